@@ -1,0 +1,22 @@
+// Where things lie in the unpacked picture sheet, and which band each kind uses.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t sheetWidth = 640;
+constexpr int32_t sheetHeight = 2055;
+constexpr int32_t sheetHeaderBytes = 4;
+constexpr uint32_t sheetBytes = sheetHeaderBytes + sheetWidth * sheetHeight;  // 1315204
+
+constexpr int32_t logoWidth = 640;
+constexpr int32_t logoHeight = 480;
+
+constexpr int32_t cellWidth = 160;
+constexpr int32_t cellHeight = 105;
+constexpr int32_t cellColumns = 4;
+constexpr int32_t firstBandRow = 480;
+constexpr int32_t bandCount = 15;
+
+// First sheet row of each kind's band; entry 0 is never drawn (a crest takes crestBandRow).
+extern const int32_t kindBandRow[12];
+// First sheet row of the yellow, red, green and blue crest.
+extern const int32_t crestBandRow[4];

@@ -1,0 +1,12 @@
+# The portable core: knows nothing of Windows, built natively and for the saver.
+set(ZINTRA_CORE_SOURCES
+  ${CMAKE_SOURCE_DIR}/assets/lzss_decode.cpp
+  ${CMAKE_SOURCE_DIR}/assets/picture_sheet.cpp
+  ${CMAKE_SOURCE_DIR}/assets/sheet_layout.cpp
+  ${CMAKE_SOURCE_DIR}/engine/canvas.cpp
+  ${CMAKE_SOURCE_DIR}/engine/random_source.cpp
+  ${CMAKE_SOURCE_DIR}/settings/settings.cpp
+)
+if(EXISTS ${CMAKE_SOURCE_DIR}/engine/actors.cpp)
+  list(APPEND ZINTRA_CORE_SOURCES ${CMAKE_SOURCE_DIR}/engine/actors.cpp)
+endif()

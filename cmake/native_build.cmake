@@ -1,0 +1,56 @@
+# Native half: the portable core, the build tools, the native tests, and the driver
+# of the Windows sub-build whose tests run under Wine.
+include(ExternalProject)
+find_package(PNG REQUIRED)
+find_package(GTest REQUIRED)
+enable_testing()
+
+add_library(zintra_core STATIC ${ZINTRA_CORE_SOURCES})
+target_include_directories(zintra_core PUBLIC ${CMAKE_SOURCE_DIR})
+
+# Tools and tests get the chain-of-blocks heap; the saver gets the platform heap.
+add_library(zintra_portable_heap STATIC engine/scratch_heap_portable.cpp)
+target_include_directories(zintra_portable_heap PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_library(zintra_lzss_encode STATIC tools/pack/lzss_encode.cpp)
+target_include_directories(zintra_lzss_encode PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_executable(zintra-pack tools/pack/zintra_pack.cpp)
+target_link_libraries(zintra-pack PRIVATE zintra_lzss_encode zintra_core zintra_portable_heap PNG::PNG)
+
+# The committed indexed sheet becomes the packed record and palette table linked in.
+set(ZINTRA_SHEET_SOURCE ${CMAKE_BINARY_DIR}/generated/packed_sheet.cpp)
+add_custom_command(
+  OUTPUT ${ZINTRA_SHEET_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND zintra-pack ${CMAKE_SOURCE_DIR}/assets/sheet.png ${ZINTRA_SHEET_SOURCE}
+  DEPENDS zintra-pack ${CMAKE_SOURCE_DIR}/assets/sheet.png
+  COMMENT "Packing assets/sheet.png"
+  VERBATIM)
+add_custom_target(packed_sheet DEPENDS ${ZINTRA_SHEET_SOURCE})
+add_library(zintra_sheet_data STATIC ${ZINTRA_SHEET_SOURCE})
+target_include_directories(zintra_sheet_data PUBLIC ${CMAKE_SOURCE_DIR})
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/render/CMakeLists.txt)
+  add_subdirectory(tools/render)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/art/CMakeLists.txt)
+  add_subdirectory(tools/art)
+endif()
+
+add_subdirectory(tests/native)
+
+# The Windows half, configured with the cross toolchain against the sheet packed here.
+ExternalProject_Add(windows
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/windows
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+    -DZINTRA_SHEET_SOURCE=${ZINTRA_SHEET_SOURCE}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  DEPENDS packed_sheet
+  USES_TERMINAL_BUILD ON)
+
+add_subdirectory(tests/wine)

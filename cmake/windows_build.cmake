@@ -1,0 +1,40 @@
+# Windows half: the saver zintra.scr and the Win32-layer tests, cross-compiled with
+# mingw-w64 and linked statically so they need no DLL beyond the system's.
+if(NOT ZINTRA_SHEET_SOURCE)
+  message(FATAL_ERROR "ZINTRA_SHEET_SOURCE (the packed sheet made by the native build) is required")
+endif()
+enable_language(RC)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+add_link_options(-static -static-libgcc -static-libstdc++)
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+add_library(zintra_core STATIC ${ZINTRA_CORE_SOURCES} ${ZINTRA_SHEET_SOURCE})
+target_include_directories(zintra_core PUBLIC ${CMAKE_SOURCE_DIR})
+
+# The Win32 layer of the engine and the settings, without the host and the heap,
+# so tests can put their own beside it.
+set(ZINTRA_WIN32_SOURCES
+  ${CMAKE_SOURCE_DIR}/engine/canvas_win32.cpp
+  ${CMAKE_SOURCE_DIR}/engine/saver_proc_win32.cpp
+  ${CMAKE_SOURCE_DIR}/settings/settings_store_win32.cpp
+)
+if(EXISTS ${CMAKE_SOURCE_DIR}/settings/config_dialog_win32.cpp)
+  list(APPEND ZINTRA_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/settings/config_dialog_win32.cpp)
+endif()
+add_library(zintra_win32 STATIC ${ZINTRA_WIN32_SOURCES})
+target_link_libraries(zintra_win32 PUBLIC zintra_core gdi32 user32 advapi32 winmm comctl32)
+
+add_library(zintra_platform_heap STATIC ${CMAKE_SOURCE_DIR}/engine/scratch_heap_win32.cpp)
+target_include_directories(zintra_platform_heap PUBLIC ${CMAKE_SOURCE_DIR})
+
+# The host's parts that tests use too; its entry point goes only into the saver.
+add_library(zintra_host_parts STATIC
+  ${CMAKE_SOURCE_DIR}/host/command_line.cpp
+  ${CMAKE_SOURCE_DIR}/host/default_saver_proc_win32.cpp)
+target_link_libraries(zintra_host_parts PUBLIC zintra_win32)
+
+add_executable(zintra WIN32 ${CMAKE_SOURCE_DIR}/host/saver_host_win32.cpp ${CMAKE_SOURCE_DIR}/resources/zintra.rc)
+set_target_properties(zintra PROPERTIES SUFFIX ".scr" OUTPUT_NAME zintra)
+target_link_libraries(zintra PRIVATE zintra_host_parts zintra_win32 zintra_platform_heap)
+
+add_subdirectory(tests/win32)

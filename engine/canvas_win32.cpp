@@ -1,0 +1,60 @@
+// Where the canvas meets GDI: sizing from the window, palette, bitmap header, blit.
+#include "engine/canvas_win32.h"
+
+#include <cstddef>
+
+#include "engine/canvas.h"
+
+static_assert(offsetof(PaletteRecord, entries) == offsetof(LOGPALETTE, palPalEntry),
+              "the palette record must be laid out as a LOGPALETTE");
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "the frame block starts with a 40-byte header");
+
+void sizeCanvas(HWND window)
+{
+    RECT client = {};
+    (void)GetClientRect(window, &client);
+    sizeCanvasForClient(client.right - client.left, client.bottom - client.top);
+}
+
+int createCanvas(HWND window)
+{
+    if (!buildPaletteRecord())
+        return 0;
+    canvas.palette = CreatePalette(reinterpret_cast<LOGPALETTE*>(canvas.paletteRecord));
+    if (!allocFrameBlock())
+        return 0;
+
+    HDC deviceContext = GetDC(window);
+    BITMAPINFOHEADER header;
+    fillFrameHeader(reinterpret_cast<uint8_t*>(&header));
+    HBITMAP probe = CreateDIBitmap(deviceContext, &header, 0, nullptr, nullptr, DIB_RGB_COLORS);
+    CopyMemory(canvas.frameBlock, &header, sizeof header);
+    // Let the platform complete the description; the colour table is ours afterwards.
+    (void)GetDIBits(deviceContext, probe, 0, UINT(canvas.height), nullptr,
+                    reinterpret_cast<BITMAPINFO*>(canvas.frameBlock), DIB_RGB_COLORS);
+    fillColourTable();
+    (void)DeleteObject(probe);
+    (void)ReleaseDC(window, deviceContext);
+    return 1;
+}
+
+void presentFrame(HDC deviceContext)
+{
+    (void)SelectPalette(deviceContext, static_cast<HPALETTE>(canvas.palette), FALSE);
+    (void)RealizePalette(deviceContext);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(canvas.frameBlock);
+    if (canvas.stretched)
+        (void)StretchDIBits(deviceContext, 0, 0, canvas.clientWidth, canvas.clientHeight, 0, 0, canvas.width,
+                            canvas.height, canvas.framePixels, info, DIB_RGB_COLORS, SRCCOPY);
+    else
+        (void)SetDIBitsToDevice(deviceContext, 0, 0, DWORD(canvas.width), DWORD(canvas.height), 0, 0, 0,
+                                UINT(canvas.height), canvas.framePixels, info, DIB_RGB_COLORS);
+}
+
+void renderFrame(HWND window)
+{
+    HDC deviceContext = GetDC(window);
+    composeFrame();
+    presentFrame(deviceContext);
+    (void)ReleaseDC(window, deviceContext);
+}

@@ -1,0 +1,30 @@
+// The user's choices: record, defaults, validation and the stored kind mask.
+#pragma once
+#include <cstdint>
+
+constexpr int kindFlagCount = 13;  // twelve kinds, then the dialog's "all" box
+
+struct Settings {
+    int32_t objNum;
+    uint32_t kindEnabled[12];
+    uint32_t allKinds;
+    uint32_t mirage;
+    uint32_t dispLogo;
+};
+
+// The one record of the process.
+extern Settings settings;
+
+// Flag i of the thirteen: kindEnabled[0..11], then allKinds.
+uint32_t& kindFlag(Settings& s, int i);
+uint32_t kindFlag(const Settings& s, int i);
+
+void setDefaultSettings(Settings& s);
+// Flag i takes bit i of the stored mask; higher bits are ignored.
+void applyKindMask(Settings& s, uint32_t mask);
+uint32_t kindMask(const Settings& s);
+// Each out-of-range field falls back to its own default; a selection without any
+// kind falls back to the default selection, since a saver needs at least one kind.
+void validateSettings(Settings& s);
+// How many of the twelve kinds are enabled (allKinds not counted).
+int32_t countEnabledKinds(const Settings& s);

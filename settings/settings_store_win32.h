@@ -1,0 +1,11 @@
+// Registry access under the settings store; tests use it against the real registry.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+// Opens the key, creating it and any missing parents; null on any failure.
+HKEY openSettingsKey(HKEY root, const char* path);
+// 1 when the value is a REG_DWORD that fits four bytes; value is written either way.
+int readDword(HKEY key, const char* name, uint32_t& value);
+LONG writeDword(HKEY key, const char* name, uint32_t value);

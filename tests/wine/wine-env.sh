@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The Wine side of the test run: `setup` makes the prefix (once) and starts Xvfb and a
+# persistent wineserver, `run EXE ARGS...` runs a Windows program, `cleanup` stops
+# what setup started. Expects WINEPREFIX, DISPLAY and ZINTRA_WINE_STATE.
+set -u
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+state=${ZINTRA_WINE_STATE:?}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$state"
+
+start_display() {
+  local number=${DISPLAY#:}
+  number=${number%%.*}
+  if [ -S "/tmp/.X11-unix/X$number" ] && DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
+    return 0
+  fi
+  rm -f "/tmp/.X11-unix/X$number" "/tmp/.X$number-lock"
+  setsid Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  echo $! >"$state/xvfb.pid"
+  for _ in $(seq 100); do
+    DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start on :$number" >&2
+  return 1
+}
+
+make_prefix() {
+  [ -f "$WINEPREFIX/.zintra-ready" ] && return 0
+  rm -rf "$WINEPREFIX"
+  wineboot -i </dev/null >/dev/null 2>&1
+  # No window manager on the virtual display: Wine draws its own frames. A crash must
+  # fail the test at once instead of waiting for a click. Japanese dialog labels need
+  # the dialog font mapped to an installed Japanese one.
+  wine regedit /S "$(winepath -w "$here/test-prefix.reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.zintra-ready"
+}
+
+case "${1:-}" in
+  setup)
+    start_display || exit 1
+    make_prefix || exit 1
+    setsid wineserver -p </dev/null >/dev/null 2>&1
+    # The first program starts Wine's services; give them no pipe to inherit.
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+    echo "wine prefix $WINEPREFIX ready on display $DISPLAY"
+    ;;
+  run)
+    shift
+    exec wine "$@" </dev/null
+    ;;
+  cleanup)
+    wineserver -k >/dev/null 2>&1
+    if [ -f "$state/xvfb.pid" ]; then
+      kill "$(cat "$state/xvfb.pid")" 2>/dev/null
+      rm -f "$state/xvfb.pid"
+    fi
+    ;;
+  *)
+    echo "usage: wine-env.sh setup|run EXE ARGS...|cleanup" >&2
+    exit 2
+    ;;
+esac
