@@ -1,0 +1,199 @@
+// The canvas: size rule, background with the centred logo, the cell blit, the frame
+// buffers' row pitch for widths that are not a multiple of four.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "assets/palette_table.h"
+#include "assets/picture_sheet.h"
+#include "assets/sheet_layout.h"
+#include "engine/canvas.h"
+#include "engine/scratch_heap.h"
+#include "settings/settings.h"
+
+namespace {
+
+// A sheet whose logo pixels tell where they came from, and whose first band holds a
+// cell with a transparent hole and a black (255) pixel.
+std::vector<uint8_t> makeFixtureSheet()
+{
+    std::vector<uint8_t> sheet(sheetWidth * sheetHeight, 0);
+    for (int y = 0; y < logoHeight; ++y)
+        for (int x = 0; x < logoWidth; ++x)
+            sheet[y * sheetWidth + x] = uint8_t(1 + (x * 7 + y * 3) % 250);
+    for (int x = 0; x < sheetWidth; ++x)
+        sheet[x] = 255;  // the fill value is the first pixel
+    for (int c = 0; c < cellColumns; ++c)
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < cellWidth; ++x) {
+                uint8_t value = uint8_t(10 + c);
+                if (x < 5)
+                    value = 0;  // transparent left strip
+                if (x == 100 && y == 50)
+                    value = 255;  // black is drawn like any other colour
+                sheet[(firstBandRow + y) * sheetWidth + c * cellWidth + x] = value;
+            }
+    return sheet;
+}
+
+struct CanvasFixture : ::testing::Test {
+    std::vector<uint8_t> sheet = makeFixtureSheet();
+
+    void SetUp() override
+    {
+        pictureSheet = sheet.data();
+        setDefaultSettings(settings);
+        settings.objNum = 0;  // no actors: frames are background alone
+    }
+    void TearDown() override
+    {
+        destroyScratchHeap();
+        canvas = Canvas{};
+    }
+    void build(int32_t clientWidth, int32_t clientHeight, uint32_t logo)
+    {
+        settings.dispLogo = logo;
+        sizeCanvasForClient(clientWidth, clientHeight);
+        ASSERT_TRUE(buildPaletteRecord());
+        ASSERT_TRUE(allocFrameBlock());
+        ASSERT_TRUE(paintBackground());
+    }
+    uint8_t frameAt(int x, int y) const { return canvas.framePixels[y * canvas.pitch + x]; }
+};
+
+}  // namespace
+
+TEST(CanvasSizeRule, ClientAreaOrStretched640By480)
+{
+    const struct {
+        int32_t clientWidth, clientHeight;
+        int32_t width, height, stretched;
+        int32_t logoX, logoY;
+    } cases[] = {
+        {640, 480, 640, 480, 0, 0, 0},        {639, 1000, 640, 480, 1, 0, 0},
+        {1024, 479, 640, 480, 1, 0, 0},       {1024, 768, 1024, 768, 0, 192, 144},
+        {800, 600, 800, 600, 0, 80, 60},      {1281, 1025, 1281, 1025, 0, 320, 272},
+        {152, 112, 640, 480, 1, 0, 0},        {0, 0, 640, 480, 1, 0, 0},
+        {-5, 900, 640, 480, 1, 0, 0},         {1366, 768, 1366, 768, 0, 363, 144},
+    };
+    for (const auto& c : cases) {
+        sizeCanvasForClient(c.clientWidth, c.clientHeight);
+        EXPECT_EQ(canvas.width, c.width) << c.clientWidth << "x" << c.clientHeight;
+        EXPECT_EQ(canvas.height, c.height) << c.clientWidth << "x" << c.clientHeight;
+        EXPECT_EQ(canvas.stretched, c.stretched) << c.clientWidth << "x" << c.clientHeight;
+        EXPECT_EQ(canvas.clientWidth, c.clientWidth);
+        EXPECT_EQ(canvas.clientHeight, c.clientHeight);
+        EXPECT_EQ((canvas.width - logoWidth) / 2, c.logoX);
+        EXPECT_EQ((canvas.height - logoHeight) / 2, c.logoY);
+        EXPECT_EQ(canvas.pitch % 4, 0);
+        EXPECT_GE(canvas.pitch, canvas.width);
+        EXPECT_LT(canvas.pitch, canvas.width + 4);
+    }
+}
+
+TEST_F(CanvasFixture, BackgroundHoldsTheLogoCentredOnTheFill)
+{
+    for (int32_t width : {1024, 1023, 1366, 641, 800}) {
+        build(width, 768, 1);
+        const int32_t x0 = (width - logoWidth) / 2;
+        const int32_t y0 = (768 - logoHeight) / 2;
+        int mismatches = 0;
+        for (int32_t y = 0; y < canvas.height; ++y)
+            for (int32_t x = 0; x < canvas.width; ++x) {
+                const bool inLogo = x >= x0 && x < x0 + logoWidth && y >= y0 && y < y0 + logoHeight;
+                const uint8_t want = inLogo ? sheet[(y - y0) * sheetWidth + (x - x0)] : 255;
+                mismatches += canvas.background[y * canvas.pitch + x] != want;
+            }
+        EXPECT_EQ(mismatches, 0) << "width " << width;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CanvasFixture, WithoutTheLogoTheBackgroundIsAllFill)
+{
+    build(1024, 768, 0);
+    for (int32_t y = 0; y < canvas.height; ++y)
+        for (int32_t x = 0; x < canvas.width; ++x)
+            ASSERT_EQ(canvas.background[y * canvas.pitch + x], 255) << x << "," << y;
+}
+
+TEST_F(CanvasFixture, BlitLeavesIndexZeroAndDrawsEveryOtherIndex)
+{
+    build(640, 480, 1);
+    composeFrame();
+    const std::vector<uint8_t> before(canvas.framePixels, canvas.framePixels + canvas.pitch * canvas.height);
+    const int px = 33, py = 21;
+    blitCell(firstBandRow, 2, px, py);
+    int changedOutsideCell = 0;
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) {
+            const bool inCell = x >= px && x < px + cellWidth && y >= py && y < py + cellHeight;
+            const uint8_t old = before[y * canvas.pitch + x];
+            if (!inCell) {
+                changedOutsideCell += frameAt(x, y) != old;
+                continue;
+            }
+            const uint8_t source = sheet[(firstBandRow + y - py) * sheetWidth + 2 * cellWidth + (x - px)];
+            ASSERT_EQ(frameAt(x, y), source == 0 ? old : source) << x << "," << y;
+        }
+    EXPECT_EQ(changedOutsideCell, 0);
+    EXPECT_EQ(frameAt(px + 100, py + 50), 255);
+    EXPECT_EQ(frameAt(px + 6, py), 12);
+}
+
+TEST_F(CanvasFixture, BlitAtTheLastPositionOfAnOddWidthStaysInTheRow)
+{
+    build(1023, 600, 0);
+    composeFrame();
+    blitCell(firstBandRow, 0, canvas.width - cellWidth, canvas.height - cellHeight);
+    EXPECT_EQ(frameAt(canvas.width - 1, canvas.height - 1), 10);
+    EXPECT_EQ(frameAt(canvas.width - cellWidth + 4, canvas.height - 1), 255);  // transparent strip
+    // The next row starts with the fill: nothing wrapped into it.
+    EXPECT_EQ(frameAt(0, canvas.height - cellHeight + 1), 255);
+}
+
+TEST_F(CanvasFixture, EachFrameStartsAgainFromTheBackground)
+{
+    build(800, 600, 1);
+    composeFrame();
+    blitCell(firstBandRow, 0, 0, 0);
+    composeFrame();
+    EXPECT_EQ(0, std::memcmp(canvas.framePixels, canvas.background, size_t(canvas.pitch) * canvas.height));
+}
+
+TEST_F(CanvasFixture, PaletteRecordForcesBlackAndFrameHeaderDescribesTheCanvas)
+{
+    build(1023, 600, 1);
+    EXPECT_EQ(canvas.paletteRecord->version, 0x300);
+    EXPECT_EQ(canvas.paletteRecord->entryCount, 256);
+    for (int k = 0; k < 255; ++k)
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(canvas.paletteRecord->entries[k][b], paletteTable[4 * k + b]) << k;
+    EXPECT_EQ(canvas.paletteRecord->entries[255][0], 0);
+    EXPECT_EQ(canvas.paletteRecord->entries[255][1], 0);
+    EXPECT_EQ(canvas.paletteRecord->entries[255][2], 0);
+    EXPECT_EQ(canvas.paletteRecord->entries[255][3], paletteTable[4 * 255 + 3]);
+
+    uint8_t header[40];
+    fillFrameHeader(header);
+    auto le32 = [&](int at) { return int32_t(header[at] | header[at + 1] << 8 | header[at + 2] << 16 | header[at + 3] << 24); };
+    EXPECT_EQ(le32(0), 40);
+    EXPECT_EQ(le32(4), 1023);
+    EXPECT_EQ(le32(8), -600);
+    EXPECT_EQ(header[12] | header[13] << 8, 1);
+    EXPECT_EQ(header[14] | header[15] << 8, 8);
+    EXPECT_EQ(le32(16), 0);
+    EXPECT_EQ(le32(20), 1024 * 600);
+    for (int at = 24; at < 40; at += 4)
+        EXPECT_EQ(le32(at), 0) << at;
+
+    fillColourTable();
+    for (int k = 0; k < 256; ++k) {
+        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 0], canvas.paletteRecord->entries[k][2]) << k;
+        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 1], canvas.paletteRecord->entries[k][1]) << k;
+        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 2], canvas.paletteRecord->entries[k][0]) << k;
+    }
+    EXPECT_EQ(canvas.framePixels, canvas.frameBlock + 1064);
+}

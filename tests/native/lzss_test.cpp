@@ -1,0 +1,175 @@
+// The LZSS decoder on tiny streams, the encoder round trip, and the stored sheet.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "assets/lzss_decode.h"
+#include "assets/sheet_layout.h"
+#include "engine/scratch_heap.h"
+#include "tools/pack/lzss_encode.h"
+
+namespace {
+
+constexpr uint8_t untouched = 0xA5;
+constexpr size_t sentinelBytes = 16;
+
+// Decodes into a buffer prefilled with a marker, sentinels included past the end.
+std::vector<uint8_t> decode(const std::vector<uint8_t>& stream, uint32_t unpackedLength)
+{
+    std::vector<uint8_t> output(unpackedLength + sentinelBytes, untouched);
+    PackedImage image{uint32_t(stream.size()), unpackedLength, stream.data()};
+    EXPECT_EQ(lzssDecode(image, output.data()), output.data());
+    return output;
+}
+
+// A reference item's two bytes for an absolute ring position and a length of 3 to 18.
+std::vector<uint8_t> reference(uint32_t position, uint32_t length)
+{
+    return {uint8_t(position & 0xFF), uint8_t((position >> 8) << 4 | (length - 3))};
+}
+
+std::vector<uint8_t> bytes(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<uint8_t> repeat(uint8_t value, size_t count) { return std::vector<uint8_t>(count, value); }
+
+}  // namespace
+
+TEST(LzssDecode, TinyStreams)
+{
+    const uint32_t behindStart = 4078;  // the first byte written lands here
+    const struct {
+        const char* name;
+        std::vector<uint8_t> stream;
+        uint32_t unpackedLength;
+        std::vector<uint8_t> expected;  // the whole output buffer before the sentinels
+    } cases[] = {
+        {"0xFF: eight literals", bytes({{0xFF, 1, 2, 3, 4, 5, 6, 7, 8}}), 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"0x01: one literal then seven references",
+         bytes({{0x01, 'A'}, reference(behindStart, 3), reference(behindStart, 3), reference(behindStart, 3),
+                reference(behindStart, 3), reference(behindStart, 3), reference(behindStart, 3),
+                reference(behindStart, 3)}),
+         22, repeat('A', 22)},
+        {"0x00: eight references to a ring never written read zeros",
+         bytes({{0x00}, reference(0, 3), reference(0, 3), reference(0, 3), reference(0, 3), reference(0, 3),
+                reference(0, 3), reference(0, 3), reference(0, 3)}),
+         24, repeat(0, 24)},
+        {"overlapping reference repeats the last byte", bytes({{0x01, 'x'}, reference(behindStart, 18)}), 19,
+         repeat('x', 19)},
+        {"a reference running past the end stops exactly there", bytes({{0x01, 'x'}, reference(behindStart, 18)}),
+         5, repeat('x', 5)},
+        {"a stream ending inside a reference keeps what was written", bytes({{0x01, 'a', 0x12}}), 4,
+         {'a', untouched, untouched, untouched}},
+        {"a stream ending after a whole group", bytes({{0xFF, 1, 2, 3, 4, 5, 6, 7, 8}}), 10,
+         {1, 2, 3, 4, 5, 6, 7, 8, untouched, untouched}},
+        {"bytes after the completing item are ignored",
+         bytes({{0x03, 'p', 'q'}, reference(0x123, 18), reference(0x456, 18)}), 2, {'p', 'q'}},
+        {"an empty stream writes nothing", {}, 3, {untouched, untouched, untouched}},
+        {"a zero length writes nothing", bytes({{0xFF, 9, 9}}), 0, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> output = decode(c.stream, c.unpackedLength);
+        std::vector<uint8_t> expected = c.expected;
+        expected.resize(c.unpackedLength, untouched);
+        expected.insert(expected.end(), sentinelBytes, untouched);
+        EXPECT_EQ(output, expected) << c.name;
+    }
+}
+
+TEST(LzssDecode, ReferenceBytesGiveAbsoluteRingPositionAndLength)
+{
+    // 0x23, 0xF5 is ring position 3875, length 8. Output byte j lands at ring
+    // (4078 + j) mod 4096, so ring 3875 holds output byte 3893.
+    std::vector<uint8_t> literals(3901);
+    for (size_t j = 0; j < literals.size(); ++j)
+        literals[j] = uint8_t(j % 251 + 1);
+    std::vector<uint8_t> stream;
+    for (size_t j = 0; j < literals.size(); ++j) {
+        if (j % 8 == 0)
+            stream.push_back(0xFF);
+        stream.push_back(literals[j]);
+    }
+    // 3901 literals leave five flag bits of the last group: the reference is item six.
+    const size_t lastFlag = (literals.size() - 1) / 8 * 9;
+    stream[lastFlag] = 0x1F;
+    stream.push_back(0x23);
+    stream.push_back(0xF5);
+
+    std::vector<uint8_t> output = decode(stream, uint32_t(literals.size() + 8));
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(output[literals.size() + k], literals[3893 + k]) << k;
+    EXPECT_EQ(output[literals.size() + 8], untouched);
+}
+
+TEST(LzssDecode, WithoutABufferTakesAZeroFilledScratchBlock)
+{
+    const std::vector<uint8_t> stream = {0x01, 7};
+    PackedImage image{uint32_t(stream.size()), 40, stream.data()};
+    uint8_t* block = lzssDecode(image, nullptr);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 7);
+    for (int i = 1; i < 40; ++i)
+        EXPECT_EQ(block[i], 0) << i;
+
+    PackedImage empty{0, 40, stream.data()};
+    uint8_t* untouchedBlock = lzssDecode(empty, nullptr);
+    ASSERT_NE(untouchedBlock, nullptr);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(untouchedBlock[i], 0) << i;
+    destroyScratchHeap();
+}
+
+TEST(LzssRoundTrip, EncoderOutputDecodesBackExactly)
+{
+    std::mt19937 generator(20261218);
+    std::vector<uint8_t> noise(70000);
+    for (auto& b : noise)
+        b = uint8_t(generator());
+    std::vector<uint8_t> runs;
+    for (int i = 0; i < 200000; ++i)
+        runs.push_back(uint8_t((i / 997) % 3 == 0 ? 0 : (i / 13) % 5));
+    std::vector<uint8_t> lowEntropy(50000);
+    for (auto& b : lowEntropy)
+        b = uint8_t(generator() % 3);
+    const std::vector<uint8_t> samples[] = {{}, {42}, {1, 2}, repeat(0, 10000), repeat(0xEE, 4097), noise, runs,
+                                            lowEntropy};
+    for (const auto& data : samples) {
+        std::vector<uint8_t> record = packRecord(data.data(), uint32_t(data.size()));
+        PackedImage image = packedImageFromBytes(record.data());
+        ASSERT_EQ(image.unpackedLength, data.size());
+        ASSERT_EQ(image.packedLength, record.size() - 8);
+        std::vector<uint8_t> output(data.size() + 1, untouched);
+        lzssDecode(image, output.data());
+        output.pop_back();
+        EXPECT_EQ(output, data) << "sample of " << data.size() << " bytes";
+    }
+    EXPECT_LT(packRecord(runs.data(), uint32_t(runs.size())).size(), runs.size() / 5);
+}
+
+TEST(StoredSheet, DecodesToTheFullSheetWithItsHeader)
+{
+    PackedImage image = packedImageFromBytes(packedSheetRecord);
+    EXPECT_EQ(image.unpackedLength, 1315204u);
+    EXPECT_EQ(image.unpackedLength, sheetBytes);
+    std::vector<uint8_t> sheet(image.unpackedLength + sentinelBytes, untouched);
+    lzssDecode(image, sheet.data());
+    EXPECT_EQ(sheet[0] | sheet[1] << 8, 640);
+    EXPECT_EQ(sheet[2] | sheet[3] << 8, 2055);
+    EXPECT_EQ(sheet[4], 255) << "the first pixel is the black fill";
+    EXPECT_EQ(sheet[image.unpackedLength], untouched);
+
+    // Packing again gives a record that decodes to the same bytes.
+    sheet.resize(image.unpackedLength);
+    std::vector<uint8_t> again = packRecord(sheet.data(), uint32_t(sheet.size()));
+    std::vector<uint8_t> check(sheet.size(), untouched);
+    lzssDecode(packedImageFromBytes(again.data()), check.data());
+    EXPECT_EQ(check, sheet);
+}

@@ -1,0 +1,203 @@
+// The saver procedure on a real window: creation, ticks, destruction, and the
+// messages it leaves to the host's default procedure.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "assets/picture_sheet.h"
+#include "engine/actors.h"
+#include "engine/canvas.h"
+#include "engine/saver_proc_win32.h"
+#include "host/default_saver_proc_win32.h"
+#include "settings/settings.h"
+#include "tests/win32/test_support_win32.h"
+
+namespace {
+
+const wchar_t testClassName[] = L"ZintraSaverProcTest";
+
+void registerTestClass()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = SaverProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = testClassName;
+    registered = RegisterClassW(&windowClass) != 0;
+}
+
+DWORD heapCount() { return GetProcessHeaps(0, nullptr); }
+
+struct SaverWindow : ::testing::Test {
+    HWND window = nullptr;
+
+    void SetUp() override
+    {
+        deleteSettingsKey();
+        saverHost = SaverHost{};
+        registerTestClass();
+    }
+    void TearDown() override
+    {
+        if (window && IsWindow(window))
+            DestroyWindow(window);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        deleteSettingsKey();
+    }
+    HWND create(int width, int height)
+    {
+        window = CreateWindowExW(WS_EX_TOPMOST, testClassName, L"saver", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        return window;
+    }
+};
+
+}  // namespace
+
+TEST_F(SaverWindow, CreationBuildsEverythingAndTakesOneHeap)
+{
+    const DWORD heapsBefore = heapCount();
+    ASSERT_NE(create(800, 600), nullptr) << "WM_CREATE must be answered with 0";
+    EXPECT_EQ(heapCount(), heapsBefore + 1);
+    EXPECT_EQ(canvas.width, 800);
+    EXPECT_EQ(canvas.height, 600);
+    EXPECT_EQ(canvas.stretched, 0);
+    EXPECT_NE(canvas.frameBlock, nullptr);
+    EXPECT_NE(canvas.background, nullptr);
+    EXPECT_NE(canvas.palette, nullptr);
+    ASSERT_NE(pictureSheet, nullptr);
+    EXPECT_EQ(pictureSheet[-4] | pictureSheet[-3] << 8, 640);
+    EXPECT_EQ(pictureSheet[-2] | pictureSheet[-1] << 8, 2055);
+    EXPECT_NE(actors, nullptr);
+    EXPECT_EQ(settings.objNum, 1);  // no stored settings: the defaults
+    // The frame timer runs: killing it succeeds exactly once.
+    EXPECT_TRUE(KillTimer(window, frameTimerId));
+    EXPECT_FALSE(KillTimer(window, frameTimerId));
+}
+
+TEST_F(SaverWindow, EveryTimerMessageRendersExactlyOneFrame)
+{
+    ASSERT_NE(create(800, 600), nullptr);
+    KillTimer(window, frameTimerId);  // only the ticks sent below
+    for (WPARAM id : {WPARAM(frameTimerId), WPARAM(1), WPARAM(0), WPARAM(0xBEEF)}) {
+        const Actor before = actors[0];
+        std::fill(canvas.framePixels, canvas.framePixels + canvas.pitch * canvas.height, uint8_t(7));
+        EXPECT_EQ(SendMessageW(window, WM_TIMER, id, 0), 0);
+        const Actor after = actors[0];
+        // One step: the position moved by the speed (or was put on an edge by a bounce).
+        const bool moved = after.x == float(double(before.x) + double(before.vx)) || after.x == 0.0f ||
+                           after.x == float(canvas.width - 160);
+        EXPECT_TRUE(moved) << "timer id " << id;
+        EXPECT_NE(after.x, before.x) << "timer id " << id;
+        // The frame was rebuilt from the background.
+        EXPECT_EQ(canvas.framePixels[0], canvas.background[0]);
+    }
+}
+
+TEST_F(SaverWindow, DestructionStopsTheTimerDropsTheHeapAndPostsQuitZero)
+{
+    const DWORD heapsBefore = heapCount();
+    ASSERT_NE(create(640, 480), nullptr);
+    ASSERT_TRUE(DestroyWindow(window));
+    window = nullptr;
+    EXPECT_EQ(heapCount(), heapsBefore);
+    MSG message;
+    bool quit = false;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quit = true;
+            EXPECT_EQ(message.wParam, 0u);
+        }
+        EXPECT_NE(message.message, UINT(WM_TIMER)) << "a tick after destruction";
+    }
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(SaverWindow, OtherMessagesReachTheDefaultProcedureUnchanged)
+{
+    ASSERT_NE(create(640, 480), nullptr);
+    KillTimer(window, frameTimerId);
+    const wchar_t text[] = L"Zintra test text";
+    EXPECT_EQ(SaverProc(window, WM_SETTEXT, 0, LPARAM(text)), TRUE);
+    EXPECT_EQ(SaverProc(window, WM_GETTEXTLENGTH, 0, 0), LRESULT(wcslen(text)));
+    wchar_t back[64] = {};
+    EXPECT_EQ(SaverProc(window, WM_GETTEXT, 5, LPARAM(back)), 4);  // wParam honoured: 4 chars and the end
+    EXPECT_STREQ(back, L"Zint");
+    EXPECT_EQ(SaverProc(window, WM_NCHITTEST, 0, MAKELPARAM(10, 10)), HTCLIENT);
+    // A key press does not close a window that is not full screen.
+    SaverProc(window, WM_KEYDOWN, 'A', 0);
+    EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
+{
+    POINT cursor;
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        POINT start;  // where the cursor is taken to have stood at creation
+        bool closes;
+    } cases[] = {
+        {"key press", WM_KEYDOWN, 'A', cursor, true},
+        {"system key", WM_SYSKEYDOWN, VK_MENU, cursor, true},
+        {"left button", WM_LBUTTONDOWN, MK_LBUTTON, cursor, true},
+        {"right button", WM_RBUTTONDOWN, MK_RBUTTON, cursor, true},
+        {"middle button", WM_MBUTTONDOWN, MK_MBUTTON, cursor, true},
+        {"activation lost", WM_ACTIVATEAPP, FALSE, cursor, true},
+        {"deactivated", WM_ACTIVATE, WA_INACTIVE, cursor, true},
+        {"activated", WM_ACTIVATE, WA_ACTIVE, cursor, false},
+        {"cursor 4 away", WM_MOUSEMOVE, 0, {cursor.x - 2, cursor.y + 2}, false},
+        {"cursor 5 away", WM_MOUSEMOVE, 0, {cursor.x - 3, cursor.y + 2}, true},
+        {"cursor 5 away on one axis", WM_MOUSEMOVE, 0, {cursor.x, cursor.y - 5}, true},
+        {"cursor still", WM_MOUSEMOVE, 0, cursor, false},
+        {"key release", WM_KEYUP, 'A', cursor, false},
+    };
+    for (const auto& c : cases) {
+        saverHost = SaverHost{};
+        saverHost.fullScreen = true;
+        ASSERT_NE(create(640, 480), nullptr) << c.name;
+        KillTimer(window, frameTimerId);
+        saverHost.cursorStart = c.start;
+        SaverProc(window, c.message, c.wParam, 0);
+        EXPECT_EQ(!IsWindow(window), c.closes) << c.name;
+        if (IsWindow(window))
+            DestroyWindow(window);
+        window = nullptr;
+        pumpMessages(0);
+    }
+    saverHost = SaverHost{};
+}
+
+TEST_F(SaverWindow, FollowsTheStoredSettings)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quorvane\\ScreenSaver\\Zintra", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD count = 5, kinds = 0x90, trail = 1, logo = 0;
+    RegSetValueExW(key, L"ObjNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+    RegSetValueExW(key, L"ObjType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kinds), 4);
+    RegSetValueExW(key, L"Mirage", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&trail), 4);
+    RegSetValueExW(key, L"DispZintraLogo", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&logo), 4);
+    RegCloseKey(key);
+
+    ASSERT_NE(create(800, 600), nullptr);
+    KillTimer(window, frameTimerId);
+    EXPECT_EQ(settings.objNum, 5);
+    EXPECT_EQ(settings.mirage, 1u);
+    EXPECT_EQ(enabledKindCount, 2);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(actors[i].kind == 4 || actors[i].kind == 7) << i;
+    // Logo off: the whole background is the black fill.
+    std::vector<uint8_t> row(canvas.background + 300 * canvas.pitch, canvas.background + 300 * canvas.pitch + 800);
+    EXPECT_EQ(std::count(row.begin(), row.end(), uint8_t(255)), 800);
+}
