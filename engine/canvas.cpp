@@ -39,14 +39,14 @@ void sizeCanvasForClient(int32_t clientWidth, int32_t clientHeight)
     canvas.pitch = (canvas.width + 3) & ~3;
 }
 
-int buildPaletteRecord()
+int buildPaletteRecord(const uint8_t* table)
 {
     canvas.paletteRecord = static_cast<PaletteRecord*>(scratchAlloc(sizeof(PaletteRecord)));
     if (!canvas.paletteRecord)
         return 0;
     canvas.paletteRecord->version = 0x300;
     canvas.paletteRecord->entryCount = 256;
-    std::memcpy(canvas.paletteRecord->entries, paletteTable, sizeof canvas.paletteRecord->entries);
+    std::memcpy(canvas.paletteRecord->entries, table, sizeof canvas.paletteRecord->entries);
     // Black is the fill colour whatever the table says; the flags byte stays as copied.
     canvas.paletteRecord->entries[255][0] = 0;
     canvas.paletteRecord->entries[255][1] = 0;

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/palette_table.h"
+
 // Laid out as the platform's LOGPALETTE with 256 entries of red, green, blue, flags.
 struct PaletteRecord {
     uint16_t version;
@@ -33,7 +35,7 @@ extern Canvas canvas;
 void sizeCanvasForClient(int32_t clientWidth, int32_t clientHeight);
 // Takes the palette record from the scratch heap and fills it from the stored table,
 // entry 255 forced black. Returns 0 when no block could be had.
-int buildPaletteRecord();
+int buildPaletteRecord(const uint8_t* table = paletteTable);
 // Takes the frame block (header, colour table, pixels); returns 0 when none could be had.
 int allocFrameBlock();
 // Fills the bitmap header that the platform completes.

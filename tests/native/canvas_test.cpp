@@ -166,15 +166,20 @@ TEST_F(CanvasFixture, EachFrameStartsAgainFromTheBackground)
 TEST_F(CanvasFixture, PaletteRecordForcesBlackAndFrameHeaderDescribesTheCanvas)
 {
     build(1023, 600, 1);
+    // A table whose last entry is not black, and whose bytes all differ.
+    uint8_t table[1024];
+    for (int i = 0; i < 1024; ++i)
+        table[i] = uint8_t(i * 7 + 3);
+    ASSERT_TRUE(buildPaletteRecord(table));
     EXPECT_EQ(canvas.paletteRecord->version, 0x300);
     EXPECT_EQ(canvas.paletteRecord->entryCount, 256);
     for (int k = 0; k < 255; ++k)
         for (int b = 0; b < 4; ++b)
-            EXPECT_EQ(canvas.paletteRecord->entries[k][b], paletteTable[4 * k + b]) << k;
+            EXPECT_EQ(canvas.paletteRecord->entries[k][b], table[4 * k + b]) << k;
     EXPECT_EQ(canvas.paletteRecord->entries[255][0], 0);
     EXPECT_EQ(canvas.paletteRecord->entries[255][1], 0);
     EXPECT_EQ(canvas.paletteRecord->entries[255][2], 0);
-    EXPECT_EQ(canvas.paletteRecord->entries[255][3], paletteTable[4 * 255 + 3]);
+    EXPECT_EQ(canvas.paletteRecord->entries[255][3], table[4 * 255 + 3]) << "the flags byte stays as copied";
 
     uint8_t header[40];
     fillFrameHeader(header);
@@ -190,10 +195,13 @@ TEST_F(CanvasFixture, PaletteRecordForcesBlackAndFrameHeaderDescribesTheCanvas)
         EXPECT_EQ(le32(at), 0) << at;
 
     fillColourTable();
-    for (int k = 0; k < 256; ++k) {
-        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 0], canvas.paletteRecord->entries[k][2]) << k;
-        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 1], canvas.paletteRecord->entries[k][1]) << k;
-        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 2], canvas.paletteRecord->entries[k][0]) << k;
+    for (int k = 0; k < 255; ++k) {
+        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 0], table[4 * k + 2]) << k;
+        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 1], table[4 * k + 1]) << k;
+        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 2], table[4 * k + 0]) << k;
     }
+    EXPECT_EQ(canvas.frameBlock[40 + 4 * 255 + 0], 0);
+    EXPECT_EQ(canvas.frameBlock[40 + 4 * 255 + 1], 0);
+    EXPECT_EQ(canvas.frameBlock[40 + 4 * 255 + 2], 0);
     EXPECT_EQ(canvas.framePixels, canvas.frameBlock + 1064);
 }

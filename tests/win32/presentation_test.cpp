@@ -1,0 +1,170 @@
+// The canvas on a real window: the bitmap description after createCanvas, and the
+// window's pixels after one frame, one to one and stretched.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "assets/palette_table.h"
+#include "engine/canvas.h"
+#include "engine/canvas_win32.h"
+#include "engine/saver_proc_win32.h"
+#include "host/default_saver_proc_win32.h"
+#include "settings/settings.h"
+#include "tests/win32/test_support_win32.h"
+
+namespace {
+
+const wchar_t className[] = L"ZintraPresentationTest";
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> bgrx;
+    uint32_t at(int x, int y) const { return bgrx[size_t(y) * width + x] & 0xFFFFFF; }
+};
+
+// What the window shows, read back through a 32-bit DIB section.
+Pixels readWindow(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    Pixels pixels;
+    pixels.width = client.right;
+    pixels.height = client.bottom;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC windowDc = GetDC(window);
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    HBITMAP section = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memoryDc, section);
+    BitBlt(memoryDc, 0, 0, pixels.width, pixels.height, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* words = static_cast<const uint32_t*>(bits);
+    pixels.bgrx.assign(words, words + size_t(pixels.width) * pixels.height);
+    SelectObject(memoryDc, old);
+    DeleteObject(section);
+    DeleteDC(memoryDc);
+    ReleaseDC(window, windowDc);
+    return pixels;
+}
+
+// The colour a palette index should show as, in the DIB section's blue-green-red word.
+uint32_t colourOf(uint8_t index)
+{
+    const uint8_t* entry = canvas.paletteRecord->entries[index];
+    return uint32_t(entry[2]) | uint32_t(entry[1]) << 8 | uint32_t(entry[0]) << 16;
+}
+
+uint8_t frameIndex(int x, int y) { return canvas.framePixels[size_t(y) * canvas.pitch + x]; }
+
+struct Presentation : ::testing::Test {
+    HWND window = nullptr;
+
+    void SetUp() override
+    {
+        deleteSettingsKey();
+        saverHost = SaverHost{};
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = SaverProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = className;
+        RegisterClassW(&windowClass);
+    }
+    void TearDown() override
+    {
+        if (window)
+            DestroyWindow(window);
+        pumpMessages(0);
+    }
+    // A saver window with the given client size whose timer is stopped, after one tick.
+    void showOneFrame(int width, int height)
+    {
+        window = CreateWindowExW(WS_EX_TOPMOST, className, L"presentation", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                                 height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        KillTimer(window, frameTimerId);
+        pumpMessages(100);  // let the window appear and paint its own background first
+        SendMessageW(window, WM_TIMER, frameTimerId, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(Presentation, BitmapDescriptionAfterCreation)
+{
+    for (int width : {640, 1023}) {
+        showOneFrame(width, 480);
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(canvas.frameBlock);
+        EXPECT_EQ(header->biSize, 40u);
+        EXPECT_EQ(header->biWidth, width);
+        EXPECT_EQ(header->biHeight, -480) << "rows stay top row first";
+        EXPECT_EQ(header->biPlanes, 1);
+        EXPECT_EQ(header->biBitCount, 8);
+        EXPECT_EQ(header->biCompression, DWORD(BI_RGB));
+        const auto* table = reinterpret_cast<const RGBQUAD*>(canvas.frameBlock + 40);
+        for (int k = 0; k < 255; ++k) {
+            EXPECT_EQ(table[k].rgbRed, paletteTable[4 * k + 0]) << k;
+            EXPECT_EQ(table[k].rgbGreen, paletteTable[4 * k + 1]) << k;
+            EXPECT_EQ(table[k].rgbBlue, paletteTable[4 * k + 2]) << k;
+        }
+        EXPECT_EQ(table[255].rgbRed | table[255].rgbGreen | table[255].rgbBlue, 0);
+        PALETTEENTRY entries[256];
+        ASSERT_EQ(GetPaletteEntries(static_cast<HPALETTE>(canvas.palette), 0, 256, entries), 256u);
+        EXPECT_EQ(entries[1].peRed, paletteTable[4]);
+        EXPECT_EQ(entries[255].peRed | entries[255].peGreen | entries[255].peBlue, 0);
+        DestroyWindow(window);
+        window = nullptr;
+        pumpMessages(0);
+    }
+}
+
+TEST_F(Presentation, OneToOneShowsEveryPixelInItsColourAtEveryWidth)
+{
+    settings.dispLogo = 1;
+    for (int width : {640, 1024, 1023, 1021, 1018}) {
+        showOneFrame(width, 600);
+        ASSERT_EQ(canvas.stretched, 0);
+        Pixels shown = readWindow(window);
+        ASSERT_EQ(shown.width, width);
+        int mismatches = 0;
+        for (int y = 0; y < canvas.height; ++y)
+            for (int x = 0; x < canvas.width; ++x)
+                mismatches += shown.at(x, y) != colourOf(frameIndex(x, y));
+        EXPECT_EQ(mismatches, 0) << "width " << width;
+        DestroyWindow(window);
+        window = nullptr;
+        pumpMessages(0);
+    }
+}
+
+TEST_F(Presentation, StretchedShowsTheCanvasScaledToTheClientArea)
+{
+    showOneFrame(1024, 479);
+    ASSERT_EQ(canvas.stretched, 1);
+    ASSERT_EQ(canvas.width, 640);
+    Pixels shown = readWindow(window);
+    ASSERT_EQ(shown.width, 1024);
+    ASSERT_EQ(shown.height, 479);
+    // Each shown pixel has the colour of a canvas pixel next to where it maps.
+    int mismatches = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const int sx = x * 640 / 1024, sy = y * 480 / 479;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int cx = sx + dx, cy = sy + dy;
+                    found = cx >= 0 && cy >= 0 && cx < 640 && cy < 480 && shown.at(x, y) == colourOf(frameIndex(cx, cy));
+                }
+            mismatches += !found;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
