@@ -1,0 +1,216 @@
+// The saver as a real process: command-line modes and exit codes, the full-screen
+// window and its closing on input, the preview inside a parent, the settings run.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "tests/win32/test_support_win32.h"
+
+namespace {
+
+struct SaverProcess {
+    PROCESS_INFORMATION info = {};
+    bool started = false;
+
+    explicit SaverProcess(const std::wstring& arguments)
+    {
+        std::wstring commandLine = L"\"" + saverPath() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+        STARTUPINFOW startup = {sizeof startup};
+        started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &info) != 0;
+    }
+    ~SaverProcess()
+    {
+        if (!started)
+            return;
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(info.hProcess, 99);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    // Waits while dispatching this thread's messages (a preview's parent lives here).
+    bool waitForExit(DWORD milliseconds)
+    {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < milliseconds) {
+            DWORD result = MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, 50, QS_ALLINPUT);
+            if (result == WAIT_OBJECT_0)
+                return true;
+            pumpMessages(0);
+        }
+        return false;
+    }
+    DWORD exitCode()
+    {
+        DWORD code = 12345;
+        GetExitCodeProcess(info.hProcess, &code);
+        return code;
+    }
+};
+
+HWND waitForWindow(HWND parent, const wchar_t* className, const wchar_t* title, DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    do {
+        HWND found = parent ? FindWindowExW(parent, nullptr, className, title) : FindWindowW(className, title);
+        if (found)
+            return found;
+        pumpMessages(20);
+    } while (GetTickCount() - start < milliseconds);
+    return nullptr;
+}
+
+const wchar_t saverClass[] = L"WindowsScreenSaverClass";
+const DWORD failed = DWORD(-1);
+
+struct SaverHostProcess : ::testing::Test {
+    void SetUp() override { deleteSettingsKey(); }
+    void TearDown() override { deleteSettingsKey(); }
+};
+
+// Sums the screen's pixels in a band; the flying pictures change it from frame to frame.
+uint64_t screenChecksum()
+{
+    HDC screen = GetDC(nullptr);
+    uint64_t sum = 0;
+    for (int y = 0; y < GetSystemMetrics(SM_CYSCREEN); y += 7)
+        for (int x = 0; x < GetSystemMetrics(SM_CXSCREEN); x += 7)
+            sum = sum * 31 + GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return sum;
+}
+
+}  // namespace
+
+TEST_F(SaverHostProcess, ModesThatEndAtOnceAndTheirExitCodes)
+{
+    const struct {
+        const wchar_t* arguments;
+        DWORD exitCode;
+    } cases[] = {
+        {L"/x", failed},           {L"-Q", failed},       {L"/?", failed},          {L"/p 0", failed},
+        {L"/p", failed},           {L"/p 424242", failed}, {L"/l 424242", failed},   {L"/P:424242", failed},
+        {L"/a", 0},                {L"-A 1234", 0},
+    };
+    for (const auto& c : cases) {
+        SaverProcess saver(c.arguments);
+        ASSERT_TRUE(saver.started);
+        ASSERT_TRUE(saver.waitForExit(10000)) << "still running: " << testing::PrintToString(std::wstring(c.arguments));
+        EXPECT_EQ(saver.exitCode(), c.exitCode) << testing::PrintToString(std::wstring(c.arguments));
+    }
+}
+
+TEST_F(SaverHostProcess, FullScreenCoversTheScreenRendersAndClosesOnInput)
+{
+    POINT cursor;
+    GetCursorPos(&cursor);
+    const struct {
+        const char* name;
+        int how;  // 0 key, 1 button, 2 cursor moved far, 3 close message
+    } cases[] = {{"key press", 0}, {"button press", 1}, {"cursor moved", 2}, {"close", 3}};
+    for (const auto& c : cases) {
+        SetCursorPos(cursor.x, cursor.y);
+        SaverProcess saver(L"/s");
+        ASSERT_TRUE(saver.started);
+        HWND window = waitForWindow(nullptr, saverClass, L"Screen Saver", 10000);
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_POPUP);
+        RECT rect;
+        GetWindowRect(window, &rect);
+        EXPECT_EQ(rect.left, GetSystemMetrics(SM_XVIRTUALSCREEN));
+        EXPECT_EQ(rect.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+        EXPECT_EQ(rect.right - rect.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+        EXPECT_EQ(rect.bottom - rect.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+        if (c.how == 0) {
+            // Frames keep coming while nobody touches anything.
+            pumpMessages(300);
+            const uint64_t first = screenChecksum();
+            pumpMessages(300);
+            EXPECT_NE(screenChecksum(), first) << "the screen did not change between ticks";
+            EXPECT_FALSE(saver.waitForExit(200)) << "closed without input";
+        }
+        switch (c.how) {
+        case 0:
+            PostMessageW(window, WM_KEYDOWN, 'A', 0);
+            break;
+        case 1:
+            PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+            break;
+        case 2:
+            SetCursorPos(cursor.x + 40, cursor.y + 30);
+            PostMessageW(window, WM_MOUSEMOVE, 0, 0);
+            break;
+        default:
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            break;
+        }
+        EXPECT_TRUE(saver.waitForExit(10000)) << c.name;
+        EXPECT_EQ(saver.exitCode(), 0u) << c.name;
+    }
+    SetCursorPos(cursor.x, cursor.y);
+}
+
+TEST_F(SaverHostProcess, PreviewFillsItsParentIgnoresInputAndGoesWithIt)
+{
+    WNDCLASSW parentClass = {};
+    parentClass.lpfnWndProc = DefWindowProcW;
+    parentClass.hInstance = GetModuleHandleW(nullptr);
+    parentClass.lpszClassName = L"ZintraPreviewParent";
+    RegisterClassW(&parentClass);
+    HWND parent = CreateWindowExW(0, L"ZintraPreviewParent", L"parent", WS_POPUP | WS_VISIBLE, 100, 100, 152, 112,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    SaverProcess saver(L"/p " + std::to_wstring(reinterpret_cast<uintptr_t>(parent)));
+    ASSERT_TRUE(saver.started);
+    HWND preview = waitForWindow(parent, saverClass, L"Preview", 10000);
+    ASSERT_NE(preview, nullptr);
+    RECT area, client;
+    GetClientRect(parent, &area);
+    GetClientRect(preview, &client);
+    EXPECT_EQ(client.right, area.right);
+    EXPECT_EQ(client.bottom, area.bottom);
+    EXPECT_TRUE(GetWindowLongW(preview, GWL_STYLE) & WS_CHILD);
+
+    PostMessageW(preview, WM_KEYDOWN, 'A', 0);
+    PostMessageW(preview, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_FALSE(saver.waitForExit(500)) << "a preview must not close on input";
+    EXPECT_TRUE(IsWindow(preview));
+
+    DestroyWindow(parent);
+    EXPECT_TRUE(saver.waitForExit(10000)) << "the preview outlived its parent";
+    EXPECT_EQ(saver.exitCode(), 0u);
+}
+
+TEST_F(SaverHostProcess, SettingsRunEndsWithTheDialogsResult)
+{
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    const struct {
+        std::wstring arguments;
+        WPARAM command;
+        DWORD exitCode;
+        HWND owner;
+    } cases[] = {
+        {L"", IDCANCEL, 2, nullptr},
+        {L"/c:" + std::to_wstring(reinterpret_cast<uintptr_t>(owner)), IDCANCEL, 2, owner},
+        {L"/C " + std::to_wstring(reinterpret_cast<uintptr_t>(owner)), IDOK, 1, owner},
+        {L"-c", IDOK, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SaverProcess saver(c.arguments);
+        ASSERT_TRUE(saver.started);
+        HWND dialog = waitForWindow(nullptr, L"#32770", L"Zintra ScreenSaver", 10000);
+        ASSERT_NE(dialog, nullptr) << testing::PrintToString(c.arguments);
+        if (c.owner)
+            EXPECT_EQ(GetWindow(dialog, GW_OWNER), c.owner);
+        else if (c.arguments.empty())
+            EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+        PostMessageW(dialog, WM_COMMAND, c.command, 0);
+        ASSERT_TRUE(saver.waitForExit(10000));
+        EXPECT_EQ(saver.exitCode(), c.exitCode) << testing::PrintToString(c.arguments);
+    }
+    DestroyWindow(owner);
+}

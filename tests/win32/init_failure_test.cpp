@@ -1,0 +1,85 @@
+// Creation when the scratch heap refuses a block: the window is not made, the heap
+// is gone, and nothing is left ticking. A stand-in heap that grants a set number
+// of blocks takes the platform heap's place in this program.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/saver_proc_win32.h"
+#include "engine/scratch_heap.h"
+#include "host/default_saver_proc_win32.h"
+#include "tests/win32/test_support_win32.h"
+
+namespace {
+int blocksGranted = 0;
+int blocksAllowed = 0;
+bool heapExists = false;
+int heapsDestroyed = 0;
+std::vector<void*> blocks;
+}  // namespace
+
+int createScratchHeap()
+{
+    heapExists = true;
+    return 1;
+}
+
+void* scratchAlloc(uint32_t n)
+{
+    if (!heapExists)
+        createScratchHeap();
+    if (blocksGranted == blocksAllowed)
+        return nullptr;
+    ++blocksGranted;
+    void* block = std::calloc(1, scratchBlockSize(n));
+    blocks.push_back(block);
+    return block;
+}
+
+void destroyScratchHeap()
+{
+    if (!heapExists)
+        return;
+    for (void* block : blocks)
+        std::free(block);
+    blocks.clear();
+    heapExists = false;
+    ++heapsDestroyed;
+}
+
+TEST(SaverCreationFailure, AMissingBlockFailsTheWindowAndReleasesTheHeap)
+{
+    deleteSettingsKey();
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = SaverProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"ZintraInitFailureTest";
+    ASSERT_NE(RegisterClassW(&windowClass), 0);
+
+    // The blocks in creation order: palette record, frame, sheet, actors, background.
+    for (int allowed = 0; allowed <= 5; ++allowed) {
+        blocksAllowed = allowed;
+        blocksGranted = 0;
+        heapsDestroyed = 0;
+        HWND window = CreateWindowExW(0, L"ZintraInitFailureTest", L"saver", WS_POPUP, 0, 0, 800, 600, nullptr,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (allowed < 5) {
+            EXPECT_EQ(window, nullptr) << allowed << " blocks granted";
+            EXPECT_FALSE(heapExists) << allowed << " blocks granted";
+            EXPECT_GE(heapsDestroyed, 1) << allowed << " blocks granted";
+            EXPECT_EQ(blocksGranted, allowed);
+        } else {
+            ASSERT_NE(window, nullptr) << "five blocks are all a saver needs";
+            EXPECT_TRUE(heapExists);
+            EXPECT_TRUE(KillTimer(window, frameTimerId));
+            DestroyWindow(window);
+            EXPECT_FALSE(heapExists);
+        }
+        pumpMessages(30);
+    }
+    deleteSettingsKey();
+}
