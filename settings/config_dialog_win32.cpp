@@ -1,0 +1,157 @@
+// The settings dialog: shows the Settings record, edits it in place and saves it on OK.
+#include "settings/config_dialog_win32.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+
+#include "resources/resource.h"
+#include "settings/settings.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+// Box i belongs to flag i of the thirteen: the twelve kinds, then "all".
+const int kindCheckIds[kindFlagCount] = {
+    IDC_KIND_CREST,  IDC_KIND_BOY,   IDC_KIND_SEVEN,  IDC_KIND_BAR,    IDC_KIND_BELL,
+    IDC_KIND_CHERRY, IDC_KIND_WATERMELON, IDC_KIND_REPLAY, IDC_KIND_DRAGON, IDC_KIND_BEAST,
+    IDC_KIND_GHOST,  IDC_KIND_CHANCE, IDC_KIND_ALL,
+};
+constexpr int allKindsIndex = kindFlagCount - 1;
+constexpr int kindCount = kindFlagCount - 1;
+
+constexpr int countTextLimit = 2;
+// UDM_SETRANGE takes the upper bound in the low word and the lower in the high word.
+constexpr LPARAM countSpinRange = MAKELPARAM(20, 1);
+constexpr int countLowest = 1;
+constexpr int countHighest = 20;
+
+// The field holds at most two characters, so three wide characters take it whole.
+struct CountText {
+    wchar_t text[countTextLimit + 1];
+};
+
+CountText readCountField(HWND dialog)
+{
+    CountText count = {};
+    (void)GetDlgItemTextW(dialog, IDC_COUNT, count.text, countTextLimit + 1);
+    return count;
+}
+
+void checkBox(HWND dialog, int id, bool ticked)
+{
+    (void)CheckDlgButton(dialog, id, ticked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool anyKindEnabled()
+{
+    for (int i = 0; i < kindCount; ++i)
+        if (settings.kindEnabled[i] == 1)
+            return true;
+    return false;
+}
+
+// OK only while the field reads as 1 to 20 and some kind can be drawn.
+void applyOkRule(HWND dialog)
+{
+    const CountText count = readCountField(dialog);
+    int number = 0;
+    const bool countValid =
+        swscanf(count.text, L"%d", &number) == 1 && number >= countLowest && number <= countHighest;
+    (void)EnableWindow(GetDlgItem(dialog, IDOK), countValid && anyKindEnabled());
+}
+
+void initDialog(HWND dialog)
+{
+    loadSettings();
+    (void)SendDlgItemMessageW(dialog, IDC_COUNT, EM_LIMITTEXT, countTextLimit, 0);
+    wchar_t text[16];
+    (void)swprintf(text, sizeof text / sizeof text[0], L"%d", settings.objNum);
+    (void)SetDlgItemTextW(dialog, IDC_COUNT, text);
+    (void)SendDlgItemMessageW(dialog, IDC_COUNT_SPIN, UDM_SETRANGE, 0, countSpinRange);
+    if (settings.mirage == 1)
+        checkBox(dialog, IDC_MIRAGE, true);
+    if (settings.dispLogo == 1)
+        checkBox(dialog, IDC_DISP_LOGO, true);
+    for (int i = 0; i < kindFlagCount; ++i)
+        checkBox(dialog, kindCheckIds[i], kindFlag(settings, i) == 1);
+    applyOkRule(dialog);
+}
+
+void acceptDialog(HWND dialog)
+{
+    // A text with no number leaves objNum as it was; the OK rule keeps that from happening.
+    const CountText count = readCountField(dialog);
+    (void)swscanf(count.text, L"%d", &settings.objNum);
+    saveSettings();
+    (void)EndDialog(dialog, IDOK);
+}
+
+void toggleKind(HWND dialog, int index)
+{
+    settings.kindEnabled[index] ^= 1;
+    if (settings.kindEnabled[index] == 0) {
+        settings.allKinds = 0;
+        checkBox(dialog, IDC_KIND_ALL, false);
+    } else if (countEnabledKinds(settings) == kindCount) {
+        settings.allKinds = 1;
+        checkBox(dialog, IDC_KIND_ALL, true);
+    }
+    applyOkRule(dialog);
+}
+
+void toggleAllKinds(HWND dialog)
+{
+    settings.allKinds ^= 1;
+    for (int i = 0; i < kindCount; ++i) {
+        settings.kindEnabled[i] = settings.allKinds;
+        checkBox(dialog, kindCheckIds[i], settings.allKinds == 1);
+    }
+    applyOkRule(dialog);
+}
+
+// The notification code is not looked at: every command of a control counts.
+INT_PTR onCommand(HWND dialog, int id)
+{
+    switch (id) {
+    case IDOK:
+        acceptDialog(dialog);
+        return TRUE;
+    case IDCANCEL:
+        (void)EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    case IDC_DISP_LOGO:
+        settings.dispLogo ^= 1;
+        return FALSE;
+    case IDC_MIRAGE:
+        settings.mirage ^= 1;
+        return FALSE;
+    case IDC_COUNT:
+        applyOkRule(dialog);
+        return FALSE;
+    case IDC_KIND_ALL:
+        toggleAllKinds(dialog);
+        return FALSE;
+    default:
+        if (id >= IDC_KIND_FIRST && id <= IDC_KIND_LAST)
+            toggleKind(dialog, id - IDC_KIND_FIRST);
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ConfigDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        initDialog(dialog);
+        return TRUE;  // the dialog manager focuses the first control that takes it
+    case WM_COMMAND:
+        return onCommand(dialog, LOWORD(wParam));
+    default:
+        return FALSE;
+    }
+}
+
+BOOL WINAPI dialogClassHook(HINSTANCE) { return TRUE; }
