@@ -9,7 +9,7 @@ bash "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target windows
 
-export WINEPREFIX=$build/wineprefix ZINTRA_WINE_STATE=$build/wine-state
+export WINEPREFIX=$build/wineprefix ZINTRA_WINE_STATE=$build/wine-run-state
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 arguments=("$@")
 [ ${#arguments[@]} -gt 0 ] || arguments=(/s)
