@@ -204,10 +204,11 @@ TEST_F(SaverHostProcess, SettingsRunEndsWithTheDialogsResult)
         ASSERT_TRUE(saver.started);
         HWND dialog = waitForWindow(nullptr, L"#32770", L"Zintra ScreenSaver", 10000);
         ASSERT_NE(dialog, nullptr) << testing::PrintToString(c.arguments);
-        if (c.owner)
+        if (c.owner) {
             EXPECT_EQ(GetWindow(dialog, GW_OWNER), c.owner);
-        else if (c.arguments.empty())
+        } else if (c.arguments.empty()) {
             EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+        }
         PostMessageW(dialog, WM_COMMAND, c.command, 0);
         ASSERT_TRUE(saver.waitForExit(10000));
         EXPECT_EQ(saver.exitCode(), c.exitCode) << testing::PrintToString(c.arguments);
