@@ -58,3 +58,10 @@ ExternalProject_Add(windows
   USES_TERMINAL_BUILD ON)
 
 add_subdirectory(tests/wine)
+
+# Speed is measured here, never in unit tests: `build/frame_benchmark`.
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  add_executable(frame_benchmark tests/bench/frame_benchmark.cpp)
+  target_link_libraries(frame_benchmark PRIVATE zintra_core zintra_sheet_data zintra_portable_heap benchmark::benchmark)
+endif()
