@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Wine side of the test run: `setup` makes the prefix (once) and starts Xvfb and a
-# persistent wineserver, `run EXE ARGS...` runs a Windows program, `cleanup` stops
+# persistent wineserver (screen size ZINTRA_SCREEN_SIZE, default 1024x768), `run EXE ARGS...` runs a Windows program, `cleanup` stops
 # what setup started. Expects WINEPREFIX, DISPLAY and ZINTRA_WINE_STATE.
 set -u
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -15,7 +15,7 @@ start_display() {
     return 0
   fi
   rm -f "/tmp/.X11-unix/X$number" "/tmp/.X$number-lock"
-  setsid Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  setsid Xvfb ":$number" -screen 0 "${ZINTRA_SCREEN_SIZE:-1024x768}x24" -nolisten tcp </dev/null >/dev/null 2>&1 &
   echo $! >"$state/xvfb.pid"
   for _ in $(seq 100); do
     DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
