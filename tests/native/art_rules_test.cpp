@@ -1,0 +1,318 @@
+// Checks the committed art against the rules the engine and the packer rely
+// on: sheet layout and palette, logo, afterimage columns, the dialog bitmap
+// and the icon. Reads the files as they are in the tree.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kRoot = ZINTRA_SOURCE_DIR;
+
+constexpr int kW = 640, kH = 2055, kLogoH = 480, kCellW = 160, kCellH = 105, kBands = 15;
+constexpr uint8_t kKey = 0, kBlack = 255;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct IndexedPng {
+    bool ok = false;
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0, interlace = 0;
+    std::vector<Rgb> palette;
+    std::vector<uint8_t> px;
+    uint8_t at(int x, int y) const { return px[size_t(y) * width + x]; }
+};
+
+IndexedPng readSheet(const std::string& path) {
+    IndexedPng out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return IndexedPng{};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &out.width, &out.height, &out.bitDepth, &out.colorType, &out.interlace,
+                 nullptr, nullptr);
+    png_colorp plte = nullptr;
+    int n = 0;
+    if (png_get_PLTE(png, info, &plte, &n))
+        for (int i = 0; i < n; ++i) out.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
+    if (out.colorType == PNG_COLOR_TYPE_PALETTE && out.bitDepth == 8 && out.interlace == PNG_INTERLACE_NONE) {
+        out.px.resize(size_t(out.width) * out.height);
+        for (png_uint_32 y = 0; y < out.height; ++y) png_read_row(png, &out.px[size_t(y) * out.width], nullptr);
+        out.ok = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return out;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t le16(const std::vector<uint8_t>& v, size_t at) { return v[at] | (v[at + 1] << 8); }
+uint32_t le32(const std::vector<uint8_t>& v, size_t at) { return le16(v, at) | (le16(v, at + 2) << 16); }
+int32_t les32(const std::vector<uint8_t>& v, size_t at) { return int32_t(le32(v, at)); }
+
+double luma(Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+
+class Sheet : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sheet_ = new IndexedPng(readSheet(kRoot + "/assets/sheet.png")); }
+    static void TearDownTestSuite() { delete sheet_; }
+    void SetUp() override { ASSERT_TRUE(sheet_->ok) << "assets/sheet.png missing or not 8-bit indexed"; }
+    static const IndexedPng& s() { return *sheet_; }
+    static uint8_t cell(int band, int col, int x, int y) {
+        return sheet_->at(kCellW * col + x, kLogoH + kCellH * band + y);
+    }
+    static IndexedPng* sheet_;
+};
+IndexedPng* Sheet::sheet_ = nullptr;
+
+TEST_F(Sheet, IsA640By2055EightBitIndexedImageWith256PaletteEntries) {
+    EXPECT_EQ(s().width, 640u);
+    EXPECT_EQ(s().height, 2055u);
+    EXPECT_EQ(s().bitDepth, 8);
+    EXPECT_EQ(s().colorType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(s().palette.size(), 256u);
+}
+
+TEST_F(Sheet, PaletteReservesMagentaForTheKeyAndBlackForEntry255) {
+    ASSERT_EQ(s().palette.size(), 256u);
+    const Rgb k = s().palette[kKey], b = s().palette[kBlack];
+    EXPECT_TRUE(k.r == 255 && k.g == 0 && k.b == 255) << k.r << "," << k.g << "," << k.b;
+    EXPECT_TRUE(b.r == 0 && b.g == 0 && b.b == 0) << b.r << "," << b.g << "," << b.b;
+    for (int i = 1; i < 255; ++i) {
+        const Rgb c = s().palette[i];
+        EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255) << "entry " << i << " is magenta";
+        EXPECT_FALSE(c.r == 0 && c.g == 0 && c.b == 0) << "entry " << i << " is pure black";
+    }
+}
+
+TEST_F(Sheet, LogoIsOpaqueWithABlackTopRow) {
+    EXPECT_EQ(s().at(0, 0), kBlack);
+    int keyPixels = 0, topNotBlack = 0, notBlack = 0;
+    for (int y = 0; y < kLogoH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            keyPixels += s().at(x, y) == kKey;
+            notBlack += s().at(x, y) != kBlack;
+            if (y == 0) topNotBlack += s().at(x, y) != kBlack;
+        }
+    EXPECT_EQ(keyPixels, 0);
+    EXPECT_EQ(topNotBlack, 0);
+    // A black rectangle would pass the rules above; the logo must show something.
+    EXPECT_GT(notBlack, kW * kLogoH / 10);
+}
+
+// Columns 1..3 repeat column 0 pixel for pixel, at about 70%, 45% and 25%
+// of its brightness, with the same hue (every channel scaled alike).
+TEST_F(Sheet, AfterimagesKeepTheOutlineAndDarkenStepByStep) {
+    constexpr double kFade[4] = {1.0, 0.70, 0.45, 0.25};
+    for (int b = 0; b < kBands; ++b) {
+        SCOPED_TRACE("band " + std::to_string(b));
+        std::array<double, 4> sum{};
+        int shapeMismatch = 0, brighter = 0, hueOff = 0;
+        for (int y = 0; y < kCellH; ++y)
+            for (int x = 0; x < kCellW; ++x) {
+                const uint8_t base = cell(b, 0, x, y);
+                const Rgb c0 = s().palette[base];
+                double prev = luma(c0);
+                sum[0] += base ? prev : 0;
+                for (int c = 1; c < 4; ++c) {
+                    const uint8_t ix = cell(b, c, x, y);
+                    if ((ix == kKey) != (base == kKey)) ++shapeMismatch;
+                    if (ix == kKey || base == kKey) continue;
+                    const Rgb cc = s().palette[ix];
+                    const double l = luma(cc);
+                    if (l > prev) ++brighter;
+                    prev = l;
+                    sum[size_t(c)] += l;
+                    const int want[3] = {c0.r, c0.g, c0.b}, got[3] = {cc.r, cc.g, cc.b};
+                    for (int k = 0; k < 3; ++k)
+                        if (std::fabs(got[k] - want[k] * kFade[c]) > 0.05 * want[k] + 1) ++hueOff;
+                }
+            }
+        EXPECT_EQ(shapeMismatch, 0);
+        EXPECT_EQ(brighter, 0);
+        EXPECT_EQ(hueOff, 0);
+        ASSERT_GT(sum[0], 0.0) << "empty picture";
+        EXPECT_GT(sum[0], sum[1]);
+        EXPECT_GT(sum[1], sum[2]);
+        EXPECT_GT(sum[2], sum[3]);
+        EXPECT_NEAR(sum[3] / sum[0], 0.25, 0.06);
+    }
+}
+
+// Pictures are centred with a margin, and big enough to read in flight.
+TEST_F(Sheet, PicturesKeepAMarginAndFillTheirCell) {
+    for (int b = 0; b < kBands; ++b) {
+        SCOPED_TRACE("band " + std::to_string(b));
+        int x0 = kCellW, x1 = -1, y0 = kCellH, y1 = -1;
+        for (int y = 0; y < kCellH; ++y)
+            for (int x = 0; x < kCellW; ++x)
+                if (cell(b, 0, x, y) != kKey) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0) << "empty cell";
+        EXPECT_GE(x0, 2);
+        EXPECT_GE(y0, 2);
+        EXPECT_LE(x1, kCellW - 3);
+        EXPECT_LE(y1, kCellH - 3);
+        const double fillW = (x1 - x0 + 1) / double(kCellW), fillH = (y1 - y0 + 1) / double(kCellH);
+        EXPECT_TRUE(fillW >= 0.75 || fillH >= 0.75) << fillW << " x " << fillH;
+        // Centred: the two side margins differ by a few pixels at most.
+        EXPECT_LE(std::abs(x0 - (kCellW - 1 - x1)), 8);
+        EXPECT_LE(std::abs(y0 - (kCellH - 1 - y1)), 8);
+    }
+}
+
+// The silhouette ends in the black outline: pixels next to the transparent
+// surround are dark, so no bright or magenta fringe shows against the scene.
+TEST_F(Sheet, SilhouettesEndInADarkOutline) {
+    for (int b = 0; b < kBands; ++b) {
+        SCOPED_TRACE("band " + std::to_string(b));
+        int edge = 0, bright = 0;
+        for (int y = 0; y < kCellH; ++y)
+            for (int x = 0; x < kCellW; ++x) {
+                if (cell(b, 0, x, y) == kKey) continue;
+                const bool onEdge = cell(b, 0, x - 1 < 0 ? 0 : x - 1, y) == kKey ||
+                                    cell(b, 0, x + 1 >= kCellW ? x : x + 1, y) == kKey ||
+                                    cell(b, 0, x, y - 1 < 0 ? 0 : y - 1) == kKey ||
+                                    cell(b, 0, x, y + 1 >= kCellH ? y : y + 1) == kKey;
+                if (!onEdge) continue;
+                ++edge;
+                if (luma(s().palette[cell(b, 0, x, y)]) > 48) ++bright;
+            }
+        ASSERT_GT(edge, 0);
+        EXPECT_LE(bright, edge / 50) << bright << " of " << edge << " edge pixels are bright";
+    }
+}
+
+// No specks: every lone group of picture pixels and every hole in a picture
+// is big enough to be meant (a pinhole or a stray dot flickers at speed).
+TEST_F(Sheet, PicturesHaveNoStrayPixelsOrPinholes) {
+    constexpr int kMinPart = 8;
+    for (int b = 0; b < kBands; ++b) {
+        SCOPED_TRACE("band " + std::to_string(b));
+        std::vector<int> seen(size_t(kCellW) * kCellH, 0);
+        int tinyParts = 0, tinyHoles = 0;
+        for (int sy = 0; sy < kCellH; ++sy)
+            for (int sx = 0; sx < kCellW; ++sx) {
+                if (seen[size_t(sy) * kCellW + sx]) continue;
+                const bool opaque = cell(b, 0, sx, sy) != kKey;
+                std::vector<std::pair<int, int>> stack{{sx, sy}};
+                seen[size_t(sy) * kCellW + sx] = 1;
+                int size = 0;
+                bool touchesBorder = false;
+                while (!stack.empty()) {
+                    auto [x, y] = stack.back();
+                    stack.pop_back();
+                    ++size;
+                    touchesBorder |= x == 0 || y == 0 || x == kCellW - 1 || y == kCellH - 1;
+                    const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+                    for (int k = 0; k < 4; ++k) {
+                        if (nx[k] < 0 || ny[k] < 0 || nx[k] >= kCellW || ny[k] >= kCellH) continue;
+                        int& v = seen[size_t(ny[k]) * kCellW + nx[k]];
+                        if (v || (cell(b, 0, nx[k], ny[k]) != kKey) != opaque) continue;
+                        v = 1;
+                        stack.push_back({nx[k], ny[k]});
+                    }
+                }
+                if (size >= kMinPart) continue;
+                if (opaque) ++tinyParts;
+                else if (!touchesBorder) ++tinyHoles;
+            }
+        EXPECT_EQ(tinyParts, 0);
+        EXPECT_EQ(tinyHoles, 0);
+    }
+}
+
+TEST(DialogBitmap, IsA96By43EightBitBottomUpBmpWithItsOwnColourTable) {
+    const std::vector<uint8_t> v = readBytes(kRoot + "/resources/bitmap103.bmp");
+    constexpr uint32_t stride = 96, bits = 14 + 40 + 256 * 4;
+    ASSERT_EQ(v.size(), bits + stride * 43);
+    EXPECT_EQ(v[0], 'B');
+    EXPECT_EQ(v[1], 'M');
+    EXPECT_EQ(le32(v, 2), v.size());
+    EXPECT_EQ(le32(v, 6), 0u);
+    EXPECT_EQ(le32(v, 10), bits);
+    EXPECT_EQ(le32(v, 14), 40u);        // BITMAPINFOHEADER
+    EXPECT_EQ(les32(v, 18), 96);
+    EXPECT_EQ(les32(v, 22), 43);        // positive: bottom-up
+    EXPECT_EQ(le16(v, 26), 1u);
+    EXPECT_EQ(le16(v, 28), 8u);
+    EXPECT_EQ(le32(v, 30), 0u);         // BI_RGB
+    const uint32_t image = le32(v, 34), used = le32(v, 46);
+    EXPECT_TRUE(image == 0 || image == stride * 43) << image;
+    EXPECT_TRUE(used == 0 || used == 256) << used;
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(v[54 + 4 * i + 3], 0) << "reserved byte of colour " << i;
+
+    // The wordmark on black: the corners are black, and there is bright
+    // lettering somewhere in the middle rows.
+    auto colour = [&](int x, int yTop) {
+        const uint8_t ix = v[bits + uint32_t(42 - yTop) * stride + x];
+        return Rgb{v[54 + 4 * ix + 2], v[54 + 4 * ix + 1], v[54 + 4 * ix]};
+    };
+    for (auto [x, y] : {std::pair{0, 0}, {95, 0}, {0, 42}, {95, 42}}) EXPECT_LT(luma(colour(x, y)), 16);
+    int bright = 0;
+    for (int y = 10; y < 33; ++y)
+        for (int x = 0; x < 96; ++x) bright += luma(colour(x, y)) > 150;
+    EXPECT_GT(bright, 200);
+}
+
+TEST(Icon, HoldsOne32By32SixteenColourImageWithAnAndMask) {
+    const std::vector<uint8_t> v = readBytes(kRoot + "/resources/zintra.ico");
+    constexpr uint32_t xorBytes = 32 * 32 / 2, andBytes = 32 * 4, dib = 40 + 16 * 4 + xorBytes + andBytes;
+    ASSERT_EQ(v.size(), 6 + 16 + dib);
+    EXPECT_EQ(le16(v, 0), 0u);
+    EXPECT_EQ(le16(v, 2), 1u);  // icon
+    EXPECT_EQ(le16(v, 4), 1u);  // one image
+    EXPECT_EQ(v[6], 32);
+    EXPECT_EQ(v[7], 32);
+    EXPECT_EQ(v[8], 16);
+    EXPECT_EQ(v[9], 0);
+    EXPECT_EQ(le16(v, 12), 4u);
+    EXPECT_EQ(le32(v, 14), dib);
+    EXPECT_EQ(le32(v, 18), 22u);
+    EXPECT_EQ(le32(v, 22), 40u);
+    EXPECT_EQ(les32(v, 26), 32);
+    EXPECT_EQ(les32(v, 30), 64);  // colour bitmap and mask together
+    EXPECT_EQ(le16(v, 34), 1u);
+    EXPECT_EQ(le16(v, 36), 4u);
+    EXPECT_EQ(le32(v, 38), 0u);
+
+    // Mask bit 1 = transparent. The crest stands free: its corners are
+    // see-through, its middle is solid, and a fair part of the square is picture.
+    const size_t maskAt = 22 + 40 + 64 + xorBytes;
+    auto clear = [&](int x, int yTop) {
+        return (v[maskAt + size_t(31 - yTop) * 4 + x / 8] >> (7 - x % 8)) & 1;
+    };
+    EXPECT_TRUE(clear(0, 0) && clear(31, 0) && clear(0, 31) && clear(31, 31));
+    EXPECT_FALSE(clear(16, 16));
+    int solid = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) solid += !clear(x, y);
+    EXPECT_GT(solid, 32 * 32 / 4);
+}
+
+}  // namespace

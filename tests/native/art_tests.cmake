@@ -1,0 +1,23 @@
+# Art checks. include() this from tests/native/CMakeLists.txt.
+#   art_rules_test        the committed sheet, dialog bitmap and icon follow the rules
+#   art_regenerate_matches  the sources rebuild to the committed bytes (needs
+#                         librsvg, cairo, libimagequant and libpng through pkg-config)
+get_filename_component(ZINTRA_ART_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+
+find_package(GTest REQUIRED)
+find_package(PNG REQUIRED)
+
+add_executable(art_rules_test "${CMAKE_CURRENT_LIST_DIR}/art_rules_test.cpp")
+target_compile_features(art_rules_test PRIVATE cxx_std_17)
+target_compile_definitions(art_rules_test PRIVATE ZINTRA_SOURCE_DIR="${ZINTRA_ART_SOURCE_DIR}")
+target_link_libraries(art_rules_test PRIVATE GTest::gtest_main PNG::PNG)
+add_test(NAME art_rules_test COMMAND art_rules_test)
+
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(ZINTRA_ART_TOOLS QUIET librsvg-2.0 cairo imagequant libpng)
+endif()
+if(ZINTRA_ART_TOOLS_FOUND)
+  add_test(NAME art_regenerate_matches
+           COMMAND sh "${ZINTRA_ART_SOURCE_DIR}/tests/art/regenerate_matches.sh")
+endif()
