@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Bad command lines: exit status 2 (1 for an unwritable file), a message naming the
+# problem on stderr, no crash and no file left behind. Also checks --help.
+set -u
+render=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+out="--out $work/x.png"
+# status | part of the message | options (words; '' is an empty argument)
+cases=(
+  "2|nothing to write|--seed 3"
+  "2|unknown option '--bogus'|--bogus 1 $out"
+  "2|unknown option 'render'|render $out"
+  "2|--size needs a value|$out --size"
+  "2|--size '640': expected WxH|--size 640 $out"
+  "2|--size '0x480'|--size 0x480 $out"
+  "2|--size '9000x480'|--size 9000x480 $out"
+  "2|--size '-640x480'|--size -640x480 $out"
+  "2|--size '640x480x2'|--size 640x480x2 $out"
+  "2|--seed '-1'|--seed -1 $out"
+  "2|--seed '4294967296'|--seed 4294967296 $out"
+  "2|--seed '12abc'|--seed 12abc $out"
+  "2|--seed '99999999999999999999999'|--seed 99999999999999999999999 $out"
+  "2|--count '0'|--count 0 $out"
+  "2|--count '21'|--count 21 $out"
+  "2|--count '': expected a number|--count '' $out"
+  "2|--kinds '0': expected a mask enabling at least one kind|--kinds 0 $out"
+  "2|--kinds '0x1000': expected a mask enabling at least one kind|--kinds 0x1000 $out"
+  "2|--kinds '0x2000': expected a mask from 0x001 to 0x1fff|--kinds 0x2000 $out"
+  "2|--kinds '8192'|--kinds 8192 $out"
+  "2|--kinds '0x'|--kinds 0x $out"
+  "2|--kinds '0xg1'|--kinds 0xg1 $out"
+  "2|--trail '2': expected 0 or 1|--trail 2 $out"
+  "2|--logo 'yes': expected 0 or 1|--logo yes $out"
+  "2|--ticks '0'|--ticks 0 $out"
+  "2|--ticks '10000001'|--ticks 10000001 $out"
+  "2|--to must not be before --from|--gif $work/x.gif --from 5 --to 4"
+  "2|apply only with --gif|--from 3 $out"
+  "2|--every '0'|--gif $work/x.gif --every 0"
+  "2|--every '101'|--gif $work/x.gif --every 101"
+  "2|more than 2000 frames|--gif $work/x.gif --from 1 --to 5000"
+  "2|--out '': expected a file name|--out ''"
+  "1|x.png: No such file or directory|--out $work/missing/x.png"
+  "1|x.gif: |--gif $work/missing/x.gif --to 2"
+)
+failures=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r want message words <<< "$entry"
+  eval "set -- $words"
+  "$render" "$@" > "$work/stdout" 2> "$work/stderr"
+  status=$?
+  problem=""
+  if [ $status -ne "$want" ]; then
+    problem="exit status $status, expected $want"
+  elif ! grep -qF -- "$message" "$work/stderr"; then
+    problem="message lacks \"$message\": $(head -c 200 "$work/stderr")"
+  elif [ -e "$work/x.png" ] || [ -e "$work/x.gif" ]; then
+    problem="an output file was written"
+  fi
+  rm -f "$work/x.png" "$work/x.gif"
+  if [ -n "$problem" ]; then
+    echo "FAIL [$words]: $problem" >&2
+    failures=$((failures + 1))
+  fi
+done
+# --help succeeds, writes to stdout and documents every option the tool accepts.
+if ! "$render" --help > "$work/help" 2>&1; then
+  echo "FAIL: --help did not succeed" >&2
+  failures=$((failures + 1))
+fi
+for option in --size --seed --count --kinds --trail --logo --ticks --out --gif --from --to --every --help; do
+  if ! grep -q -- "^  $option " "$work/help"; then
+    echo "FAIL: --help does not document $option" >&2
+    failures=$((failures + 1))
+  fi
+done
+[ $failures -eq 0 ] && echo "ok   ${#cases[@]} bad command lines and --help"
+exit $((failures != 0))

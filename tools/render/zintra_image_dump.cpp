@@ -1,0 +1,152 @@
+// Test helper: decodes a PNG or GIF written by zintra-render and prints its indices
+// and palette in one plain layout, so checksums do not depend on encoder details.
+#include <png.h>
+#ifdef ZINTRA_RENDER_HAVE_GIF
+#include <gif_lib.h>
+#endif
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "image W H\n", 256 palette entries as red, green, blue, W x H indices, "\n".
+void printImage(uint32_t width, uint32_t height, const uint8_t palette[768], const uint8_t* pixels)
+{
+    std::printf("image %u %u\n", width, height);
+    std::fwrite(palette, 1, 768, stdout);
+    std::fwrite(pixels, 1, size_t(width) * height, stdout);
+    std::fputc('\n', stdout);
+}
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "zintra-image-dump: %s\n", message.c_str());
+    return 1;
+}
+
+int dumpPng(const char* path, FILE* in)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info)
+        return fail("out of memory");
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(std::string(path) + ": not a readable PNG");
+    }
+    png_init_io(png, in);
+    png_read_info(png, info);
+    png_colorp colours = nullptr;
+    int colourCount = 0;
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 ||
+        !png_get_PLTE(png, info, &colours, &colourCount)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(std::string(path) + ": not an 8-bit indexed PNG");
+    }
+    const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    uint8_t palette[768] = {};
+    for (int k = 0; k < colourCount && k < 256; ++k) {
+        palette[3 * k + 0] = colours[k].red;
+        palette[3 * k + 1] = colours[k].green;
+        palette[3 * k + 2] = colours[k].blue;
+    }
+    pixels.assign(size_t(width) * height, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        rows.push_back(pixels.data() + size_t(y) * width);
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    printImage(width, height, palette, pixels.data());
+    return 0;
+}
+
+#ifdef ZINTRA_RENDER_HAVE_GIF
+// Every frame, or only frame `only` (1-based) in the same layout as a PNG.
+int dumpGif(const char* path, long only)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path, &error);
+    if (!gif)
+        return fail(std::string(path) + ": " + GifErrorString(error));
+    if (DGifSlurp(gif) != GIF_OK) {
+        const std::string message = std::string(path) + ": " + GifErrorString(gif->Error);
+        DGifCloseFile(gif, &error);
+        return fail(message);
+    }
+    if (only > gif->ImageCount) {
+        DGifCloseFile(gif, &error);
+        return fail(std::string(path) + ": has only " + std::to_string(gif->ImageCount) + " frames");
+    }
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        if (only && i + 1 != only)
+            continue;
+        const SavedImage& frame = gif->SavedImages[i];
+        const GifImageDesc& d = frame.ImageDesc;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        if (d.Left != 0 || d.Top != 0 || d.Width != gif->SWidth || d.Height != gif->SHeight || d.Interlace || !map) {
+            DGifCloseFile(gif, &error);
+            return fail(std::string(path) + ": frame " + std::to_string(i + 1) + " is not a full, plain frame");
+        }
+        uint8_t palette[768] = {};
+        for (int k = 0; k < map->ColorCount && k < 256; ++k) {
+            palette[3 * k + 0] = map->Colors[k].Red;
+            palette[3 * k + 1] = map->Colors[k].Green;
+            palette[3 * k + 2] = map->Colors[k].Blue;
+        }
+        if (!only) {
+            GraphicsControlBlock control = {};
+            control.DelayTime = -1;
+            DGifSavedExtensionToGCB(gif, i, &control);
+            std::printf("frame %d delay %d\n", i + 1, control.DelayTime);
+        }
+        printImage(uint32_t(d.Width), uint32_t(d.Height), palette, frame.RasterBits);
+    }
+    DGifCloseFile(gif, &error);
+    return 0;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 4 || (argc == 3) || (argc == 4 && std::strcmp(argv[2], "--frame") != 0)) {
+        std::fprintf(stderr, "usage: zintra-image-dump FILE.png|FILE.gif [--frame K]\n");
+        return 2;
+    }
+    long only = 0;
+    if (argc == 4) {
+        char* end = nullptr;
+        only = std::strtol(argv[3], &end, 10);
+        if (*end != '\0' || only < 1)
+            return fail(std::string("bad frame number '") + argv[3] + "'");
+    }
+    FILE* in = std::fopen(argv[1], "rb");
+    if (!in)
+        return fail(std::string(argv[1]) + ": cannot be opened");
+    unsigned char signature[6] = {};
+    const size_t got = std::fread(signature, 1, 6, in);
+    std::rewind(in);
+    int status;
+    if (got >= 4 && std::memcmp(signature, "\x89PNG", 4) == 0) {
+        status = only > 1 ? fail("a PNG has only frame 1") : dumpPng(argv[1], in);
+    } else if (got == 6 && std::memcmp(signature, "GIF", 3) == 0) {
+#ifdef ZINTRA_RENDER_HAVE_GIF
+        std::fclose(in);
+        return dumpGif(argv[1], only);
+#else
+        status = fail("this build has no GIF support");
+#endif
+    } else {
+        status = fail(std::string(argv[1]) + ": neither PNG nor GIF");
+    }
+    std::fclose(in);
+    return status;
+}

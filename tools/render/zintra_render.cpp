@@ -1,0 +1,399 @@
+// Offscreen renderer: runs the saver's own engine without a window and writes frames
+// as an indexed PNG or an animated GIF, for previews and regression checks.
+#include <png.h>
+#ifdef ZINTRA_RENDER_HAVE_GIF
+#include <gif_lib.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/actors.h"
+#include "engine/canvas.h"
+#include "engine/random_source.h"
+#include "engine/scratch_heap.h"
+#include "assets/picture_sheet.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr int32_t maxClientSide = 8192;
+constexpr uint64_t maxTicks = 10000000;
+constexpr uint64_t maxGifFrames = 2000;
+constexpr uint32_t allFlagsMask = (1u << kindFlagCount) - 1;  // twelve kinds and "all"
+constexpr uint32_t kindBitsMask = (1u << 12) - 1;
+
+const char usageText[] =
+    "usage: zintra-render [options] (--out FILE.png | --gif FILE.gif | both)\n"
+    "\n"
+    "Runs the saver's engine offscreen and writes what it would show.\n"
+    "\n"
+    "  --size WxH       client area in pixels, 1 to 8192 each (default 640x480).\n"
+    "                   The canvas follows the saver's rule: the client size, or a\n"
+    "                   640x480 canvas when either side is below 640x480. Images\n"
+    "                   are always written at the canvas size.\n"
+    "  --seed N         random seed, 0 to 4294967295 (default 1); the saver uses\n"
+    "                   the millisecond clock here.\n"
+    "  --count N        number of pictures, 1 to 20 (default 1).\n"
+    "  --kinds MASK     enabled kinds as the stored \"ObjType\" mask, decimal or\n"
+    "                   0x-prefixed hex: bit i is kind i (0 Crest, 1 Boy, 2 Seven,\n"
+    "                   3 Bar, 4 Bell, 5 Cherry, 6 Watermelon, 7 Replay, 8 Dragon,\n"
+    "                   9 Beast, 10 Ghost, 11 Chance), bit 12 the \"all\" box.\n"
+    "                   At most 0x1fff and at least one of bits 0 to 11\n"
+    "                   (default 0x001, Crest alone).\n"
+    "  --trail 0|1      afterimage trail, the \"Mirage\" setting (default 0).\n"
+    "  --logo 0|1       centred logo behind the pictures (default 1).\n"
+    "  --ticks N        for --out: the frame shown after N timer ticks, N >= 1;\n"
+    "                   tick 1 is the first frame the saver shows (default 1).\n"
+    "  --out FILE       write that frame as an 8-bit indexed PNG with the saver's\n"
+    "                   palette.\n"
+    "  --gif FILE       write an animated GIF of the frames after ticks A to B\n"
+    "                   (looping, full frames, no transparency).\n"
+    "  --from A         first tick of the GIF, A >= 1 (default 1).\n"
+    "  --to B           last tick of the GIF, B >= A (default A + 119).\n"
+    "  --every K        keep every K-th tick in the GIF, 1 to 100 (default 1).\n"
+    "                   Each kept frame lasts K x 16 ms rounded to hundredths of a\n"
+    "                   second, at least 2 (GIF delays are in hundredths, and many\n"
+    "                   viewers slow anything shorter than 2 down). At most 2000\n"
+    "                   frames.\n"
+    "  --help           show this text.\n"
+    "\n"
+    "A later option overrides an earlier one. Exit status: 0 on success, 2 for a\n"
+    "bad command line, 1 when an image cannot be written or memory runs out.\n";
+
+struct Options {
+    int32_t clientWidth = 640;
+    int32_t clientHeight = 480;
+    uint32_t seed = 1;
+    int32_t count = 1;
+    uint32_t kinds = 0x001;
+    uint32_t trail = 0;
+    uint32_t logo = 1;
+    uint64_t ticks = 1;
+    std::string out;
+    std::string gif;
+    uint64_t from = 1;
+    uint64_t to = 0;  // 0: from + 119
+    bool toGiven = false;
+    bool fromGiven = false;
+    uint64_t every = 1;
+    bool help = false;
+};
+
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "zintra-render: %s\nTry 'zintra-render --help'.\n", message.c_str());
+    return 2;
+}
+
+bool fail(const std::string& message)
+{
+    std::fprintf(stderr, "zintra-render: %s\n", message.c_str());
+    return false;
+}
+
+// Whole digits only: no sign, no spaces, no trailing text, no overflow past limit.
+bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value, bool allowHex)
+{
+    size_t at = 0;
+    unsigned base = 10;
+    if (allowHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        at = 2;
+    }
+    if (at >= text.size())
+        return false;
+    uint64_t v = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        else
+            return false;
+        if (v > (limit - digit) / base)
+            return false;
+        v = v * base + digit;
+    }
+    value = v;
+    return true;
+}
+
+bool parseSize(const std::string& text, int32_t& width, int32_t& height)
+{
+    const size_t cross = text.find_first_of("xX");
+    if (cross == std::string::npos)
+        return false;
+    uint64_t w, h;
+    if (!parseUnsigned(text.substr(0, cross), maxClientSide, w, false) ||
+        !parseUnsigned(text.substr(cross + 1), maxClientSide, h, false) || w == 0 || h == 0)
+        return false;
+    width = int32_t(w);
+    height = int32_t(h);
+    return true;
+}
+
+// Returns 0 when the options are usable, else the exit status after a message.
+int parseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+            return 0;
+        }
+        static const char* const known[] = {"--size", "--seed",  "--count", "--kinds", "--trail", "--logo",
+                                            "--ticks", "--out", "--gif",   "--from",  "--to",    "--every"};
+        bool isKnown = false;
+        for (const char* k : known)
+            isKnown = isKnown || name == k;
+        if (!isKnown)
+            return usageError("unknown option '" + name + "'");
+        if (i + 1 >= argc)
+            return usageError(name + " needs a value");
+        const std::string value = argv[++i];
+        uint64_t n = 0;
+        auto bad = [&](const std::string& expected) {
+            return usageError(name + " '" + value + "': expected " + expected);
+        };
+        if (name == "--size") {
+            if (!parseSize(value, o.clientWidth, o.clientHeight))
+                return bad("WxH with each side 1 to 8192, e.g. 1024x768");
+        } else if (name == "--seed") {
+            if (!parseUnsigned(value, 0xFFFFFFFFu, n, false))
+                return bad("a whole number from 0 to 4294967295");
+            o.seed = uint32_t(n);
+        } else if (name == "--count") {
+            if (!parseUnsigned(value, 20, n, false) || n < 1)
+                return bad("a number of pictures from 1 to 20");
+            o.count = int32_t(n);
+        } else if (name == "--kinds") {
+            if (!parseUnsigned(value, allFlagsMask, n, true))
+                return bad("a mask from 0x001 to 0x1fff (decimal or 0x-prefixed hex)");
+            if ((n & kindBitsMask) == 0)
+                return bad("a mask enabling at least one kind (bits 0 to 11)");
+            o.kinds = uint32_t(n);
+        } else if (name == "--trail" || name == "--logo") {
+            if (value != "0" && value != "1")
+                return bad("0 or 1");
+            (name == "--trail" ? o.trail : o.logo) = value == "1";
+        } else if (name == "--ticks") {
+            if (!parseUnsigned(value, maxTicks, n, false) || n < 1)
+                return bad("a tick from 1 to 10000000");
+            o.ticks = n;
+        } else if (name == "--from" || name == "--to") {
+            if (!parseUnsigned(value, maxTicks, n, false) || n < 1)
+                return bad("a tick from 1 to 10000000");
+            if (name == "--from") {
+                o.from = n;
+                o.fromGiven = true;
+            } else {
+                o.to = n;
+                o.toGiven = true;
+            }
+        } else if (name == "--every") {
+            if (!parseUnsigned(value, 100, n, false) || n < 1)
+                return bad("a step from 1 to 100");
+            o.every = n;
+        } else if (value.empty()) {
+            return bad("a file name");
+        } else {
+            (name == "--out" ? o.out : o.gif) = value;
+        }
+    }
+    if (o.out.empty() && o.gif.empty())
+        return usageError("nothing to write: give --out FILE.png and/or --gif FILE.gif");
+    if (o.gif.empty() && (o.fromGiven || o.toGiven || o.every != 1))
+        return usageError("--from, --to and --every apply only with --gif");
+    if (!o.toGiven)
+        o.to = o.from + 119;
+    if (o.to < o.from)
+        return usageError("--to must not be before --from");
+    if ((o.to - o.from) / o.every + 1 > maxGifFrames)
+        return usageError("the GIF would have more than 2000 frames; narrow --from/--to or raise --every");
+    return 0;
+}
+
+// The frame as written: canvas-sized rows, without the pitch padding.
+const uint8_t* frameRow(int32_t y) { return canvas.framePixels + size_t(y) * size_t(canvas.pitch); }
+
+bool writePng(const std::string& path)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return fail(path + ": " + std::strerror(errno));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(out);
+        return fail("out of memory");
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        return fail(path + ": PNG could not be written");
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, uint32_t(canvas.width), uint32_t(canvas.height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[256];
+    for (int k = 0; k < 256; ++k) {
+        colours[k].red = canvas.paletteRecord->entries[k][0];
+        colours[k].green = canvas.paletteRecord->entries[k][1];
+        colours[k].blue = canvas.paletteRecord->entries[k][2];
+    }
+    png_set_PLTE(png, info, colours, 256);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < canvas.height; ++y)
+        png_write_row(png, frameRow(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(out) != 0)
+        return fail(path + ": " + std::strerror(errno));
+    return true;
+}
+
+#ifdef ZINTRA_RENDER_HAVE_GIF
+class GifWriter {
+public:
+    ~GifWriter()
+    {
+        if (gif_)
+            close();
+    }
+
+    bool open(const std::string& path, int delayCs)
+    {
+        path_ = path;
+        delayCs_ = delayCs;
+        int error = 0;
+        gif_ = EGifOpenFileName(path.c_str(), false, &error);
+        if (!gif_)
+            return fail(path + ": " + GifErrorString(error));
+        ColorMapObject* map = GifMakeMapObject(256, nullptr);
+        if (!map)
+            return fail("out of memory");
+        for (int k = 0; k < 256; ++k) {
+            map->Colors[k].Red = canvas.paletteRecord->entries[k][0];
+            map->Colors[k].Green = canvas.paletteRecord->entries[k][1];
+            map->Colors[k].Blue = canvas.paletteRecord->entries[k][2];
+        }
+        EGifSetGifVersion(gif_, true);
+        const bool ok = EGifPutScreenDesc(gif_, canvas.width, canvas.height, 8, 0, map) == GIF_OK;
+        GifFreeMapObject(map);
+        // Loop for ever.
+        static const uint8_t loop[3] = {1, 0, 0};
+        if (!ok || EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+            EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK ||
+            EGifPutExtensionBlock(gif_, 3, loop) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK)
+            return writeError();
+        return true;
+    }
+
+    bool addFrame()
+    {
+        GraphicsControlBlock control = {};
+        control.DisposalMode = DISPOSE_DO_NOT;
+        control.DelayTime = delayCs_;
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
+            EGifPutImageDesc(gif_, 0, 0, canvas.width, canvas.height, false, nullptr) != GIF_OK)
+            return writeError();
+        for (int32_t y = 0; y < canvas.height; ++y)
+            if (EGifPutLine(gif_, const_cast<GifPixelType*>(frameRow(y)), canvas.width) != GIF_OK)
+                return writeError();
+        return true;
+    }
+
+    bool close()
+    {
+        int error = 0;
+        const bool ok = EGifCloseFile(gif_, &error) == GIF_OK;
+        gif_ = nullptr;
+        return ok ? true : fail(path_ + ": " + GifErrorString(error));
+    }
+
+private:
+    bool writeError() { return fail(path_ + ": " + GifErrorString(gif_->Error)); }
+
+    GifFileType* gif_ = nullptr;
+    std::string path_;
+    int delayCs_ = 2;
+};
+#endif
+
+// The saver's creation sequence, with the window replaced by the requested client size.
+bool createSaver(const Options& o)
+{
+    seedRandom(o.seed);
+    if (!createScratchHeap())
+        return fail("out of memory");
+    sizeCanvasForClient(o.clientWidth, o.clientHeight);
+    setDefaultSettings(settings);
+    settings.objNum = o.count;
+    applyKindMask(settings, o.kinds);
+    settings.mirage = o.trail;
+    settings.dispLogo = o.logo;
+    validateSettings(settings);  // a no-op: the options were checked against the same limits
+    if (!buildPaletteRecord() || !allocFrameBlock() || !unpackSheet() || !initActors() || !paintBackground())
+        return fail("out of memory");
+    return true;
+}
+
+int run(const Options& o)
+{
+    if (!createSaver(o))
+        return 1;
+    const uint64_t last = o.gif.empty() ? o.ticks : (o.out.empty() ? o.to : std::max(o.ticks, o.to));
+#ifdef ZINTRA_RENDER_HAVE_GIF
+    GifWriter gif;
+    const int delayCs = std::max(2, int((o.every * 16 + 5) / 10));
+    if (!o.gif.empty() && !gif.open(o.gif, delayCs))
+        return 1;
+#endif
+    for (uint64_t tick = 1; tick <= last; ++tick) {
+        composeFrame();
+        if (!o.out.empty() && tick == o.ticks && !writePng(o.out))
+            return 1;
+#ifdef ZINTRA_RENDER_HAVE_GIF
+        if (!o.gif.empty() && tick >= o.from && tick <= o.to && (tick - o.from) % o.every == 0 && !gif.addFrame())
+            return 1;
+#endif
+    }
+#ifdef ZINTRA_RENDER_HAVE_GIF
+    if (!o.gif.empty() && !gif.close())
+        return 1;
+#endif
+    destroyScratchHeap();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (const int status = parseOptions(argc, argv, options))
+        return status;
+    if (options.help) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
+#ifndef ZINTRA_RENDER_HAVE_GIF
+    if (!options.gif.empty())
+        return usageError("this build has no GIF support (giflib was not found)");
+#endif
+    return run(options);
+}
