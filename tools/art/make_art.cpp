@@ -321,12 +321,13 @@ void buildLogo(const fs::path& art, Sheet& sheet, int nextFree) {
         rgba[4 * i + 2] = logo.rgb[i].b;
         rgba[4 * i + 3] = 255;  // the logo is opaque: what is not drawn is black
     }
-    liq_attr* attr = newAttr(255);
-    liq_image* img = liq_image_create_rgba(attr, rgba.data(), kSheetW, kLogoH, 0);
     std::map<uint32_t, int> slotOf;
     slotOf[kPureBlack.key()] = kBlack;
     for (int i = 1; i < nextFree; ++i)
         if (!slotOf.count(sheet.pal[i].key())) slotOf[sheet.pal[i].key()] = i;
+    // Two fades can round to the same colour; count kept colours, not entries.
+    liq_attr* attr = newAttr(int(slotOf.size()) + (kBlack - nextFree));
+    liq_image* img = liq_image_create_rgba(attr, rgba.data(), kSheetW, kLogoH, 0);
     for (const auto& [k, slot] : slotOf)
         liq_image_add_fixed_color(img, liq_color{uint8_t(k >> 16), uint8_t(k >> 8), uint8_t(k), 255});
     liq_result* res = nullptr;
