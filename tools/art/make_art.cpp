@@ -76,8 +76,14 @@ struct Picture {
     std::vector<uint8_t> on;
 };
 
+fs::path gStaging;  // removed on failure too, not only by ~Stage
+
 [[noreturn]] void fail(const std::string& msg) {
     std::fprintf(stderr, "make_art: %s\n", msg.c_str());
+    if (!gStaging.empty()) {
+        std::error_code ignored;
+        fs::remove_all(gStaging, ignored);
+    }
     std::exit(1);
 }
 
@@ -106,6 +112,7 @@ struct Stage {
         std::string tmpl = (fs::temp_directory_path() / "make_art.XXXXXX").string();
         if (!mkdtemp(tmpl.data())) fail("cannot make a staging folder");
         dir = tmpl;
+        gStaging = dir;
         const std::string css = readText(art / "style.css");
         std::vector<fs::path> files;
         for (const auto& e : fs::directory_iterator(art))
@@ -119,7 +126,10 @@ struct Stage {
                     if (b.variant) writeText(dir / variantFile(b.variant), swapClass(text, b.variant, f));
         }
     }
-    ~Stage() { fs::remove_all(dir); }
+    ~Stage() {
+        fs::remove_all(dir);
+        gStaging.clear();
+    }
     static std::string variantFile(const char* variant) { return std::string("crest-") + variant + ".svg"; }
 
     static void writeText(const fs::path& p, const std::string& text) {
