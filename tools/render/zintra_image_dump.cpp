@@ -68,48 +68,58 @@ int dumpPng(const char* path, FILE* in)
 }
 
 #ifdef ZINTRA_RENDER_HAVE_GIF
-// Every frame, or only frame `only` (1-based) in the same layout as a PNG.
+// Every frame as a viewer shows it (each frame drawn over the last, its transparent
+// index left out), or only frame `only` (1-based) in the same layout as a PNG.
 int dumpGif(const char* path, long only)
 {
     int error = 0;
     GifFileType* gif = DGifOpenFileName(path, &error);
     if (!gif)
         return fail(std::string(path) + ": " + GifErrorString(error));
-    if (DGifSlurp(gif) != GIF_OK) {
-        const std::string message = std::string(path) + ": " + GifErrorString(gif->Error);
-        DGifCloseFile(gif, &error);
-        return fail(message);
-    }
-    if (only > gif->ImageCount) {
-        DGifCloseFile(gif, &error);
-        return fail(std::string(path) + ": has only " + std::to_string(gif->ImageCount) + " frames");
-    }
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        if (only && i + 1 != only)
-            continue;
+    std::string problem;
+    if (DGifSlurp(gif) != GIF_OK)
+        problem = GifErrorString(gif->Error);
+    else if (only > gif->ImageCount)
+        problem = "has only " + std::to_string(gif->ImageCount) + " frames";
+    const int width = gif->SWidth, height = gif->SHeight;
+    std::vector<uint8_t> shown(size_t(width) * size_t(height), 0);
+    for (int i = 0; problem.empty() && i < gif->ImageCount; ++i) {
         const SavedImage& frame = gif->SavedImages[i];
         const GifImageDesc& d = frame.ImageDesc;
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-        if (d.Left != 0 || d.Top != 0 || d.Width != gif->SWidth || d.Height != gif->SHeight || d.Interlace || !map) {
-            DGifCloseFile(gif, &error);
-            return fail(std::string(path) + ": frame " + std::to_string(i + 1) + " is not a full, plain frame");
+        GraphicsControlBlock control = {};
+        control.DelayTime = -1;
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, i, &control);
+        const bool inside = d.Left >= 0 && d.Top >= 0 && d.Width > 0 && d.Height > 0 &&
+                            d.Left + d.Width <= width && d.Top + d.Height <= height;
+        const bool whole = d.Left == 0 && d.Top == 0 && d.Width == width && d.Height == height &&
+                           control.TransparentColor == NO_TRANSPARENT_COLOR;
+        if (!inside || d.Interlace || !map || (i == 0 && !whole) ||
+            (control.DisposalMode != DISPOSAL_UNSPECIFIED && control.DisposalMode != DISPOSE_DO_NOT)) {
+            problem = "frame " + std::to_string(i + 1) + " is not one this tool writes";
+            break;
         }
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const uint8_t v = frame.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
+                if (v != control.TransparentColor)
+                    shown[size_t(d.Top + y) * size_t(width) + size_t(d.Left + x)] = v;
+            }
+        if (only && i + 1 != only)
+            continue;
         uint8_t palette[768] = {};
         for (int k = 0; k < map->ColorCount && k < 256; ++k) {
             palette[3 * k + 0] = map->Colors[k].Red;
             palette[3 * k + 1] = map->Colors[k].Green;
             palette[3 * k + 2] = map->Colors[k].Blue;
         }
-        if (!only) {
-            GraphicsControlBlock control = {};
-            control.DelayTime = -1;
-            DGifSavedExtensionToGCB(gif, i, &control);
+        if (!only)
             std::printf("frame %d delay %d\n", i + 1, control.DelayTime);
-        }
-        printImage(uint32_t(d.Width), uint32_t(d.Height), palette, frame.RasterBits);
+        printImage(uint32_t(width), uint32_t(height), palette, shown.data());
     }
     DGifCloseFile(gif, &error);
-    return 0;
+    return problem.empty() ? 0 : fail(std::string(path) + ": " + problem);
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/actors.h"
 #include "engine/canvas.h"
@@ -53,7 +54,8 @@ const char usageText[] =
     "  --out FILE       write that frame as an 8-bit indexed PNG with the saver's\n"
     "                   palette.\n"
     "  --gif FILE       write an animated GIF of the frames after ticks A to B\n"
-    "                   (looping, full frames, no transparency).\n"
+    "                   (looping; after the first frame only the changed\n"
+    "                   rectangle is stored).\n"
     "  --from A         first tick of the GIF, A >= 1 (default 1).\n"
     "  --to B           last tick of the GIF, B >= A (default A + 119).\n"
     "  --every K        keep every K-th tick in the GIF, 1 to 100 (default 1).\n"
@@ -300,20 +302,59 @@ public:
         return true;
     }
 
+    // The first frame is whole; later ones hold only the rectangle that changed, with
+    // unchanged pixels as index 0. No frame can show index 0 itself (it is the cells'
+    // transparent key and absent from the logo), so it is free to mean "as before".
     bool addFrame()
     {
+        const int32_t width = canvas.width, height = canvas.height;
+        int32_t left = 0, top = 0, right = width - 1, bottom = height - 1;
+        const bool first = previous_.empty();
+        if (first) {
+            previous_.assign(size_t(width) * size_t(height), 0);
+        } else {
+            left = width;
+            top = height;
+            right = -1;
+            bottom = -1;
+            for (int32_t y = 0; y < height; ++y) {
+                const uint8_t* row = frameRow(y);
+                const uint8_t* before = previous_.data() + size_t(y) * size_t(width);
+                for (int32_t x = 0; x < width; ++x)
+                    if (row[x] != before[x]) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            }
+            if (right < 0)  // nothing moved: one unchanged pixel
+                left = right = top = bottom = 0;
+        }
+        const int32_t w = right - left + 1, h = bottom - top + 1;
+        bool transparent = !first;
+        for (int32_t y = top; y <= bottom && transparent; ++y)
+            transparent = std::memchr(frameRow(y) + left, 0, size_t(w)) == nullptr;
+
         GraphicsControlBlock control = {};
         control.DisposalMode = DISPOSE_DO_NOT;
         control.DelayTime = delayCs_;
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        control.TransparentColor = transparent ? 0 : NO_TRANSPARENT_COLOR;
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
-            EGifPutImageDesc(gif_, 0, 0, canvas.width, canvas.height, false, nullptr) != GIF_OK)
+            EGifPutImageDesc(gif_, left, top, w, h, false, nullptr) != GIF_OK)
             return writeError();
-        for (int32_t y = 0; y < canvas.height; ++y)
-            if (EGifPutLine(gif_, const_cast<GifPixelType*>(frameRow(y)), canvas.width) != GIF_OK)
+        line_.resize(size_t(w));
+        for (int32_t y = top; y <= bottom; ++y) {
+            const uint8_t* row = frameRow(y) + left;
+            uint8_t* before = previous_.data() + size_t(y) * size_t(width) + left;
+            for (int32_t x = 0; x < w; ++x)
+                line_[size_t(x)] = transparent && row[x] == before[x] ? 0 : row[x];
+            std::memcpy(before, row, size_t(w));
+            if (EGifPutLine(gif_, line_.data(), w) != GIF_OK)
                 return writeError();
+        }
         return true;
     }
 
@@ -331,6 +372,8 @@ private:
     GifFileType* gif_ = nullptr;
     std::string path_;
     int delayCs_ = 2;
+    std::vector<uint8_t> previous_;  // the picture so far, as a viewer shows it
+    std::vector<GifPixelType> line_;
 };
 #endif
 
