@@ -2,7 +2,9 @@
 // as an indexed PNG or an animated GIF, for previews and regression checks.
 #include <png.h>
 #ifdef ZINTRA_RENDER_HAVE_GIF
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -278,10 +280,16 @@ public:
     {
         path_ = path;
         delayCs_ = delayCs;
+        // Opened here rather than by giflib, which would create the file owner-only.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0)
+            return fail(path + ": " + std::strerror(errno));
         int error = 0;
-        gif_ = EGifOpenFileName(path.c_str(), false, &error);
-        if (!gif_)
+        gif_ = EGifOpenFileHandle(fd, &error);
+        if (!gif_) {
+            ::close(fd);
             return fail(path + ": " + GifErrorString(error));
+        }
         ColorMapObject* map = GifMakeMapObject(256, nullptr);
         if (!map)
             return fail("out of memory");
