@@ -403,6 +403,26 @@ TEST_F(ConfigDialogEnding, AllBoxIsStoredInBitTwelve)
     EXPECT_EQ(readStored(L"ObjNum").value, 3u);
 }
 
+// OK reads at most two characters and converts them straight into the count; a text
+// with no number leaves the loaded count. The rule keeps the button from those texts,
+// so the command is sent to the procedure directly.
+TEST_F(ConfigDialogEnding, OkCommandConvertsWhatTheFieldHolds)
+{
+    struct Case {
+        const wchar_t* text;
+        DWORD stored;
+    } const cases[] = {{L"7", 7}, {L"", 6}, {L"123", 12}, {L"0", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        storeSettings({{L"ObjNum", 6}});
+        ModelessDialog dialog;
+        ASSERT_NE(dialog.window, nullptr);
+        setCount(dialog.window, c.text);
+        EXPECT_EQ(ConfigDialog(dialog.window, WM_COMMAND, IDOK, 0), TRUE);
+        EXPECT_EQ(readStored(L"ObjNum").value, c.stored);
+    }
+}
+
 // Each way out but OK ends with 2 and leaves every stored value as it was.
 TEST_F(ConfigDialogEnding, CancelEscapeAndCloseBoxStoreNothing)
 {
