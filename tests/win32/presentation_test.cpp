@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -166,5 +167,31 @@ TEST_F(Presentation, StretchedShowsTheCanvasScaledToTheClientArea)
                 }
             mismatches += !found;
         }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(Presentation, PreviewSizedWindowShowsTheWholeCanvasScaledDown)
+{
+    showOneFrame(152, 112);
+    ASSERT_EQ(canvas.stretched, 1);
+    Pixels shown = readWindow(window);
+    ASSERT_EQ(shown.width, 152);
+    // How a shrinking blit mixes a block is the device's stretch mode, left as the
+    // platform has it; wherever the block a shown pixel stands for is one colour,
+    // that colour must show.
+    int uniform = 0, mismatches = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const uint8_t first = frameIndex(std::max(0, x * 640 / 152 - 1), std::max(0, y * 480 / 112 - 1));
+            bool same = true;
+            for (int cy = std::max(0, y * 480 / 112 - 1); cy <= std::min(479, (y + 1) * 480 / 112) && same; ++cy)
+                for (int cx = std::max(0, x * 640 / 152 - 1); cx <= std::min(639, (x + 1) * 640 / 152) && same; ++cx)
+                    same = frameIndex(cx, cy) == first;
+            if (!same)
+                continue;
+            ++uniform;
+            mismatches += shown.at(x, y) != colourOf(first);
+        }
+    EXPECT_GT(uniform, 152 * 112 / 4);
     EXPECT_EQ(mismatches, 0);
 }
