@@ -146,52 +146,44 @@ TEST_F(Presentation, OneToOneShowsEveryPixelInItsColourAtEveryWidth)
     }
 }
 
-TEST_F(Presentation, StretchedShowsTheCanvasScaledToTheClientArea)
+// How a blit mixes the canvas pixels that fall on one shown pixel is the device's
+// stretch mode, left as the platform has it; wherever all the canvas pixels a shown
+// pixel can stand for are one colour, that colour must show.
+void expectScaledCanvas(const Pixels& shown)
 {
-    showOneFrame(1024, 479);
-    ASSERT_EQ(canvas.stretched, 1);
-    ASSERT_EQ(canvas.width, 640);
-    Pixels shown = readWindow(window);
-    ASSERT_EQ(shown.width, 1024);
-    ASSERT_EQ(shown.height, 479);
-    // Each shown pixel has the colour of a canvas pixel next to where it maps.
-    int mismatches = 0;
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x) {
-            const int sx = x * 640 / 1024, sy = y * 480 / 479;
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx) {
-                    const int cx = sx + dx, cy = sy + dy;
-                    found = cx >= 0 && cy >= 0 && cx < 640 && cy < 480 && shown.at(x, y) == colourOf(frameIndex(cx, cy));
-                }
-            mismatches += !found;
-        }
-    EXPECT_EQ(mismatches, 0);
-}
-
-TEST_F(Presentation, PreviewSizedWindowShowsTheWholeCanvasScaledDown)
-{
-    showOneFrame(152, 112);
-    ASSERT_EQ(canvas.stretched, 1);
-    Pixels shown = readWindow(window);
-    ASSERT_EQ(shown.width, 152);
-    // How a shrinking blit mixes a block is the device's stretch mode, left as the
-    // platform has it; wherever the block a shown pixel stands for is one colour,
-    // that colour must show.
     int uniform = 0, mismatches = 0;
     for (int y = 0; y < shown.height; ++y)
         for (int x = 0; x < shown.width; ++x) {
-            const uint8_t first = frameIndex(std::max(0, x * 640 / 152 - 1), std::max(0, y * 480 / 112 - 1));
+            const int left = std::max(0, x * 640 / shown.width - 1);
+            const int right = std::min(639, (x + 1) * 640 / shown.width + 1);
+            const int top = std::max(0, y * 480 / shown.height - 1);
+            const int bottom = std::min(479, (y + 1) * 480 / shown.height + 1);
+            const uint8_t first = frameIndex(left, top);
             bool same = true;
-            for (int cy = std::max(0, y * 480 / 112 - 1); cy <= std::min(479, (y + 1) * 480 / 112) && same; ++cy)
-                for (int cx = std::max(0, x * 640 / 152 - 1); cx <= std::min(639, (x + 1) * 640 / 152) && same; ++cx)
+            for (int cy = top; cy <= bottom && same; ++cy)
+                for (int cx = left; cx <= right && same; ++cx)
                     same = frameIndex(cx, cy) == first;
             if (!same)
                 continue;
             ++uniform;
             mismatches += shown.at(x, y) != colourOf(first);
         }
-    EXPECT_GT(uniform, 152 * 112 / 4);
+    EXPECT_GT(uniform, shown.width * shown.height / 4);
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(Presentation, StretchedShowsTheCanvasScaledToTheClientArea)
+{
+    for (SIZE client : {SIZE{1024, 479}, SIZE{639, 700}, SIZE{152, 112}}) {
+        showOneFrame(client.cx, client.cy);
+        ASSERT_EQ(canvas.stretched, 1);
+        ASSERT_EQ(canvas.width, 640);
+        Pixels shown = readWindow(window);
+        ASSERT_EQ(shown.width, client.cx);
+        ASSERT_EQ(shown.height, client.cy);
+        expectScaledCanvas(shown);
+        DestroyWindow(window);
+        window = nullptr;
+        pumpMessages(0);
+    }
 }
