@@ -15,32 +15,6 @@
 
 namespace {
 
-std::vector<uint32_t> grabScreen(int width, int height)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(width) * height);
-    SelectObject(memory, old);
-    DeleteObject(section);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    for (auto& p : pixels)
-        p &= 0xFFFFFF;
-    return pixels;
-}
-
 uint32_t colourOf(uint8_t index)
 {
     if (index == 255)
@@ -84,7 +58,7 @@ TEST(FullScreenPicture, LogoCentredInItsColoursWithOnePictureOverIt)
         pumpMessages(500);
 
         const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-        const std::vector<uint32_t> shown = grabScreen(width, height);
+        const std::vector<uint32_t> shown = grabPixels(nullptr, width, height);
         PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
         EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
         CloseHandle(process.hThread);

@@ -23,10 +23,9 @@ const wchar_t className[] = L"ZintraPresentationTest";
 struct Pixels {
     int width = 0, height = 0;
     std::vector<uint32_t> bgrx;
-    uint32_t at(int x, int y) const { return bgrx[size_t(y) * width + x] & 0xFFFFFF; }
+    uint32_t at(int x, int y) const { return bgrx[size_t(y) * width + x]; }
 };
 
-// What the window shows, read back through a 32-bit DIB section.
 Pixels readWindow(HWND window)
 {
     RECT client;
@@ -34,26 +33,7 @@ Pixels readWindow(HWND window)
     Pixels pixels;
     pixels.width = client.right;
     pixels.height = client.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = pixels.width;
-    info.bmiHeader.biHeight = -pixels.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC windowDc = GetDC(window);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    HBITMAP section = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memoryDc, section);
-    BitBlt(memoryDc, 0, 0, pixels.width, pixels.height, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* words = static_cast<const uint32_t*>(bits);
-    pixels.bgrx.assign(words, words + size_t(pixels.width) * pixels.height);
-    SelectObject(memoryDc, old);
-    DeleteObject(section);
-    DeleteDC(memoryDc);
-    ReleaseDC(window, windowDc);
+    pixels.bgrx = grabPixels(window, pixels.width, pixels.height);
     return pixels;
 }
 
