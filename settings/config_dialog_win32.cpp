@@ -13,11 +13,11 @@ namespace {
 
 // Box i belongs to flag i of the thirteen: the twelve kinds, then "all".
 const int kindCheckIds[kindFlagCount] = {
-    IDC_KIND_CREST,  IDC_KIND_BOY,   IDC_KIND_SEVEN,  IDC_KIND_BAR,    IDC_KIND_BELL,
-    IDC_KIND_CHERRY, IDC_KIND_WATERMELON, IDC_KIND_REPLAY, IDC_KIND_DRAGON, IDC_KIND_BEAST,
-    IDC_KIND_GHOST,  IDC_KIND_CHANCE, IDC_KIND_ALL,
+    IDC_KIND_CREST,  IDC_KIND_BOY,        IDC_KIND_SEVEN,  IDC_KIND_BAR,
+    IDC_KIND_BELL,   IDC_KIND_CHERRY,     IDC_KIND_WATERMELON, IDC_KIND_REPLAY,
+    IDC_KIND_DRAGON, IDC_KIND_BEAST,      IDC_KIND_GHOST,  IDC_KIND_CHANCE,
+    IDC_KIND_ALL,
 };
-constexpr int allKindsIndex = kindFlagCount - 1;
 constexpr int kindCount = kindFlagCount - 1;
 
 constexpr int countTextLimit = 2;
