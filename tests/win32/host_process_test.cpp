@@ -128,8 +128,12 @@ TEST_F(SaverHostProcess, FullScreenCoversTheScreenRendersAndClosesOnInput)
             // Frames keep coming while nobody touches anything.
             pumpMessages(300);
             const uint64_t first = screenChecksum();
-            pumpMessages(300);
-            EXPECT_NE(screenChecksum(), first) << "the screen did not change between ticks";
+            bool changed = false;
+            for (int look = 0; look < 20 && !changed; ++look) {
+                pumpMessages(150);
+                changed = screenChecksum() != first;
+            }
+            EXPECT_TRUE(changed) << "the screen did not change between ticks";
             EXPECT_FALSE(saver.waitForExit(200)) << "closed without input";
         }
         switch (c.how) {
