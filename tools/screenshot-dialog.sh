@@ -12,7 +12,8 @@ saver=$build/windows/zintra.scr
 [ -f "$saver" ] || saver=$build/zintra.scr
 [ -f "$saver" ] || { echo "no zintra.scr under $build" >&2; exit 1; }
 
-export WINEPREFIX=$build/screenshot-wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$build/screenshot-wineprefix ZINTRA_WINE_STATE=$build/screenshot-wine-state
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 display=
 for number in $(seq 70 99); do
@@ -24,31 +25,14 @@ done
 [ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
 export DISPLAY=:$display
 
-xvfb_pid=
 saver_pid=
 cleanup() {
   [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  bash "$root/tests/wine/wine-env.sh" cleanup
 }
 trap cleanup EXIT INT TERM
-
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-
-if [ ! -f "$WINEPREFIX/.zintra-screenshot-ready" ]; then
-  wineboot -i </dev/null >/dev/null 2>&1
-  # The dialog font maps to an installed Japanese one; with no window manager on the
-  # display, Wine draws the caption itself.
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  wineserver -w
-  touch "$WINEPREFIX/.zintra-screenshot-ready"
-fi
+# The same prefix set-up as the tests: the dialog font mapped, Wine's own captions.
+bash "$root/tests/wine/wine-env.sh" setup >/dev/null
 wine reg delete 'HKCU\Software\Quorvane\ScreenSaver\Zintra' /f >/dev/null 2>&1 || true
 
 wine "$saver" /c </dev/null >/dev/null 2>&1 &

@@ -25,8 +25,17 @@ start_display() {
   return 1
 }
 
+# Wine draws caption buttons with Marlett, which Debian ships in Wine's data folder but
+# the prefix does not pick up by itself.
+add_caption_font() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  [ -f /usr/share/wine/fonts/marlett.ttf ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ] &&
+    cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  return 0
+}
+
 make_prefix() {
-  [ -f "$WINEPREFIX/.zintra-ready" ] && return 0
+  [ -f "$WINEPREFIX/.zintra-ready" ] && { add_caption_font; return 0; }
   rm -rf "$WINEPREFIX"
   wineboot -i </dev/null >/dev/null 2>&1
   # No window manager on the virtual display: Wine draws its own frames. A crash must
@@ -34,6 +43,7 @@ make_prefix() {
   # the dialog font mapped to an installed Japanese one.
   wine regedit /S "$(winepath -w "$here/test-prefix.reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
   wineserver -w
+  add_caption_font
   touch "$WINEPREFIX/.zintra-ready"
 }
 
