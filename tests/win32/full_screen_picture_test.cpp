@@ -34,53 +34,98 @@ void storeSettings(DWORD count, DWORD logo)
     RegCloseKey(key);
 }
 
-}  // namespace
+struct Difference {
+    int left, top, right, bottom;  // right < 0 when nothing differs
+};
 
-TEST(FullScreenPicture, LogoCentredInItsColoursWithOnePictureOverIt)
+// Runs the saver full screen, reads the screen back once the frames flow, closes the
+// saver with a key, and returns where the screen differs from the background.
+Difference runSaverAgainstBackground(bool logo)
 {
     std::vector<uint8_t> sheet(sheetBytes);
     lzssDecode(packedImageFromBytes(packedSheetRecord), sheet.data());
     const uint8_t* pixels = sheet.data() + sheetHeaderBytes;
 
+    std::wstring commandLine = L"\"" + saverPath() + L"\" /s";
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    Difference difference = {0, 0, -1, -1};
+    EXPECT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    HWND window = nullptr;
+    for (int i = 0; i < 500 && !window; ++i) {
+        window = FindWindowW(L"WindowsScreenSaverClass", L"Screen Saver");
+        pumpMessages(20);
+    }
+    EXPECT_NE(window, nullptr);
+    pumpMessages(500);
+
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const std::vector<uint32_t> shown = grabPixels(nullptr, width, height);
+    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    const int x0 = (width - logoWidth) / 2, y0 = (height - logoHeight) / 2;
+    difference = {width, height, -1, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool inLogo = logo && x >= x0 && x < x0 + logoWidth && y >= y0 && y < y0 + logoHeight;
+            const uint32_t want = inLogo ? colourOf(pixels[(y - y0) * sheetWidth + (x - x0)]) : 0;
+            if (shown[size_t(y) * width + x] != want) {
+                difference.left = std::min(difference.left, x);
+                difference.right = std::max(difference.right, x);
+                difference.top = std::min(difference.top, y);
+                difference.bottom = std::max(difference.bottom, y);
+            }
+        }
+    return difference;
+}
+
+// Everything differs from the background only where the one picture flies.
+void expectOnePictureOverBackground(const Difference& d, bool logo)
+{
+    ASSERT_GE(d.right, 0) << "no picture on the screen, logo " << logo;
+    EXPECT_LE(d.right - d.left + 1, cellWidth) << "logo " << logo;
+    EXPECT_LE(d.bottom - d.top + 1, cellHeight) << "logo " << logo;
+}
+
+}  // namespace
+
+TEST(FullScreenPicture, LogoCentredInItsColoursWithOnePictureOverIt)
+{
     for (DWORD logo : {1u, 0u}) {
         storeSettings(1, logo);
-        std::wstring commandLine = L"\"" + saverPath() + L"\" /s";
-        STARTUPINFOW startup = {sizeof startup};
-        PROCESS_INFORMATION process = {};
-        ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &process));
-        HWND window = nullptr;
-        for (int i = 0; i < 500 && !window; ++i) {
-            window = FindWindowW(L"WindowsScreenSaverClass", L"Screen Saver");
-            pumpMessages(20);
-        }
-        ASSERT_NE(window, nullptr);
-        pumpMessages(500);
-
-        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-        const std::vector<uint32_t> shown = grabPixels(nullptr, width, height);
-        PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
-        EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-
-        const int x0 = (width - logoWidth) / 2, y0 = (height - logoHeight) / 2;
-        int left = width, top = height, right = -1, bottom = -1;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const bool inLogo = logo && x >= x0 && x < x0 + logoWidth && y >= y0 && y < y0 + logoHeight;
-                const uint32_t want = inLogo ? colourOf(pixels[(y - y0) * sheetWidth + (x - x0)]) : 0;
-                if (shown[size_t(y) * width + x] != want) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-        // Everything differs from the background only where the one picture flies.
-        ASSERT_GE(right, 0) << "no picture on the screen, logo " << logo;
-        EXPECT_LE(right - left + 1, cellWidth) << "logo " << logo;
-        EXPECT_LE(bottom - top + 1, cellHeight) << "logo " << logo;
+        expectOnePictureOverBackground(runSaverAgainstBackground(logo != 0), logo != 0);
     }
+    deleteSettingsKey();
+}
+
+TEST(FullScreenPicture, FollowsWhatTheDialogSaved)
+{
+    storeSettings(1, 1);
+    std::wstring commandLine = L"\"" + saverPath() + L"\" /c";
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    HWND dialog = nullptr;
+    for (int i = 0; i < 500 && !dialog; ++i) {
+        dialog = FindWindowW(L"#32770", L"Zintra ScreenSaver");
+        pumpMessages(20);
+    }
+    ASSERT_NE(dialog, nullptr);
+    // Untick the logo box and press OK, as a user would.
+    SendMessageW(GetDlgItem(dialog, 1013), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    EXPECT_EQ(code, 1u);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    expectOnePictureOverBackground(runSaverAgainstBackground(false), false);
     deleteSettingsKey();
 }
