@@ -144,8 +144,13 @@ TEST_F(SaverHostProcess, FullScreenCoversTheScreenRendersAndClosesOnInput)
             PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
             break;
         case 2:
+            // The saver reads the cursor itself; moves keep coming, as from a real mouse,
+            // until the new position has reached it.
             SetCursorPos(cursor.x + 40, cursor.y + 30);
-            PostMessageW(window, WM_MOUSEMOVE, 0, 0);
+            for (int move = 0; move < 50 && IsWindow(window); ++move) {
+                PostMessageW(window, WM_MOUSEMOVE, 0, 0);
+                saver.waitForExit(100);
+            }
             break;
         default:
             PostMessageW(window, WM_CLOSE, 0, 0);
