@@ -31,7 +31,8 @@ add_custom_command(
   DEPENDS zintra-pack ${CMAKE_SOURCE_DIR}/assets/sheet.png
   COMMENT "Packing assets/sheet.png"
   VERBATIM)
-add_custom_target(packed_sheet DEPENDS ${ZINTRA_SHEET_SOURCE})
+# Only this target may own the generated source: two targets naming it would run the
+# packer twice at once in a parallel build.
 add_library(zintra_sheet_data STATIC ${ZINTRA_SHEET_SOURCE})
 target_include_directories(zintra_sheet_data PUBLIC ${CMAKE_SOURCE_DIR})
 
@@ -54,7 +55,7 @@ ExternalProject_Add(windows
     -DZINTRA_SHEET_SOURCE=${ZINTRA_SHEET_SOURCE}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  DEPENDS packed_sheet
+  DEPENDS zintra_sheet_data
   USES_TERMINAL_BUILD ON)
 
 add_subdirectory(tests/wine)
