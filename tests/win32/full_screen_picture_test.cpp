@@ -46,29 +46,19 @@ Difference runSaverAgainstBackground(bool logo)
     lzssDecode(packedImageFromBytes(packedSheetRecord), sheet.data());
     const uint8_t* pixels = sheet.data() + sheetHeaderBytes;
 
-    std::wstring commandLine = L"\"" + saverPath() + L"\" /s";
-    STARTUPINFOW startup = {sizeof startup};
-    PROCESS_INFORMATION process = {};
-    Difference difference = {0, 0, -1, -1};
-    EXPECT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
-    HWND window = nullptr;
-    for (int i = 0; i < 500 && !window; ++i) {
-        window = FindWindowW(L"WindowsScreenSaverClass", L"Screen Saver");
-        pumpMessages(20);
-    }
+    SaverProcess saver(L"/s");
+    EXPECT_TRUE(saver.started);
+    HWND window = waitForWindow(nullptr, L"WindowsScreenSaverClass", L"Screen Saver", 10000);
     EXPECT_NE(window, nullptr);
     pumpMessages(500);
 
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     const std::vector<uint32_t> shown = grabPixels(nullptr, width, height);
     PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_TRUE(saver.waitForExit(10000));
 
     const int x0 = (width - logoWidth) / 2, y0 = (height - logoHeight) / 2;
-    difference = {width, height, -1, -1};
+    Difference difference = {width, height, -1, -1};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool inLogo = logo && x >= x0 && x < x0 + logoWidth && y >= y0 && y < y0 + logoHeight;
@@ -105,26 +95,15 @@ TEST(FullScreenPicture, LogoCentredInItsColoursWithOnePictureOverIt)
 TEST(FullScreenPicture, FollowsWhatTheDialogSaved)
 {
     storeSettings(1, 1);
-    std::wstring commandLine = L"\"" + saverPath() + L"\" /c";
-    STARTUPINFOW startup = {sizeof startup};
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
-    HWND dialog = nullptr;
-    for (int i = 0; i < 500 && !dialog; ++i) {
-        dialog = FindWindowW(L"#32770", L"Zintra ScreenSaver");
-        pumpMessages(20);
-    }
+    SaverProcess settingsRun(L"/c");
+    ASSERT_TRUE(settingsRun.started);
+    HWND dialog = waitForWindow(nullptr, L"#32770", L"Zintra ScreenSaver", 10000);
     ASSERT_NE(dialog, nullptr);
     // Untick the logo box and press OK, as a user would.
     SendMessageW(GetDlgItem(dialog, 1013), BM_CLICK, 0, 0);
     SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    EXPECT_EQ(code, 1u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_TRUE(settingsRun.waitForExit(10000));
+    EXPECT_EQ(settingsRun.exitCode(), 1u);
 
     expectOnePictureOverBackground(runSaverAgainstBackground(false), false);
     deleteSettingsKey();

@@ -59,3 +59,51 @@ std::vector<uint32_t> grabPixels(HWND window, int width, int height)
     ReleaseDC(window, source);
     return pixels;
 }
+
+SaverProcess::SaverProcess(const std::wstring& arguments)
+{
+    std::wstring commandLine = L"\"" + saverPath() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup = {sizeof startup};
+    started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &info) != 0;
+}
+
+SaverProcess::~SaverProcess()
+{
+    if (!started)
+        return;
+    if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(info.hProcess, 99);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
+bool SaverProcess::waitForExit(DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        if (MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0)
+            return true;
+        pumpMessages(0);
+    }
+    return false;
+}
+
+DWORD SaverProcess::exitCode()
+{
+    DWORD code = 12345;
+    GetExitCodeProcess(info.hProcess, &code);
+    return code;
+}
+
+HWND waitForWindow(HWND parent, const wchar_t* className, const wchar_t* title, DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    do {
+        HWND found = parent ? FindWindowExW(parent, nullptr, className, title) : FindWindowW(className, title);
+        if (found)
+            return found;
+        pumpMessages(20);
+    } while (GetTickCount() - start < milliseconds);
+    return nullptr;
+}

@@ -16,3 +16,22 @@ void pumpMessages(DWORD milliseconds);
 // What a window (or, with null, the screen) shows: red, green and blue in the low
 // three bytes of each word, top row first, read back through a 32-bit DIB section.
 std::vector<uint32_t> grabPixels(HWND window, int width, int height);
+
+// The saver run as a real process with the given arguments; ended if still running
+// when this goes.
+struct SaverProcess {
+    PROCESS_INFORMATION info = {};
+    bool started = false;
+
+    explicit SaverProcess(const std::wstring& arguments);
+    ~SaverProcess();
+    SaverProcess(const SaverProcess&) = delete;
+    SaverProcess& operator=(const SaverProcess&) = delete;
+    // Waits while dispatching this thread's messages (a preview's parent lives here).
+    bool waitForExit(DWORD milliseconds);
+    DWORD exitCode();
+};
+
+// A top-level window (or, with a parent, a child of it) of that class and title, or
+// null once the time is up; this thread's messages are dispatched meanwhile.
+HWND waitForWindow(HWND parent, const wchar_t* className, const wchar_t* title, DWORD milliseconds);
