@@ -100,7 +100,10 @@ TEST(FullScreenPicture, FollowsWhatTheDialogSaved)
     HWND dialog = waitForWindow(nullptr, L"#32770", L"Zintra ScreenSaver", 10000);
     ASSERT_NE(dialog, nullptr);
     // Untick the logo box and press OK, as a user would.
-    SendMessageW(GetDlgItem(dialog, 1013), BM_CLICK, 0, 0);
+    HWND logoBox = GetDlgItem(dialog, 1013);
+    ASSERT_EQ(SendMessageW(logoBox, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog did not load the stored logo";
+    SendMessageW(logoBox, BM_CLICK, 0, 0);
+    ASSERT_EQ(SendMessageW(logoBox, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     EXPECT_TRUE(settingsRun.waitForExit(10000));
     EXPECT_EQ(settingsRun.exitCode(), 1u);

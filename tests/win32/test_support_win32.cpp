@@ -101,7 +101,7 @@ HWND waitForWindow(HWND parent, const wchar_t* className, const wchar_t* title, 
     const DWORD start = GetTickCount();
     do {
         HWND found = parent ? FindWindowExW(parent, nullptr, className, title) : FindWindowW(className, title);
-        if (found)
+        if (found && IsWindowVisible(found))
             return found;
         pumpMessages(20);
     } while (GetTickCount() - start < milliseconds);

@@ -32,6 +32,8 @@ struct SaverProcess {
     DWORD exitCode();
 };
 
-// A top-level window (or, with a parent, a child of it) of that class and title, or
-// null once the time is up; this thread's messages are dispatched meanwhile.
+// A visible top-level window (or, with a parent, a visible child of it) of that class
+// and title, or null once the time is up; this thread's messages are dispatched
+// meanwhile. Visible matters: a dialog exists before WM_INITDIALOG has set its
+// controls, and only shows once it has.
 HWND waitForWindow(HWND parent, const wchar_t* className, const wchar_t* title, DWORD milliseconds);
