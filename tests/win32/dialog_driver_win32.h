@@ -15,28 +15,11 @@
 
 namespace dialog_driver {
 
-const wchar_t settingsKeyPath[] = L"Software\\Quorvane\\ScreenSaver\\Zintra";
 const wchar_t dialogTitle[] = L"Zintra ScreenSaver";
 const wchar_t* const valueNames[] = {L"ObjNum", L"ObjType", L"Mirage", L"DispZintraLogo"};
 
 // Box i of the dialog belongs to flag i: the twelve kinds, then "all".
 const int kindBoxIds[13] = {1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031};
-
-using StoredValues = std::vector<std::pair<const wchar_t*, DWORD>>;
-
-// Starts from an empty key holding exactly the given REG_DWORD values.
-inline void storeSettings(const StoredValues& values)
-{
-    deleteSettingsKey();
-    HKEY key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, settingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return;
-    for (const auto& value : values)
-        (void)RegSetValueExW(key, value.first, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value.second),
-                             sizeof value.second);
-    RegCloseKey(key);
-}
 
 struct StoredValue {
     bool present;

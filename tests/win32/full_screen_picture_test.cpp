@@ -23,17 +23,6 @@ uint32_t colourOf(uint8_t index)
            uint32_t(paletteTable[4 * index]) << 16;
 }
 
-void storeSettings(DWORD count, DWORD logo)
-{
-    deleteSettingsKey();
-    HKEY key;
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quorvane\\ScreenSaver\\Zintra", 0, nullptr, 0, KEY_ALL_ACCESS,
-                    nullptr, &key, nullptr);
-    RegSetValueExW(key, L"ObjNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
-    RegSetValueExW(key, L"DispZintraLogo", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&logo), 4);
-    RegCloseKey(key);
-}
-
 struct Difference {
     int left, top, right, bottom;  // right < 0 when nothing differs
 };
@@ -86,7 +75,7 @@ void expectOnePictureOverBackground(const Difference& d, bool logo)
 TEST(FullScreenPicture, LogoCentredInItsColoursWithOnePictureOverIt)
 {
     for (DWORD logo : {1u, 0u}) {
-        storeSettings(1, logo);
+        storeSettings({{L"ObjNum", 1}, {L"DispZintraLogo", logo}});
         expectOnePictureOverBackground(runSaverAgainstBackground(logo != 0), logo != 0);
     }
     deleteSettingsKey();
@@ -94,7 +83,7 @@ TEST(FullScreenPicture, LogoCentredInItsColoursWithOnePictureOverIt)
 
 TEST(FullScreenPicture, FollowsWhatTheDialogSaved)
 {
-    storeSettings(1, 1);
+    storeSettings({{L"ObjNum", 1}, {L"DispZintraLogo", 1}});
     SaverProcess settingsRun(L"/c");
     ASSERT_TRUE(settingsRun.started);
     HWND dialog = waitForWindow(nullptr, L"#32770", L"Zintra ScreenSaver", 10000);

@@ -179,16 +179,7 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
 
 TEST_F(SaverWindow, FollowsTheStoredSettings)
 {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quorvane\\ScreenSaver\\Zintra", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const DWORD count = 5, kinds = 0x90, trail = 1, logo = 0;
-    RegSetValueExW(key, L"ObjNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
-    RegSetValueExW(key, L"ObjType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kinds), 4);
-    RegSetValueExW(key, L"Mirage", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&trail), 4);
-    RegSetValueExW(key, L"DispZintraLogo", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&logo), 4);
-    RegCloseKey(key);
+    storeSettings({{L"ObjNum", 5}, {L"ObjType", 0x90}, {L"Mirage", 1}, {L"DispZintraLogo", 0}});
 
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);

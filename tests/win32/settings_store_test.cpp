@@ -14,8 +14,6 @@
 
 namespace {
 
-const wchar_t keyPath[] = L"Software\\Quorvane\\ScreenSaver\\Zintra";
-
 struct StoredValue {
     const wchar_t* name;
     DWORD type;
@@ -28,7 +26,7 @@ void store(const std::vector<StoredValue>& values)
 {
     deleteSettingsKey();
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, settingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     for (const auto& v : values)
         ASSERT_EQ(RegSetValueExW(key, v.name, 0, v.type, v.data.data(), DWORD(v.data.size())), ERROR_SUCCESS);
@@ -38,7 +36,7 @@ void store(const std::vector<StoredValue>& values)
 bool keyExists(DWORD* valueCount)
 {
     HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, settingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, valueCount, nullptr, nullptr,
                      nullptr, nullptr);
@@ -49,7 +47,7 @@ bool keyExists(DWORD* valueCount)
 DWORD readBack(const wchar_t* name, DWORD* type)
 {
     DWORD value = 0xDEADBEEF, size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, keyPath, name, RRF_RT_ANY, type, &value, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, settingsKeyPath, name, RRF_RT_ANY, type, &value, &size) != ERROR_SUCCESS)
         *type = REG_NONE;
     return value;
 }

@@ -18,7 +18,22 @@ std::wstring saverPath()
     return directory + L"\\zintra.scr";
 }
 
-void deleteSettingsKey() { (void)RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quorvane\\ScreenSaver\\Zintra"); }
+const wchar_t settingsKeyPath[] = L"Software\\Quorvane\\ScreenSaver\\Zintra";
+
+void deleteSettingsKey() { (void)RegDeleteTreeW(HKEY_CURRENT_USER, settingsKeyPath); }
+
+void storeSettings(const StoredValues& values)
+{
+    deleteSettingsKey();
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, settingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    for (const auto& value : values)
+        (void)RegSetValueExW(key, value.first, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value.second),
+                             sizeof value.second);
+    RegCloseKey(key);
+}
 
 void pumpMessages(DWORD milliseconds)
 {

@@ -4,13 +4,20 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 std::wstring moduleDirectory();
 // The saver built beside the tests.
 std::wstring saverPath();
+// The saver's key under HKEY_CURRENT_USER, written out here so that a wrong key in
+// the saver fails the tests.
+extern const wchar_t settingsKeyPath[];
 // Removes the saver's registry key with all its values.
 void deleteSettingsKey();
+using StoredValues = std::vector<std::pair<const wchar_t*, DWORD>>;
+// Starts from an empty key holding exactly the given REG_DWORD values.
+void storeSettings(const StoredValues& values);
 // Dispatches this thread's messages for about the given time.
 void pumpMessages(DWORD milliseconds);
 // What a window (or, with null, the screen) shows: red, green and blue in the low
