@@ -12,19 +12,14 @@
 namespace {
 
 // Box i belongs to flag i of the thirteen: the twelve kinds, then "all".
-const int kindCheckIds[kindFlagCount] = {
-    IDC_KIND_CREST,  IDC_KIND_BOY,        IDC_KIND_SEVEN,  IDC_KIND_BAR,
-    IDC_KIND_BELL,   IDC_KIND_CHERRY,     IDC_KIND_WATERMELON, IDC_KIND_REPLAY,
-    IDC_KIND_DRAGON, IDC_KIND_BEAST,      IDC_KIND_GHOST,  IDC_KIND_CHANCE,
-    IDC_KIND_ALL,
-};
+constexpr int kindBoxId(int i) { return IDC_KIND_FIRST + i; }
 constexpr int kindCount = kindFlagCount - 1;
+static_assert(kindBoxId(kindCount - 1) == IDC_KIND_LAST && kindBoxId(kindCount) == IDC_KIND_ALL,
+              "the kind boxes and the all box run on from IDC_KIND_FIRST");
 
 constexpr int countTextLimit = 2;
 // UDM_SETRANGE takes the upper bound in the low word and the lower in the high word.
-constexpr LPARAM countSpinRange = MAKELPARAM(20, 1);
-constexpr int countLowest = 1;
-constexpr int countHighest = 20;
+constexpr LPARAM countSpinRange = MAKELPARAM(objNumHighest, objNumLowest);
 
 // The field holds at most two characters, so three wide characters take it whole.
 struct CountText {
@@ -43,22 +38,14 @@ void checkBox(HWND dialog, int id, bool ticked)
     (void)CheckDlgButton(dialog, id, ticked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-bool anyKindEnabled()
-{
-    for (int i = 0; i < kindCount; ++i)
-        if (settings.kindEnabled[i] == 1)
-            return true;
-    return false;
-}
-
 // OK only while the field reads as 1 to 20 and some kind can be drawn.
 void applyOkRule(HWND dialog)
 {
     const CountText count = readCountField(dialog);
     int number = 0;
     const bool countValid =
-        swscanf(count.text, L"%d", &number) == 1 && number >= countLowest && number <= countHighest;
-    (void)EnableWindow(GetDlgItem(dialog, IDOK), countValid && anyKindEnabled());
+        swscanf(count.text, L"%d", &number) == 1 && number >= objNumLowest && number <= objNumHighest;
+    (void)EnableWindow(GetDlgItem(dialog, IDOK), countValid && countEnabledKinds(settings) > 0);
 }
 
 void initDialog(HWND dialog)
@@ -74,7 +61,7 @@ void initDialog(HWND dialog)
     if (settings.dispLogo == 1)
         checkBox(dialog, IDC_DISP_LOGO, true);
     for (int i = 0; i < kindFlagCount; ++i)
-        checkBox(dialog, kindCheckIds[i], kindFlag(settings, i) == 1);
+        checkBox(dialog, kindBoxId(i), kindFlag(settings, i) == 1);
     applyOkRule(dialog);
 }
 
@@ -105,7 +92,7 @@ void toggleAllKinds(HWND dialog)
     settings.allKinds ^= 1;
     for (int i = 0; i < kindCount; ++i) {
         settings.kindEnabled[i] = settings.allKinds;
-        checkBox(dialog, kindCheckIds[i], settings.allKinds == 1);
+        checkBox(dialog, kindBoxId(i), settings.allKinds == 1);
     }
     applyOkRule(dialog);
 }

@@ -46,7 +46,7 @@ int32_t countEnabledKinds(const Settings& s)
 
 void validateSettings(Settings& s)
 {
-    if (s.objNum < 1 || s.objNum > 20)
+    if (s.objNum < objNumLowest || s.objNum > objNumHighest)
         s.objNum = 1;
     if (s.mirage != 0 && s.mirage != 1)
         s.mirage = 0;

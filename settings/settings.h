@@ -3,6 +3,9 @@
 #include <cstdint>
 
 constexpr int kindFlagCount = 13;  // twelve kinds, then the dialog's "all" box
+// How many pictures may fly at once.
+constexpr int32_t objNumLowest = 1;
+constexpr int32_t objNumHighest = 20;
 
 struct Settings {
     int32_t objNum;

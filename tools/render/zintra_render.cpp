@@ -177,7 +177,7 @@ int parseOptions(int argc, char** argv, Options& o)
                 return bad("a whole number from 0 to 4294967295");
             o.seed = uint32_t(n);
         } else if (name == "--count") {
-            if (!parseUnsigned(value, 20, n, false) || n < 1)
+            if (!parseUnsigned(value, objNumHighest, n, false) || n < uint64_t(objNumLowest))
                 return bad("a number of pictures from 1 to 20");
             o.count = int32_t(n);
         } else if (name == "--kinds") {
