@@ -19,8 +19,13 @@ target_include_directories(zintra_command_line PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(zintra_lzss_encode STATIC tools/pack/lzss_encode.cpp)
 target_include_directories(zintra_lzss_encode PUBLIC ${CMAKE_SOURCE_DIR})
 
+# Indexed PNGs read back index for index: the packer, the render checks, the art checks.
+add_library(zintra_indexed_png STATIC tools/png/indexed_png.cpp)
+target_include_directories(zintra_indexed_png PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(zintra_indexed_png PUBLIC PNG::PNG)
+
 add_executable(zintra-pack tools/pack/zintra_pack.cpp)
-target_link_libraries(zintra-pack PRIVATE zintra_lzss_encode zintra_core zintra_portable_heap PNG::PNG)
+target_link_libraries(zintra-pack PRIVATE zintra_lzss_encode zintra_core zintra_portable_heap zintra_indexed_png)
 
 # The committed indexed sheet becomes the packed record and palette table linked in.
 set(ZINTRA_SHEET_SOURCE ${CMAKE_BINARY_DIR}/generated/packed_sheet.cpp)

@@ -3,7 +3,6 @@
 // and the icon. Reads the files as they are in the tree.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -13,54 +12,39 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "assets/sheet_layout.h"
+#include "tools/png/indexed_png.h"
 
 namespace {
 
 const std::string kRoot = ZINTRA_SOURCE_DIR;
 
-constexpr int kW = 640, kH = 2055, kLogoH = 480, kCellW = 160, kCellH = 105, kBands = 15;
 constexpr uint8_t kKey = 0, kBlack = 255;
 
 struct Rgb {
     int r, g, b;
 };
 
-struct IndexedPng {
-    bool ok = false;
-    png_uint_32 width = 0, height = 0;
-    int bitDepth = 0, colorType = 0, interlace = 0;
+// The committed sheet as the packer reads it, with the palette as Rgb for the checks.
+struct SheetImage {
+    std::string problem;
+    uint32_t width = 0, height = 0;
     std::vector<Rgb> palette;
     std::vector<uint8_t> px;
     uint8_t at(int x, int y) const { return px[size_t(y) * width + x]; }
 };
 
-IndexedPng readSheet(const std::string& path) {
-    IndexedPng out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return IndexedPng{};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_get_IHDR(png, info, &out.width, &out.height, &out.bitDepth, &out.colorType, &out.interlace,
-                 nullptr, nullptr);
-    png_colorp plte = nullptr;
-    int n = 0;
-    if (png_get_PLTE(png, info, &plte, &n))
-        for (int i = 0; i < n; ++i) out.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
-    if (out.colorType == PNG_COLOR_TYPE_PALETTE && out.bitDepth == 8 && out.interlace == PNG_INTERLACE_NONE) {
-        out.px.resize(size_t(out.width) * out.height);
-        for (png_uint_32 y = 0; y < out.height; ++y) png_read_row(png, &out.px[size_t(y) * out.width], nullptr);
-        out.ok = true;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
+SheetImage readSheet(const std::string& path) {
+    SheetImage out;
+    IndexedPng image;
+    out.problem = readIndexedPng(path.c_str(), image);
+    out.width = image.width;
+    out.height = image.height;
+    for (const auto& c : image.palette) out.palette.push_back({c[0], c[1], c[2]});
+    out.px = std::move(image.pixels);
     return out;
 }
 
@@ -77,22 +61,21 @@ double luma(Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 
 class Sheet : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sheet_ = new IndexedPng(readSheet(kRoot + "/assets/sheet.png")); }
+    static void SetUpTestSuite() { sheet_ = new SheetImage(readSheet(kRoot + "/assets/sheet.png")); }
     static void TearDownTestSuite() { delete sheet_; }
-    void SetUp() override { ASSERT_TRUE(sheet_->ok) << "assets/sheet.png missing or not 8-bit indexed"; }
-    static const IndexedPng& s() { return *sheet_; }
+    // The reader accepts only 8-bit indexed images without interlacing.
+    void SetUp() override { ASSERT_EQ(sheet_->problem, ""); }
+    static const SheetImage& s() { return *sheet_; }
     static uint8_t cell(int band, int col, int x, int y) {
-        return sheet_->at(kCellW * col + x, kLogoH + kCellH * band + y);
+        return sheet_->at(cellWidth * col + x, firstBandRow + cellHeight * band + y);
     }
-    static IndexedPng* sheet_;
+    static SheetImage* sheet_;
 };
-IndexedPng* Sheet::sheet_ = nullptr;
+SheetImage* Sheet::sheet_ = nullptr;
 
 TEST_F(Sheet, IsA640By2055EightBitIndexedImageWith256PaletteEntries) {
     EXPECT_EQ(s().width, 640u);
     EXPECT_EQ(s().height, 2055u);
-    EXPECT_EQ(s().bitDepth, 8);
-    EXPECT_EQ(s().colorType, PNG_COLOR_TYPE_PALETTE);
     EXPECT_EQ(s().palette.size(), 256u);
 }
 
@@ -111,8 +94,8 @@ TEST_F(Sheet, PaletteReservesMagentaForTheKeyAndBlackForEntry255) {
 TEST_F(Sheet, LogoIsOpaqueWithABlackTopRow) {
     EXPECT_EQ(s().at(0, 0), kBlack);
     int keyPixels = 0, topNotBlack = 0, notBlack = 0;
-    for (int y = 0; y < kLogoH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < logoHeight; ++y)
+        for (int x = 0; x < logoWidth; ++x) {
             keyPixels += s().at(x, y) == kKey;
             notBlack += s().at(x, y) != kBlack;
             if (y == 0) topNotBlack += s().at(x, y) != kBlack;
@@ -120,19 +103,19 @@ TEST_F(Sheet, LogoIsOpaqueWithABlackTopRow) {
     EXPECT_EQ(keyPixels, 0);
     EXPECT_EQ(topNotBlack, 0);
     // A black rectangle would pass the rules above; the logo must show something.
-    EXPECT_GT(notBlack, kW * kLogoH / 10);
+    EXPECT_GT(notBlack, logoWidth * logoHeight / 10);
 }
 
 // Columns 1..3 repeat column 0 pixel for pixel, at about 70%, 45% and 25%
 // of its brightness, with the same hue (every channel scaled alike).
 TEST_F(Sheet, AfterimagesKeepTheOutlineAndDarkenStepByStep) {
     constexpr double kFade[4] = {1.0, 0.70, 0.45, 0.25};
-    for (int b = 0; b < kBands; ++b) {
+    for (int b = 0; b < bandCount; ++b) {
         SCOPED_TRACE("band " + std::to_string(b));
         std::array<double, 4> sum{};
         int shapeMismatch = 0, brighter = 0, hueOff = 0;
-        for (int y = 0; y < kCellH; ++y)
-            for (int x = 0; x < kCellW; ++x) {
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < cellWidth; ++x) {
                 const uint8_t base = cell(b, 0, x, y);
                 const Rgb c0 = s().palette[base];
                 double prev = luma(c0);
@@ -164,11 +147,11 @@ TEST_F(Sheet, AfterimagesKeepTheOutlineAndDarkenStepByStep) {
 
 // Pictures are centred with a margin, and big enough to read in flight.
 TEST_F(Sheet, PicturesKeepAMarginAndFillTheirCell) {
-    for (int b = 0; b < kBands; ++b) {
+    for (int b = 0; b < bandCount; ++b) {
         SCOPED_TRACE("band " + std::to_string(b));
-        int x0 = kCellW, x1 = -1, y0 = kCellH, y1 = -1;
-        for (int y = 0; y < kCellH; ++y)
-            for (int x = 0; x < kCellW; ++x)
+        int x0 = cellWidth, x1 = -1, y0 = cellHeight, y1 = -1;
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < cellWidth; ++x)
                 if (cell(b, 0, x, y) != kKey) {
                     x0 = std::min(x0, x), x1 = std::max(x1, x);
                     y0 = std::min(y0, y), y1 = std::max(y1, y);
@@ -176,29 +159,29 @@ TEST_F(Sheet, PicturesKeepAMarginAndFillTheirCell) {
         ASSERT_GE(x1, 0) << "empty cell";
         EXPECT_GE(x0, 2);
         EXPECT_GE(y0, 2);
-        EXPECT_LE(x1, kCellW - 3);
-        EXPECT_LE(y1, kCellH - 3);
-        const double fillW = (x1 - x0 + 1) / double(kCellW), fillH = (y1 - y0 + 1) / double(kCellH);
+        EXPECT_LE(x1, cellWidth - 3);
+        EXPECT_LE(y1, cellHeight - 3);
+        const double fillW = (x1 - x0 + 1) / double(cellWidth), fillH = (y1 - y0 + 1) / double(cellHeight);
         EXPECT_TRUE(fillW >= 0.75 || fillH >= 0.75) << fillW << " x " << fillH;
         // Centred: the two side margins differ by a few pixels at most.
-        EXPECT_LE(std::abs(x0 - (kCellW - 1 - x1)), 8);
-        EXPECT_LE(std::abs(y0 - (kCellH - 1 - y1)), 8);
+        EXPECT_LE(std::abs(x0 - (cellWidth - 1 - x1)), 8);
+        EXPECT_LE(std::abs(y0 - (cellHeight - 1 - y1)), 8);
     }
 }
 
 // The silhouette ends in the black outline: pixels next to the transparent
 // surround are dark, so no bright or magenta fringe shows against the scene.
 TEST_F(Sheet, SilhouettesEndInADarkOutline) {
-    for (int b = 0; b < kBands; ++b) {
+    for (int b = 0; b < bandCount; ++b) {
         SCOPED_TRACE("band " + std::to_string(b));
         int edge = 0, bright = 0;
-        for (int y = 0; y < kCellH; ++y)
-            for (int x = 0; x < kCellW; ++x) {
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < cellWidth; ++x) {
                 if (cell(b, 0, x, y) == kKey) continue;
                 const bool onEdge = cell(b, 0, x - 1 < 0 ? 0 : x - 1, y) == kKey ||
-                                    cell(b, 0, x + 1 >= kCellW ? x : x + 1, y) == kKey ||
+                                    cell(b, 0, x + 1 >= cellWidth ? x : x + 1, y) == kKey ||
                                     cell(b, 0, x, y - 1 < 0 ? 0 : y - 1) == kKey ||
-                                    cell(b, 0, x, y + 1 >= kCellH ? y : y + 1) == kKey;
+                                    cell(b, 0, x, y + 1 >= cellHeight ? y : y + 1) == kKey;
                 if (!onEdge) continue;
                 ++edge;
                 if (luma(s().palette[cell(b, 0, x, y)]) > 48) ++bright;
@@ -212,27 +195,27 @@ TEST_F(Sheet, SilhouettesEndInADarkOutline) {
 // is big enough to be meant (a pinhole or a stray dot flickers at speed).
 TEST_F(Sheet, PicturesHaveNoStrayPixelsOrPinholes) {
     constexpr int kMinPart = 8;
-    for (int b = 0; b < kBands; ++b) {
+    for (int b = 0; b < bandCount; ++b) {
         SCOPED_TRACE("band " + std::to_string(b));
-        std::vector<int> seen(size_t(kCellW) * kCellH, 0);
+        std::vector<int> seen(size_t(cellWidth) * cellHeight, 0);
         int tinyParts = 0, tinyHoles = 0;
-        for (int sy = 0; sy < kCellH; ++sy)
-            for (int sx = 0; sx < kCellW; ++sx) {
-                if (seen[size_t(sy) * kCellW + sx]) continue;
+        for (int sy = 0; sy < cellHeight; ++sy)
+            for (int sx = 0; sx < cellWidth; ++sx) {
+                if (seen[size_t(sy) * cellWidth + sx]) continue;
                 const bool opaque = cell(b, 0, sx, sy) != kKey;
                 std::vector<std::pair<int, int>> stack{{sx, sy}};
-                seen[size_t(sy) * kCellW + sx] = 1;
+                seen[size_t(sy) * cellWidth + sx] = 1;
                 int size = 0;
                 bool touchesBorder = false;
                 while (!stack.empty()) {
                     auto [x, y] = stack.back();
                     stack.pop_back();
                     ++size;
-                    touchesBorder |= x == 0 || y == 0 || x == kCellW - 1 || y == kCellH - 1;
+                    touchesBorder |= x == 0 || y == 0 || x == cellWidth - 1 || y == cellHeight - 1;
                     const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
                     for (int k = 0; k < 4; ++k) {
-                        if (nx[k] < 0 || ny[k] < 0 || nx[k] >= kCellW || ny[k] >= kCellH) continue;
-                        int& v = seen[size_t(ny[k]) * kCellW + nx[k]];
+                        if (nx[k] < 0 || ny[k] < 0 || nx[k] >= cellWidth || ny[k] >= cellHeight) continue;
+                        int& v = seen[size_t(ny[k]) * cellWidth + nx[k]];
                         if (v || (cell(b, 0, nx[k], ny[k]) != kKey) != opaque) continue;
                         v = 1;
                         stack.push_back({nx[k], ny[k]});

@@ -5,12 +5,11 @@
 get_filename_component(ZINTRA_ART_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 
 find_package(GTest REQUIRED)
-find_package(PNG REQUIRED)
 
 add_executable(art_rules_test "${CMAKE_CURRENT_LIST_DIR}/art_rules_test.cpp")
 target_compile_features(art_rules_test PRIVATE cxx_std_17)
 target_compile_definitions(art_rules_test PRIVATE ZINTRA_SOURCE_DIR="${ZINTRA_ART_SOURCE_DIR}")
-target_link_libraries(art_rules_test PRIVATE GTest::gtest_main PNG::PNG)
+target_link_libraries(art_rules_test PRIVATE GTest::gtest_main zintra_indexed_png)
 add_test(NAME art_rules_test COMMAND art_rules_test)
 
 find_package(PkgConfig QUIET)

@@ -26,16 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "assets/sheet_layout.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSheetW = 640;
-constexpr int kLogoH = 480;
-constexpr int kCellW = 160;
-constexpr int kCellH = 105;
-constexpr int kBands = 15;
-constexpr int kSheetH = kLogoH + kBands * kCellH;  // 2055
+static_assert(logoWidth == sheetWidth && firstBandRow == logoHeight &&
+                  sheetHeight == firstBandRow + bandCount * cellHeight && sheetWidth == cellColumns * cellWidth,
+              "the logo fills the top of the sheet, the bands of four cells lie below it");
 constexpr int kKey = 0;                             // transparent key, magenta
 constexpr int kBlack = 255;
 
@@ -51,7 +50,7 @@ struct Band {
     const char* variant;  // crest colour class, swapped into the template
 };
 
-const Band kBandList[kBands] = {
+const Band kBandList[bandCount] = {
     {"crest.svg", "v-yellow"}, {"crest.svg", "v-red"},   {"crest.svg", "v-green"},
     {"crest.svg", "v-blue"},   {"boy.svg", nullptr},      {"seven.svg", nullptr},
     {"replay.svg", nullptr},   {"bar.svg", nullptr},      {"bell.svg", nullptr},
@@ -221,6 +220,18 @@ size_t nearest(Rgb c, const std::vector<Rgb>& pal) {
     return best;
 }
 
+// The picture as libimagequant takes it, opaque: what is not drawn is black.
+std::vector<uint8_t> opaqueRgba(const Picture& pic) {
+    std::vector<uint8_t> rgba(pic.rgb.size() * 4);
+    for (size_t i = 0; i < pic.rgb.size(); ++i) {
+        rgba[4 * i] = pic.rgb[i].r;
+        rgba[4 * i + 1] = pic.rgb[i].g;
+        rgba[4 * i + 2] = pic.rgb[i].b;
+        rgba[4 * i + 3] = 255;
+    }
+    return rgba;
+}
+
 liq_attr* newAttr(int maxColors) {
     liq_attr* attr = liq_attr_create();
     liq_set_max_colors(attr, maxColors);
@@ -265,9 +276,9 @@ std::vector<Rgb> chooseColours(const std::vector<const Picture*>& pics, int maxC
 int luma(Rgb c) { return 299 * c.r + 587 * c.g + 114 * c.b; }
 
 struct Sheet {
-    std::vector<uint8_t> px = std::vector<uint8_t>(size_t(kSheetW) * kSheetH, kKey);
+    std::vector<uint8_t> px = std::vector<uint8_t>(size_t(sheetWidth) * sheetHeight, kKey);
     Rgb pal[256];
-    uint8_t& at(int x, int y) { return px[size_t(y) * kSheetW + x]; }
+    uint8_t& at(int x, int y) { return px[size_t(y) * sheetWidth + x]; }
 };
 
 // Palette: 0 key, then per cell base colour four entries (base and fades),
@@ -275,7 +286,7 @@ struct Sheet {
 void buildCells(const fs::path& art, Sheet& sheet, int& nextFree) {
     std::vector<Picture> pics;
     for (const Band& b : kBandList)
-        pics.push_back(render(art / (b.variant ? Stage::variantFile(b.variant) : b.file), kCellW, kCellH));
+        pics.push_back(render(art / (b.variant ? Stage::variantFile(b.variant) : b.file), cellWidth, cellHeight));
     std::vector<const Picture*> refs;
     for (const Picture& p : pics) refs.push_back(&p);
     std::vector<Rgb> bases = chooseColours(refs, kCellBases + 1);
@@ -306,15 +317,15 @@ void buildCells(const fs::path& art, Sheet& sheet, int& nextFree) {
 
     std::vector<Rgb> snap = bases;
     snap.push_back(kPureBlack);
-    for (int b = 0; b < kBands; ++b) {
+    for (int b = 0; b < bandCount; ++b) {
         const Picture& p = pics[size_t(b)];
-        for (int y = 0; y < kCellH; ++y)
-            for (int x = 0; x < kCellW; ++x) {
-                const size_t i = size_t(y) * kCellW + x;
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < cellWidth; ++x) {
+                const size_t i = size_t(y) * cellWidth + x;
                 if (!p.on[i]) continue;
                 const size_t k = nearest(p.rgb[i], snap);
                 for (int c = 0; c < 4; ++c)
-                    sheet.at(kCellW * c + x, kLogoH + kCellH * b + y) =
+                    sheet.at(cellWidth * c + x, firstBandRow + cellHeight * b + y) =
                         k == bases.size() ? kBlack : ramp[k][c];
             }
     }
@@ -323,27 +334,21 @@ void buildCells(const fs::path& art, Sheet& sheet, int& nextFree) {
 // libimagequant picks the logo's extra colours around the cell entries it
 // is told to keep; then each of its entries finds its slot in the table.
 void buildLogo(const fs::path& art, Sheet& sheet, int nextFree) {
-    Picture logo = render(art / "logo.svg", kSheetW, kLogoH);
-    std::vector<uint8_t> rgba(size_t(kSheetW) * kLogoH * 4);
-    for (size_t i = 0; i < logo.rgb.size(); ++i) {
-        rgba[4 * i] = logo.rgb[i].r;
-        rgba[4 * i + 1] = logo.rgb[i].g;
-        rgba[4 * i + 2] = logo.rgb[i].b;
-        rgba[4 * i + 3] = 255;  // the logo is opaque: what is not drawn is black
-    }
+    Picture logo = render(art / "logo.svg", logoWidth, logoHeight);
+    std::vector<uint8_t> rgba = opaqueRgba(logo);
     std::map<uint32_t, int> slotOf;
     slotOf[kPureBlack.key()] = kBlack;
     for (int i = 1; i < nextFree; ++i)
         if (!slotOf.count(sheet.pal[i].key())) slotOf[sheet.pal[i].key()] = i;
     // Two fades can round to the same colour; count kept colours, not entries.
     liq_attr* attr = newAttr(int(slotOf.size()) + (kBlack - nextFree));
-    liq_image* img = liq_image_create_rgba(attr, rgba.data(), kSheetW, kLogoH, 0);
+    liq_image* img = liq_image_create_rgba(attr, rgba.data(), logoWidth, logoHeight, 0);
     for (const auto& [k, slot] : slotOf)
         liq_image_add_fixed_color(img, liq_color{uint8_t(k >> 16), uint8_t(k >> 8), uint8_t(k), 255});
     liq_result* res = nullptr;
     if (liq_image_quantize(img, attr, &res) != LIQ_OK) fail("logo quantize");
     liq_set_dithering_level(res, 0);
-    std::vector<uint8_t> idx(size_t(kSheetW) * kLogoH);
+    std::vector<uint8_t> idx(size_t(logoWidth) * logoHeight);
     liq_write_remapped_image(res, img, idx.data(), idx.size());
     const liq_palette* pal = liq_get_palette(res);  // read after remapping: it is final then
 
@@ -373,7 +378,7 @@ void buildLogo(const fs::path& art, Sheet& sheet, int nextFree) {
     liq_attr_destroy(attr);
 
     // The engine fills the background with the first pixel; keep it black.
-    for (int x = 0; x < kSheetW; ++x)
+    for (int x = 0; x < logoWidth; ++x)
         if (sheet.at(x, 0) != kBlack) fail("logo top row is not black");
 }
 
@@ -438,13 +443,7 @@ void putInfoHeader(std::vector<uint8_t>& v, int w, int h, int bpp, uint32_t imag
 std::vector<uint8_t> buildBitmap(const fs::path& art) {
     constexpr int w = 96, h = 43;
     Picture pic = render(art / "wordmark.svg", w, h);
-    std::vector<uint8_t> rgba(size_t(w) * h * 4);
-    for (size_t i = 0; i < pic.rgb.size(); ++i) {
-        rgba[4 * i] = pic.rgb[i].r;
-        rgba[4 * i + 1] = pic.rgb[i].g;
-        rgba[4 * i + 2] = pic.rgb[i].b;
-        rgba[4 * i + 3] = 255;
-    }
+    std::vector<uint8_t> rgba = opaqueRgba(pic);
     liq_attr* attr = newAttr(256);
     liq_image* img = liq_image_create_rgba(attr, rgba.data(), w, h, 0);
     liq_image_add_fixed_color(img, liq_color{0, 0, 0, 255});
@@ -534,9 +533,9 @@ std::vector<uint8_t> buildIcon(const fs::path& art) {
 // ground that shows where each cell ends.
 std::vector<uint8_t> buildContactSheet(Sheet& sheet) {
     constexpr int pad = 16, gap = 8, z = 2;
-    constexpr int cw = kCellW * z, ch = kCellH * z;
+    constexpr int cw = cellWidth * z, ch = cellHeight * z;
     constexpr int w = 2 * pad + 4 * cw + 3 * gap;
-    constexpr int h = 3 * pad + kLogoH * z + kBands * ch + (kBands - 1) * gap;
+    constexpr int h = 3 * pad + logoHeight * z + bandCount * ch + (bandCount - 1) * gap;
     std::vector<uint8_t> rgb(size_t(w) * h * 3, 48);
     auto put = [&](int x, int y, Rgb c) {
         uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
@@ -544,16 +543,16 @@ std::vector<uint8_t> buildContactSheet(Sheet& sheet) {
         p[1] = c.g;
         p[2] = c.b;
     };
-    const int logoX = (w - kSheetW * z) / 2;
-    for (int y = 0; y < kLogoH * z; ++y)
-        for (int x = 0; x < kSheetW * z; ++x)
+    const int logoX = (w - logoWidth * z) / 2;
+    for (int y = 0; y < logoHeight * z; ++y)
+        for (int x = 0; x < logoWidth * z; ++x)
             put(logoX + x, pad + y, sheet.pal[sheet.at(x / z, y / z)]);
-    const int top = 2 * pad + kLogoH * z;
-    for (int b = 0; b < kBands; ++b)
+    const int top = 2 * pad + logoHeight * z;
+    for (int b = 0; b < bandCount; ++b)
         for (int c = 0; c < 4; ++c)
             for (int y = 0; y < ch; ++y)
                 for (int x = 0; x < cw; ++x) {
-                    const uint8_t ix = sheet.at(kCellW * c + x / z, kLogoH + kCellH * b + y / z);
+                    const uint8_t ix = sheet.at(cellWidth * c + x / z, firstBandRow + cellHeight * b + y / z);
                     put(pad + c * (cw + gap) + x, top + b * (ch + gap) + y,
                         ix == kKey ? kPureBlack : sheet.pal[ix]);
                 }
@@ -584,7 +583,7 @@ int main(int argc, char** argv) {
     int nextFree = 0;
     buildCells(art, sheet, nextFree);
     buildLogo(art, sheet, nextFree);
-    writeBytes(out / "assets" / "sheet.png", encodePng(kSheetW, kSheetH, 1, sheet.px.data(), sheet.pal));
+    writeBytes(out / "assets" / "sheet.png", encodePng(sheetWidth, sheetHeight, 1, sheet.px.data(), sheet.pal));
     writeBytes(out / "resources" / "bitmap103.bmp", buildBitmap(art));
     writeBytes(out / "resources" / "zintra.ico", buildIcon(art));
     writeBytes(out / "docs" / "contact-sheet.png", buildContactSheet(sheet));

@@ -1,9 +1,5 @@
 // Build step: turns the committed indexed sheet (PNG) into the packed record and the
 // palette table that are linked into the saver, and checks they decode back exactly.
-#include <png.h>
-
-#include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +8,7 @@
 #include "assets/lzss_decode.h"
 #include "assets/sheet_layout.h"
 #include "tools/pack/lzss_encode.h"
+#include "tools/png/indexed_png.h"
 
 namespace {
 
@@ -21,58 +18,29 @@ bool fail(const std::string& message)
     return false;
 }
 
-// The classic interface, not the simplified one: indices and palette must come back
-// exactly as stored, with no colour-map rearranging.
 bool readSheet(const char* path, std::vector<uint8_t>& sheet, uint8_t palette[1024])
 {
-    FILE* in = std::fopen(path, "rb");
-    if (!in)
-        return fail(std::string(path) + ": " + std::strerror(errno));
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::fclose(in);
-        return fail("out of memory");
+    IndexedPng image;
+    const std::string problem = readIndexedPng(path, image);
+    if (!problem.empty())
+        return fail(problem);
+    if (image.width != uint32_t(sheetWidth) || image.height != uint32_t(sheetHeight))
+        return fail(std::string(path) + ": the sheet must be 640 by 2055 pixels");
+    if (image.palette.size() != 256)
+        return fail(std::string(path) + ": the sheet must have 256 palette entries");
+    sheet.assign(sheetBytes, 0);
+    sheet[0] = uint8_t(sheetWidth & 0xFF);
+    sheet[1] = uint8_t(sheetWidth >> 8);
+    sheet[2] = uint8_t(sheetHeight & 0xFF);
+    sheet[3] = uint8_t(sheetHeight >> 8);
+    std::memcpy(sheet.data() + sheetHeaderBytes, image.pixels.data(), image.pixels.size());
+    for (int k = 0; k < 256; ++k) {
+        palette[4 * k + 0] = image.palette[size_t(k)][0];
+        palette[4 * k + 1] = image.palette[size_t(k)][1];
+        palette[4 * k + 2] = image.palette[size_t(k)][2];
+        palette[4 * k + 3] = 0;
     }
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(in);
-        return fail(std::string(path) + ": not a readable PNG");
-    }
-    png_init_io(png, in);
-    png_read_info(png, info);
-    png_colorp colours = nullptr;
-    int colourCount = 0;
-    const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-                         png_get_bit_depth(png, info) == 8 && png_get_PLTE(png, info, &colours, &colourCount);
-    std::string problem;
-    if (png_get_image_width(png, info) != uint32_t(sheetWidth) || png_get_image_height(png, info) != uint32_t(sheetHeight))
-        problem = "the sheet must be 640 by 2055 pixels";
-    else if (!indexed || colourCount != 256)
-        problem = "the sheet must be 8-bit indexed with 256 palette entries";
-    else if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
-        problem = "the sheet must not be interlaced";
-    if (problem.empty()) {
-        sheet.assign(sheetBytes, 0);
-        sheet[0] = uint8_t(sheetWidth & 0xFF);
-        sheet[1] = uint8_t(sheetWidth >> 8);
-        sheet[2] = uint8_t(sheetHeight & 0xFF);
-        sheet[3] = uint8_t(sheetHeight >> 8);
-        for (int y = 0; y < sheetHeight; ++y)
-            rows.push_back(sheet.data() + sheetHeaderBytes + y * sheetWidth);
-        png_read_image(png, rows.data());
-        for (int k = 0; k < 256; ++k) {
-            palette[4 * k + 0] = colours[k].red;
-            palette[4 * k + 1] = colours[k].green;
-            palette[4 * k + 2] = colours[k].blue;
-            palette[4 * k + 3] = 0;
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(in);
-    return problem.empty() ? true : fail(std::string(path) + ": " + problem);
+    return true;
 }
 
 void writeBytes(FILE* out, const uint8_t* bytes, size_t count)

@@ -1,17 +1,17 @@
 // Test helper: decodes a PNG or GIF written by zintra-render and prints its indices
 // and palette in one plain layout, so checksums do not depend on encoder details.
-#include <png.h>
 #ifdef ZINTRA_RENDER_HAVE_GIF
 #include <gif_lib.h>
 #endif
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/png/indexed_png.h"
 
 namespace {
 
@@ -30,40 +30,16 @@ int fail(const std::string& message)
     return 1;
 }
 
-int dumpPng(const char* path, FILE* in)
+int dumpPng(const char* path)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info)
-        return fail("out of memory");
-    std::vector<uint8_t> pixels;
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return fail(std::string(path) + ": not a readable PNG");
-    }
-    png_init_io(png, in);
-    png_read_info(png, info);
-    png_colorp colours = nullptr;
-    int colourCount = 0;
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 ||
-        !png_get_PLTE(png, info, &colours, &colourCount)) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return fail(std::string(path) + ": not an 8-bit indexed PNG");
-    }
-    const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    IndexedPng image;
+    const std::string problem = readIndexedPng(path, image);
+    if (!problem.empty())
+        return fail(problem);
     uint8_t palette[768] = {};
-    for (int k = 0; k < colourCount && k < 256; ++k) {
-        palette[3 * k + 0] = colours[k].red;
-        palette[3 * k + 1] = colours[k].green;
-        palette[3 * k + 2] = colours[k].blue;
-    }
-    pixels.assign(size_t(width) * height, 0);
-    for (uint32_t y = 0; y < height; ++y)
-        rows.push_back(pixels.data() + size_t(y) * width);
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    printImage(width, height, palette, pixels.data());
+    for (size_t k = 0; k < image.palette.size() && k < 256; ++k)
+        std::memcpy(palette + 3 * k, image.palette[k].data(), 3);
+    printImage(image.width, image.height, palette, image.pixels.data());
     return 0;
 }
 
@@ -143,20 +119,15 @@ int main(int argc, char** argv)
         return fail(std::string(argv[1]) + ": cannot be opened");
     unsigned char signature[6] = {};
     const size_t got = std::fread(signature, 1, 6, in);
-    std::rewind(in);
-    int status;
-    if (got >= 4 && std::memcmp(signature, "\x89PNG", 4) == 0) {
-        status = only > 1 ? fail("a PNG has only frame 1") : dumpPng(argv[1], in);
-    } else if (got == 6 && std::memcmp(signature, "GIF", 3) == 0) {
+    std::fclose(in);
+    if (got >= 4 && std::memcmp(signature, "\x89PNG", 4) == 0)
+        return only > 1 ? fail("a PNG has only frame 1") : dumpPng(argv[1]);
+    if (got == 6 && std::memcmp(signature, "GIF", 3) == 0) {
 #ifdef ZINTRA_RENDER_HAVE_GIF
-        std::fclose(in);
         return dumpGif(argv[1], only);
 #else
-        status = fail("this build has no GIF support");
+        return fail("this build has no GIF support");
 #endif
-    } else {
-        status = fail(std::string(argv[1]) + ": neither PNG nor GIF");
     }
-    std::fclose(in);
-    return status;
+    return fail(std::string(argv[1]) + ": neither PNG nor GIF");
 }

@@ -1,0 +1,18 @@
+// Reading an 8-bit indexed PNG exactly as stored, for the tools and tests that work on
+// palette indices rather than colours.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct IndexedPng {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<std::array<uint8_t, 3>> palette;  // red, green, blue; as many as stored
+    std::vector<uint8_t> pixels;                  // width × height indices, top row first
+};
+
+// Returns an empty text when the file was read, else what is wrong with it. Only
+// 8-bit indexed images without interlacing are accepted.
+std::string readIndexedPng(const char* path, IndexedPng& image);
