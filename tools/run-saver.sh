@@ -19,12 +19,13 @@ if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   exec wine "$build/windows/zintra.scr" "${arguments[@]}"
 fi
 
-export DISPLAY=:89
+export DISPLAY=:$(bash "$root/tools/free-display.sh" 89)
+# The virtual display and Wine go away however this ends.
+trap 'bash "$root/tests/wine/wine-env.sh" cleanup' EXIT INT TERM
 bash "$root/tests/wine/wine-env.sh" setup >/dev/null
 wine "$build/windows/zintra.scr" "${arguments[@]}" </dev/null >/dev/null 2>&1 &
 sleep "${ZINTRA_SCREENSHOT_DELAY:-4}"
 mkdir -p "$build/screenshots"
 shot=$build/screenshots/saver.png
 import -window root "$shot"
-bash "$root/tests/wine/wine-env.sh" cleanup
 echo "$shot"

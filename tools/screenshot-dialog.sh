@@ -15,15 +15,7 @@ saver=$build/windows/zintra.scr
 export WINEPREFIX=$build/screenshot-wineprefix ZINTRA_WINE_STATE=$build/screenshot-wine-state
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-display=
-for number in $(seq 70 99); do
-  if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-    display=$number
-    break
-  fi
-done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
-export DISPLAY=:$display
+export DISPLAY=:$(bash "$here/free-display.sh")
 
 saver_pid=
 cleanup() {

@@ -6,8 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
 bash "$root/tools/install-deps.sh"
 # A display number no other X server holds, for the Wine tests' own Xvfb.
-display=87
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+display=$(bash "$root/tools/free-display.sh" 87)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTRA_TEST_DISPLAY=":$display" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Wine side of the test run: `setup` makes the prefix (once) and starts Xvfb and a
-# persistent wineserver (screen size ZINTRA_SCREEN_SIZE, default 1024x768), `run EXE ARGS...` runs a Windows program, `cleanup` stops
-# what setup started. Expects WINEPREFIX, DISPLAY and ZINTRA_WINE_STATE.
+# The Wine side of the test run: `setup` makes the prefix (once) and starts Xvfb (screen
+# size ZINTRA_SCREEN_SIZE, default 1024x768) and a persistent wineserver, `run EXE
+# ARGS...` runs a Windows program, `cleanup` stops what setup started. Expects
+# WINEPREFIX, DISPLAY and ZINTRA_WINE_STATE.
 set -u
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 state=${ZINTRA_WINE_STATE:?}
