@@ -3,10 +3,10 @@ set(ZINTRA_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/assets/lzss_decode.cpp
   ${CMAKE_SOURCE_DIR}/assets/picture_sheet.cpp
   ${CMAKE_SOURCE_DIR}/assets/sheet_layout.cpp
+  ${CMAKE_SOURCE_DIR}/engine/actors.cpp
   ${CMAKE_SOURCE_DIR}/engine/canvas.cpp
+  ${CMAKE_SOURCE_DIR}/engine/changed_area.cpp
   ${CMAKE_SOURCE_DIR}/engine/random_source.cpp
+  ${CMAKE_SOURCE_DIR}/engine/saver_setup.cpp
   ${CMAKE_SOURCE_DIR}/settings/settings.cpp
 )
-if(EXISTS ${CMAKE_SOURCE_DIR}/engine/actors.cpp)
-  list(APPEND ZINTRA_CORE_SOURCES ${CMAKE_SOURCE_DIR}/engine/actors.cpp)
-endif()

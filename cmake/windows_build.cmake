@@ -35,6 +35,6 @@ target_link_libraries(zintra_host_parts PUBLIC zintra_win32)
 
 add_executable(zintra WIN32 ${CMAKE_SOURCE_DIR}/host/saver_host_win32.cpp ${CMAKE_SOURCE_DIR}/resources/zintra.rc)
 set_target_properties(zintra PROPERTIES SUFFIX ".scr" OUTPUT_NAME zintra)
-target_link_libraries(zintra PRIVATE zintra_host_parts zintra_win32 zintra_platform_heap)
+target_link_libraries(zintra PRIVATE zintra_host_parts zintra_win32 zintra_core zintra_platform_heap)
 
 add_subdirectory(tests/win32)

@@ -7,6 +7,7 @@
 #include "assets/picture_sheet.h"
 #include "assets/sheet_layout.h"
 #include "engine/actors.h"
+#include "engine/changed_area.h"
 #include "engine/scratch_heap.h"
 #include "settings/settings.h"
 
@@ -103,6 +104,7 @@ int paintBackground()
 
 void blitCell(int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
+    noteDrawnCell(px, py);
     const uint8_t* source = pictureSheet + bandRow * sheetWidth + column * cellWidth;
     uint8_t* target = canvas.framePixels + py * canvas.pitch + px;
     for (int32_t row = 0; row < cellHeight; ++row) {
@@ -116,6 +118,7 @@ void blitCell(int32_t bandRow, int32_t column, int32_t px, int32_t py)
 
 void composeFrame()
 {
+    startTickAreas();
     std::memcpy(canvas.framePixels, canvas.background, size_t(canvas.pitch) * size_t(canvas.height));
     for (int32_t i = 0; i < settings.objNum; ++i)
         stepActor(i);

@@ -1,4 +1,4 @@
-// Where the canvas meets GDI: sizing from the window, palette, bitmap header, blit.
+// Where the canvas meets GDI: the palette object, the bitmap description, the blit.
 #include "engine/canvas_win32.h"
 
 #include <cstddef>
@@ -9,33 +9,20 @@ static_assert(offsetof(PaletteRecord, entries) == offsetof(LOGPALETTE, palPalEnt
               "the palette record must be laid out as a LOGPALETTE");
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "the frame block starts with a 40-byte header");
 
-void sizeCanvas(HWND window)
+void createCanvas(HWND window)
 {
-    RECT client = {};
-    (void)GetClientRect(window, &client);
-    sizeCanvasForClient(client.right - client.left, client.bottom - client.top);
-}
-
-int createCanvas(HWND window)
-{
-    if (!buildPaletteRecord())
-        return 0;
     canvas.palette = CreatePalette(reinterpret_cast<LOGPALETTE*>(canvas.paletteRecord));
-    if (!allocFrameBlock())
-        return 0;
 
     HDC deviceContext = GetDC(window);
     BITMAPINFOHEADER header;
     fillFrameHeader(reinterpret_cast<uint8_t*>(&header));
     HBITMAP probe = CreateDIBitmap(deviceContext, &header, 0, nullptr, nullptr, DIB_RGB_COLORS);
-    CopyMemory(canvas.frameBlock, &header, sizeof header);
     // Let the platform complete the description; the colour table is ours afterwards.
     (void)GetDIBits(deviceContext, probe, 0, UINT(canvas.height), nullptr,
                     reinterpret_cast<BITMAPINFO*>(canvas.frameBlock), DIB_RGB_COLORS);
     fillColourTable();
     (void)DeleteObject(probe);
     (void)ReleaseDC(window, deviceContext);
-    return 1;
 }
 
 void presentFrame(HDC deviceContext)

@@ -1,9 +1,9 @@
-// Where the canvas meets GDI: sizing from the window, palette, bitmap header, blit.
+// Where the canvas meets GDI: the palette object, the bitmap description, the blit.
 #pragma once
 #include <windows.h>
 
-void sizeCanvas(HWND window);
-// Returns 0 when a block could not be had; the device is then not touched.
-int createCanvas(HWND window);
+// The platform's half of the canvas, once its blocks exist: the logical palette and
+// the bitmap description completed by the device.
+void createCanvas(HWND window);
 void renderFrame(HWND window);
 void presentFrame(HDC deviceContext);

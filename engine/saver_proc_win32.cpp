@@ -4,38 +4,27 @@
 
 #include <mmsystem.h>
 
-#include "assets/picture_sheet.h"
-#include "engine/actors.h"
-#include "engine/canvas.h"
 #include "engine/canvas_win32.h"
-#include "engine/random_source.h"
-#include "engine/scratch_heap.h"
+#include "engine/saver_setup.h"
 #include "host/default_saver_proc_win32.h"
 #include "settings/settings_store.h"
 
 int initSaver(HWND window)
 {
-    seedRandom(timeGetTime());
-    (void)createScratchHeap();  // a failure shows as a missing block below
-    sizeCanvas(window);
     loadSettings();
-    // Every tick relies on every buffer, so a missing one fails the creation
-    // rather than the first frame.
-    int ok = createCanvas(window) && unpackSheet();
-    if (ok)
-        (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
-    ok = ok && initActors() && paintBackground();
-    if (!ok) {
-        (void)KillTimer(window, frameTimerId);
-        destroyScratchHeap();
-    }
-    return ok;
+    RECT client = {};
+    (void)GetClientRect(window, &client);
+    if (!setUpSaver(timeGetTime(), client.right - client.left, client.bottom - client.top))
+        return 0;
+    createCanvas(window);
+    (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
+    return 1;
 }
 
 void destroySaver(HWND window)
 {
     (void)KillTimer(window, frameTimerId);
-    destroyScratchHeap();
+    tearDownSaver();
     PostQuitMessage(0);
 }
 

@@ -7,7 +7,7 @@
 #include "assets/picture_sheet.h"
 #include "engine/actors.h"
 #include "engine/canvas.h"
-#include "engine/random_source.h"
+#include "engine/saver_setup.h"
 #include "engine/scratch_heap.h"
 #include "settings/settings.h"
 
@@ -15,19 +15,13 @@ namespace {
 
 void buildSaver(int width, int height, int count, uint32_t trail)
 {
-    destroyScratchHeap();
-    seedRandom(1234);
-    sizeCanvasForClient(width, height);
+    tearDownSaver();
     setDefaultSettings(settings);
     settings.objNum = count;
     settings.mirage = trail;
     for (uint32_t& kind : settings.kindEnabled)
         kind = 1;
-    buildPaletteRecord();
-    allocFrameBlock();
-    unpackSheet();
-    initActors();
-    paintBackground();
+    setUpSaver(1234, width, height);
 }
 
 // The baseline: one copy of the background into the frame, nothing drawn.

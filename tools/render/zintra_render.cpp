@@ -18,8 +18,7 @@
 
 #include "engine/actors.h"
 #include "engine/canvas.h"
-#include "engine/random_source.h"
-#include "engine/scratch_heap.h"
+#include "engine/saver_setup.h"
 #include "assets/picture_sheet.h"
 #include "settings/settings.h"
 
@@ -385,20 +384,17 @@ private:
 };
 #endif
 
-// The saver's creation sequence, with the window replaced by the requested client size.
+// The saver's settings from the options, then its creation with the window replaced
+// by the requested client size.
 bool createSaver(const Options& o)
 {
-    seedRandom(o.seed);
-    if (!createScratchHeap())
-        return fail("out of memory");
-    sizeCanvasForClient(o.clientWidth, o.clientHeight);
     setDefaultSettings(settings);
     settings.objNum = o.count;
     applyKindMask(settings, o.kinds);
     settings.mirage = o.trail;
     settings.dispLogo = o.logo;
     validateSettings(settings);  // a no-op: the options were checked against the same limits
-    if (!buildPaletteRecord() || !allocFrameBlock() || !unpackSheet() || !initActors() || !paintBackground())
+    if (!setUpSaver(o.seed, o.clientWidth, o.clientHeight))
         return fail("out of memory");
     return true;
 }
@@ -427,7 +423,7 @@ int run(const Options& o)
     if (!o.gif.empty() && !gif.close())
         return 1;
 #endif
-    destroyScratchHeap();
+    tearDownSaver();
     return 0;
 }
 

@@ -1,0 +1,165 @@
+// The changed rectangles: what they hold after a reset and between ticks, how they
+// merge, and that they cover every pixel that differs from one frame to the next.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "assets/sheet_layout.h"
+#include "engine/canvas.h"
+#include "engine/changed_area.h"
+#include "engine/saver_setup.h"
+#include "settings/settings.h"
+
+namespace {
+
+std::vector<ChangedRect> currentRects()
+{
+    const ChangedRect* rects = nullptr;
+    const int32_t count = changedRects(&rects);
+    return std::vector<ChangedRect>(rects, rects + count);
+}
+
+bool same(const ChangedRect& a, const ChangedRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool inside(const ChangedRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+struct ChangedAreas : ::testing::Test {
+    void SetUp() override
+    {
+        canvas = Canvas{};
+        canvas.width = 1000;
+        canvas.height = 800;
+        resetChangedAreas();
+    }
+    // One tick that drew the given cells.
+    std::vector<ChangedRect> tick(std::initializer_list<std::pair<int32_t, int32_t>> cells)
+    {
+        startTickAreas();
+        for (const auto& cell : cells)
+            noteDrawnCell(cell.first, cell.second);
+        return currentRects();
+    }
+};
+
+TEST_F(ChangedAreas, TheFirstTickAndAMarkedTickAreTheWholeCanvas)
+{
+    std::vector<ChangedRect> rects = tick({{10, 10}});
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
+
+    rects = tick({{10, 10}});
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_TRUE(same(rects[0], {10, 10, 10 + cellWidth, 10 + cellHeight}));
+
+    markWholeFrameChanged();
+    rects = tick({{10, 10}});
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
+}
+
+TEST_F(ChangedAreas, LastTicksCellsAreSentAgainSoTheyAreCleared)
+{
+    tick({});  // the whole canvas
+    tick({{500, 600}});
+    const std::vector<ChangedRect> rects = tick({});
+    ASSERT_EQ(rects.size(), 1u) << "the picture drawn last tick is gone and must be cleared";
+    EXPECT_TRUE(same(rects[0], {500, 600, 500 + cellWidth, 600 + cellHeight}));
+    EXPECT_TRUE(tick({}).empty());
+}
+
+TEST_F(ChangedAreas, CellsMergeWhenTheyOverlapOrNearlyTouch)
+{
+    struct Case {
+        const char* what;
+        int32_t secondX, secondY;
+        size_t rects;
+    };
+    const Case cases[] = {
+        {"overlapping", 50, 40, 1},
+        {"touching edge to edge", cellWidth, 0, 1},
+        {"a gap of the merge distance", cellWidth + changedRectMergeGap, 0, 1},
+        {"a gap one pixel wider", cellWidth + changedRectMergeGap + 1, 0, 2},
+        {"below, apart", 0, cellHeight + changedRectMergeGap + 1, 2},
+        {"diagonally apart", 400, 400, 2},
+    };
+    for (const Case& c : cases) {
+        resetChangedAreas();
+        tick({});
+        const std::vector<ChangedRect> rects = tick({{0, 0}, {c.secondX, c.secondY}});
+        EXPECT_EQ(rects.size(), c.rects) << c.what;
+    }
+}
+
+TEST_F(ChangedAreas, AChainOfMergesLeavesRectanglesThatAreApart)
+{
+    tick({});
+    // The third cell bridges the first two, which were apart until it came.
+    const std::vector<ChangedRect> rects = tick({{0, 0}, {300, 0}, {150, 0}, {800, 600}});
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_TRUE(same(rects[0], {800, 600, 800 + cellWidth, 600 + cellHeight}) ||
+                same(rects[1], {800, 600, 800 + cellWidth, 600 + cellHeight}));
+    EXPECT_TRUE(same(rects[0], {0, 0, 300 + cellWidth, cellHeight}) ||
+                same(rects[1], {0, 0, 300 + cellWidth, cellHeight}));
+}
+
+TEST_F(ChangedAreas, MoreCellsThanRoomFallBackToTheWholeCanvas)
+{
+    tick({});
+    startTickAreas();
+    for (int32_t i = 0; i <= maxDrawnCells; ++i)
+        noteDrawnCell(i, i);
+    std::vector<ChangedRect> rects = currentRects();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
+    rects = tick({});  // last tick's cells are not all known either
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
+}
+
+// The real engine: every pixel that differs between two frames lies in a rectangle,
+// and rectangles never overlap, across sizes, counts and the trail.
+TEST(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
+{
+    struct Case {
+        int32_t width, height, count;
+        uint32_t trail;
+    };
+    const Case cases[] = {{1024, 768, 20, 1}, {1023, 767, 7, 0}, {640, 480, 20, 1}, {300, 200, 3, 1}};
+    for (const Case& c : cases) {
+        setDefaultSettings(settings);
+        settings.objNum = c.count;
+        settings.mirage = c.trail;
+        for (uint32_t& kind : settings.kindEnabled)
+            kind = 1;
+        ASSERT_TRUE(setUpSaver(77, c.width, c.height));
+        std::vector<uint8_t> previous(size_t(canvas.pitch) * canvas.height, 0);
+        for (int tick = 1; tick <= 300; ++tick) {
+            composeFrame();
+            const std::vector<ChangedRect> rects = currentRects();
+            for (size_t i = 0; i < rects.size(); ++i)
+                for (size_t j = i + 1; j < rects.size(); ++j)
+                    ASSERT_FALSE(rects[i].left < rects[j].right && rects[j].left < rects[i].right &&
+                                 rects[i].top < rects[j].bottom && rects[j].top < rects[i].bottom)
+                        << "rectangles " << i << " and " << j << " overlap at tick " << tick;
+            for (int32_t y = 0; y < canvas.height; ++y)
+                for (int32_t x = 0; x < canvas.width; ++x) {
+                    const size_t at = size_t(y) * canvas.pitch + x;
+                    if (canvas.framePixels[at] == previous[at])
+                        continue;
+                    bool covered = false;
+                    for (const ChangedRect& r : rects)
+                        covered = covered || inside(r, x, y);
+                    ASSERT_TRUE(covered) << "pixel (" << x << ", " << y << ") changed outside the rectangles at tick "
+                                         << tick << ", canvas " << canvas.width << "x" << canvas.height;
+                }
+            std::memcpy(previous.data(), canvas.framePixels, previous.size());
+        }
+        tearDownSaver();
+    }
+}
+
+}  // namespace
