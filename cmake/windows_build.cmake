@@ -7,9 +7,16 @@ enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 add_link_options(-static -static-libgcc -static-libstdc++)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+# The same sources give the same bytes from any clone: no link time stamp, and the
+# source, build and packed-sheet folders written as fixed names (the last match wins).
+get_filename_component(ZINTRA_SHEET_DIR ${ZINTRA_SHEET_SOURCE} DIRECTORY)
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=zintra
+  -ffile-prefix-map=${CMAKE_BINARY_DIR}=build -ffile-prefix-map=${ZINTRA_SHEET_DIR}=generated)
+add_link_options(-Wl,--no-insert-timestamp)
 
 add_library(zintra_core STATIC ${ZINTRA_CORE_SOURCES} ${ZINTRA_SHEET_SOURCE})
 target_include_directories(zintra_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(zintra_core PUBLIC zintra_version)
 
 # The Win32 layer of the engine and the settings, without the host and the heap,
 # so tests can put their own beside it.
@@ -36,5 +43,15 @@ target_link_libraries(zintra_host_parts PUBLIC zintra_win32)
 add_executable(zintra WIN32 ${CMAKE_SOURCE_DIR}/host/saver_host_win32.cpp ${CMAKE_SOURCE_DIR}/resources/zintra.rc)
 set_target_properties(zintra PROPERTIES SUFFIX ".scr" OUTPUT_NAME zintra)
 target_link_libraries(zintra PRIVATE zintra_host_parts zintra_win32 zintra_core zintra_platform_heap)
+# The saver ships stripped; its symbols stay beside it in zintra.scr.debug, which the
+# debug link names (with a checksum) for debuggers.
+add_custom_command(TARGET zintra POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:zintra> $<TARGET_FILE_NAME:zintra>.debug
+  COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE_NAME:zintra>
+  COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE_NAME:zintra>.debug $<TARGET_FILE_NAME:zintra>
+  WORKING_DIRECTORY $<TARGET_FILE_DIR:zintra>
+  VERBATIM)
+
+add_subdirectory(packaging)
 
 add_subdirectory(tests/win32)

@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev libgif-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic
-  librsvg2-dev libcairo2-dev libimagequant-dev
+  librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
 )
 missing=()
 for package in "${packages[@]}"; do

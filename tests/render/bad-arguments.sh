@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Bad command lines: exit status 2 (1 for an unwritable file), a message naming the
-# problem on stderr, no crash and no file left behind. Also checks --help.
+# problem on stderr, no crash and no file left behind. Also checks --help, and that
+# --version prints the project's version (the second argument).
 set -u
 render=$1
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out="--out $work/x.png"
@@ -68,11 +70,16 @@ if ! "$render" --help > "$work/help" 2>&1; then
   echo "FAIL: --help did not succeed" >&2
   failures=$((failures + 1))
 fi
-for option in --size --seed --count --kinds --trail --logo --ticks --out --gif --from --to --every --help; do
+for option in --size --seed --count --kinds --trail --logo --ticks --out --gif --from --to --every --help --version; do
   if ! grep -q -- "^  $option " "$work/help"; then
     echo "FAIL: --help does not document $option" >&2
     failures=$((failures + 1))
   fi
 done
-[ $failures -eq 0 ] && echo "ok   ${#cases[@]} bad command lines and --help"
+printed=$("$render" --version 2>&1)
+if [ "$printed" != "zintra-render $version" ]; then
+  echo "FAIL: --version printed '$printed', expected 'zintra-render $version'" >&2
+  failures=$((failures + 1))
+fi
+[ $failures -eq 0 ] && echo "ok   ${#cases[@]} bad command lines, --help and --version"
 exit $((failures != 0))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/win32/dialog_driver_win32.h"
+#include "zintra_version.h"
 
 using namespace dialog_driver;
 
@@ -431,9 +432,13 @@ TEST(ResourcesStrings, VersionBlockNamesTheProduct)
     UINT length = 0;
     ASSERT_TRUE(query(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    // The project's version, as CMake configured it.
+    const DWORD versionHigh = (ZINTRA_VERSION_MAJOR << 16) | ZINTRA_VERSION_MINOR;
+    const DWORD versionLow = DWORD(ZINTRA_VERSION_PATCH) << 16;
+    EXPECT_EQ(fixed->dwFileVersionMS, versionHigh);
+    EXPECT_EQ(fixed->dwFileVersionLS, versionLow);
+    EXPECT_EQ(fixed->dwProductVersionMS, versionHigh);
+    EXPECT_EQ(fixed->dwProductVersionLS, versionLow);
 
     const struct {
         const wchar_t* key;
@@ -443,8 +448,8 @@ TEST(ResourcesStrings, VersionBlockNamesTheProduct)
         {L"CompanyName", L"Quorvane"},
         {L"FileDescription", L"Zintra"},
         {L"OriginalFilename", L"zintra.scr"},
-        {L"FileVersion", L"1.0.0.0"},
-        {L"ProductVersion", L"1.0.0.0"},
+        {L"FileVersion", L"" ZINTRA_VERSION_QUAD},
+        {L"ProductVersion", L"" ZINTRA_VERSION_QUAD},
     };
     for (const auto& s : strings) {
         const std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + s.key;

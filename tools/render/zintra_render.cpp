@@ -21,6 +21,7 @@
 #include "engine/saver_setup.h"
 #include "assets/picture_sheet.h"
 #include "settings/settings.h"
+#include "zintra_version.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ const char usageText[] =
     "                   viewers slow anything shorter than 2 down). At most 2000\n"
     "                   frames.\n"
     "  --help           show this text.\n"
+    "  --version        print the version.\n"
     "\n"
     "A later option overrides an earlier one. Exit status: 0 on success, 2 for a\n"
     "bad command line, 1 when an image cannot be written or memory runs out.\n";
@@ -86,6 +88,7 @@ struct Options {
     bool fromGiven = false;
     uint64_t every = 1;
     bool help = false;
+    bool version = false;
 };
 
 int usageError(const std::string& message)
@@ -152,6 +155,10 @@ int parseOptions(int argc, char** argv, Options& o)
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") {
             o.help = true;
+            return 0;
+        }
+        if (name == "--version") {
+            o.version = true;
             return 0;
         }
         static const char* const known[] = {"--size", "--seed",  "--count", "--kinds", "--trail", "--logo",
@@ -436,6 +443,10 @@ int main(int argc, char** argv)
         return status;
     if (options.help) {
         std::fputs(usageText, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("zintra-render %s\n", ZINTRA_VERSION);
         return 0;
     }
 #ifndef ZINTRA_RENDER_HAVE_GIF
