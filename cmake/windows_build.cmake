@@ -44,11 +44,13 @@ add_executable(zintra WIN32 ${CMAKE_SOURCE_DIR}/host/saver_host_win32.cpp ${CMAK
 set_target_properties(zintra PROPERTIES SUFFIX ".scr" OUTPUT_NAME zintra)
 target_link_libraries(zintra PRIVATE zintra_host_parts zintra_win32 zintra_core zintra_platform_heap)
 # The saver ships stripped; its symbols stay beside it in zintra.scr.debug, which the
-# debug link names (with a checksum) for debuggers.
+# debug link names (with a checksum) for debuggers. objcopy and strip would stamp the
+# PE header with the time of day unless SOURCE_DATE_EPOCH says otherwise.
+set(ZINTRA_NO_TIME ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0)
 add_custom_command(TARGET zintra POST_BUILD
-  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:zintra> $<TARGET_FILE_NAME:zintra>.debug
-  COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE_NAME:zintra>
-  COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE_NAME:zintra>.debug $<TARGET_FILE_NAME:zintra>
+  COMMAND ${ZINTRA_NO_TIME} ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:zintra> $<TARGET_FILE_NAME:zintra>.debug
+  COMMAND ${ZINTRA_NO_TIME} ${CMAKE_STRIP} --strip-all $<TARGET_FILE_NAME:zintra>
+  COMMAND ${ZINTRA_NO_TIME} ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE_NAME:zintra>.debug $<TARGET_FILE_NAME:zintra>
   WORKING_DIRECTORY $<TARGET_FILE_DIR:zintra>
   VERBATIM)
 

@@ -9,14 +9,16 @@ std::wstring moduleDirectory()
     return directory.substr(0, directory.find_last_of(L"\\/"));
 }
 
-std::wstring saverPath()
+std::wstring windowsBuildDirectory()
 {
-    // The test programs live two folders below the saver in the build tree.
+    // The test programs live two folders below it.
     std::wstring directory = moduleDirectory();
     for (int up = 0; up < 2; ++up)
         directory = directory.substr(0, directory.find_last_of(L"\\/"));
-    return directory + L"\\zintra.scr";
+    return directory;
 }
+
+std::wstring saverPath() { return windowsBuildDirectory() + L"\\zintra.scr"; }
 
 const wchar_t settingsKeyPath[] = L"Software\\Quorvane\\ScreenSaver\\Zintra";
 
@@ -75,9 +77,9 @@ std::vector<uint32_t> grabPixels(HWND window, int width, int height)
     return pixels;
 }
 
-SaverProcess::SaverProcess(const std::wstring& arguments)
+SaverProcess::SaverProcess(const std::wstring& arguments, const std::wstring& program)
 {
-    std::wstring commandLine = L"\"" + saverPath() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    std::wstring commandLine = program + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {sizeof startup};
     started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                              &info) != 0;

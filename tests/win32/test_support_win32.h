@@ -8,6 +8,8 @@
 #include <vector>
 
 std::wstring moduleDirectory();
+// The Windows build folder, which holds the saver and the installer.
+std::wstring windowsBuildDirectory();
 // The saver built beside the tests.
 std::wstring saverPath();
 // The saver's key under HKEY_CURRENT_USER, written out here so that a wrong key in
@@ -25,12 +27,14 @@ void pumpMessages(DWORD milliseconds);
 std::vector<uint32_t> grabPixels(HWND window, int width, int height);
 
 // The saver run as a real process with the given arguments; ended if still running
-// when this goes.
+// when this goes. `program` is the command line's first word as written, quoted or
+// not (Windows starts an installed saver from its unquoted stored path); the default
+// is the saver of this build.
 struct SaverProcess {
     PROCESS_INFORMATION info = {};
     bool started = false;
 
-    explicit SaverProcess(const std::wstring& arguments);
+    explicit SaverProcess(const std::wstring& arguments, const std::wstring& program = L"\"" + saverPath() + L"\"");
     ~SaverProcess();
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;

@@ -1,0 +1,243 @@
+// The installer run silently: what it installs and registers, the saver started the way
+// Windows starts it, and the silent uninstall that takes it all away again.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/win32/test_support_win32.h"
+#include "zintra_version.h"
+
+namespace {
+
+const wchar_t uninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintra";
+const wchar_t desktopKey[] = L"Control Panel\\Desktop";
+const wchar_t saverSetting[] = L"SCRNSAVE.EXE";
+const wchar_t otherSaver[] = L"C:\\windows\\system32\\other.scr";
+
+std::wstring installerPath() { return windowsBuildDirectory() + L"\\zintra-" ZINTRA_VERSION L"-setup.exe"; }
+
+std::wstring installedSaverPath()
+{
+    // This test is a 64-bit program, so this is the real System32, as for the installer.
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder, length) + L"\\zintra.scr";
+}
+
+bool readString(HKEY root, const wchar_t* key, const wchar_t* name, std::wstring& value)
+{
+    wchar_t text[1024];
+    DWORD size = sizeof text;
+    if (RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return false;
+    value = text;
+    return true;
+}
+
+bool keyExists(HKEY root, const wchar_t* key)
+{
+    HKEY opened;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<char> fileBytes(const std::wstring& path)
+{
+    std::ifstream file(path.c_str(), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool sameFile(const std::wstring& a, const std::wstring& b)
+{
+    wchar_t longA[MAX_PATH] = {}, longB[MAX_PATH] = {};
+    return GetLongPathNameW(a.c_str(), longA, MAX_PATH) && GetLongPathNameW(b.c_str(), longB, MAX_PATH) &&
+           lstrcmpiW(longA, longB) == 0;
+}
+
+void setCurrentSaver(const wchar_t* path)
+{
+    if (path)
+        RegSetKeyValueW(HKEY_CURRENT_USER, desktopKey, saverSetting, REG_SZ, path,
+                        DWORD((lstrlenW(path) + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, desktopKey, saverSetting);
+}
+
+// Runs a command line until it and every process it starts have ended (the uninstaller
+// hands over to a copy of itself in the temporary folder and ends at once); the first
+// one's exit code, or -1 when it did not start or the time ran out.
+DWORD runToEnd(std::wstring commandLine)
+{
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &info)) {
+        CloseHandle(job);
+        return DWORD(-1);
+    }
+    AssignProcessToJobObject(job, info.hProcess);
+    ResumeThread(info.hThread);
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+    const DWORD start = GetTickCount();
+    do {
+        Sleep(20);
+        QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr);
+    } while (accounting.ActiveProcesses > 0 && GetTickCount() - start < 60000);
+    DWORD code = DWORD(-1);
+    if (accounting.ActiveProcesses == 0)
+        GetExitCodeProcess(info.hProcess, &code);
+    else
+        TerminateJobObject(job, 99);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    CloseHandle(job);
+    return code;
+}
+
+void uninstallSilently()
+{
+    std::wstring quiet;
+    ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"QuietUninstallString", quiet));
+    ASSERT_EQ(runToEnd(quiet), 0u);
+}
+
+struct Installer : ::testing::Test {
+    std::wstring savedSaver;
+    bool hadSaver = false;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fileExists(installerPath())) << "no installer at " << testing::PrintToString(installerPath())
+                                                 << " (is makensis installed?)";
+        hadSaver = readString(HKEY_CURRENT_USER, desktopKey, saverSetting, savedSaver);
+        deleteSettingsKey();
+    }
+    void TearDown() override
+    {
+        // Whatever a failed run left behind goes, so the next run starts clean.
+        std::wstring location;
+        if (readString(HKEY_LOCAL_MACHINE, uninstallKey, L"InstallLocation", location)) {
+            DeleteFileW((location + L"\\uninstall.exe").c_str());
+            DeleteFileW((location + L"\\LICENSE.txt").c_str());
+            RemoveDirectoryW(location.c_str());
+        }
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, uninstallKey);
+        DeleteFileW(installedSaverPath().c_str());
+        RemoveDirectoryW(installedSaverPath().c_str());
+        setCurrentSaver(hadSaver ? savedSaver.c_str() : nullptr);
+        deleteSettingsKey();
+    }
+};
+
+}  // namespace
+
+TEST_F(Installer, SilentInstallRegistersAndMakesTheCurrentSaverAndSilentUninstallRemovesIt)
+{
+    storeSettings({{L"ObjNum", 7}});
+    setCurrentSaver(otherSaver);
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S"), 0u);
+
+    const std::wstring saver = installedSaverPath();
+    ASSERT_TRUE(fileExists(saver));
+    EXPECT_EQ(fileBytes(saver), fileBytes(saverPath())) << "the installed saver is not the one built";
+
+    const struct {
+        const wchar_t* name;
+        std::wstring value;
+    } entries[] = {
+        {L"DisplayName", L"Zintra"},
+        {L"DisplayVersion", L"" ZINTRA_VERSION},
+        {L"Publisher", L"Quorvane"},
+        {L"DisplayIcon", saver + L",0"},
+    };
+    for (const auto& entry : entries) {
+        std::wstring value;
+        EXPECT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, entry.name, value)) << testing::PrintToString(entry.name);
+        EXPECT_EQ(lstrcmpiW(value.c_str(), entry.value.c_str()), 0)
+            << testing::PrintToString(entry.name) << ": " << testing::PrintToString(value);
+    }
+    DWORD sizeKb = 0, size = sizeof sizeKb;
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, uninstallKey, L"EstimatedSize", RRF_RT_REG_DWORD, nullptr, &sizeKb,
+                           &size),
+              ERROR_SUCCESS);
+    EXPECT_GE(sizeKb, fileBytes(saver).size() / 1024);
+    EXPECT_LT(sizeKb, 4096u);
+    std::wstring uninstaller, location;
+    ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"UninstallString", uninstaller));
+    ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"InstallLocation", location));
+    EXPECT_EQ(uninstaller, L"\"" + location + L"\\uninstall.exe\"");
+    EXPECT_TRUE(fileExists(location + L"\\uninstall.exe"));
+    EXPECT_TRUE(fileExists(location + L"\\LICENSE.txt"));
+
+    // Windows runs the saver from this value unquoted, so it must hold no space.
+    std::wstring current;
+    ASSERT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
+    EXPECT_EQ(current.find(L' '), std::wstring::npos) << testing::PrintToString(current);
+    EXPECT_TRUE(sameFile(current, saver)) << testing::PrintToString(current);
+    {
+        SaverProcess running(L"/s", current);
+        ASSERT_TRUE(running.started);
+        HWND window = waitForWindow(nullptr, L"WindowsScreenSaverClass", L"Screen Saver", 10000);
+        ASSERT_NE(window, nullptr) << "the installed saver showed no full-screen window";
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(running.waitForExit(10000));
+        EXPECT_EQ(running.exitCode(), 0u);
+    }
+
+    uninstallSilently();
+    EXPECT_FALSE(fileExists(saver));
+    EXPECT_FALSE(fileExists(location)) << "the install folder is still there";
+    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+    EXPECT_FALSE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current))
+        << "Zintra is still the current saver: " << testing::PrintToString(current);
+    // A silent uninstall keeps the user's settings.
+    DWORD count = 0;
+    size = sizeof count;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, settingsKeyPath, L"ObjNum", RRF_RT_REG_DWORD, nullptr, &count, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(count, 7u);
+}
+
+TEST_F(Installer, AnotherCurrentSaverStaysThroughInstallAndUninstall)
+{
+    // /KEEPSAVER leaves the current saver alone; the uninstall then must not clear a
+    // setting that names another saver.
+    setCurrentSaver(otherSaver);
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    ASSERT_TRUE(fileExists(installedSaverPath()));
+    std::wstring current;
+    EXPECT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
+    EXPECT_EQ(current, otherSaver);
+
+    uninstallSilently();
+    EXPECT_FALSE(fileExists(installedSaverPath()));
+    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+    EXPECT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
+    EXPECT_EQ(current, otherSaver);
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, settingsKeyPath));
+}
+
+TEST_F(Installer, SaverThatCannotBeWrittenEndsWithExitCodeTwoAndLeavesNothing)
+{
+    // A folder in the saver's place: the file cannot be written.
+    ASSERT_TRUE(CreateDirectoryW(installedSaverPath().c_str(), nullptr));
+    setCurrentSaver(otherSaver);
+    EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S"), 2u);
+    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+    wchar_t programFiles[MAX_PATH] = {};
+    ASSERT_TRUE(GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH));
+    EXPECT_FALSE(fileExists(std::wstring(programFiles) + L"\\Zintra"));
+    std::wstring current;
+    EXPECT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
+    EXPECT_EQ(current, otherSaver);
+}
