@@ -146,7 +146,7 @@ Section "Uninstall"
   ClearErrors
   EnumRegValue $0 HKCU "${SETTINGS_KEY}" 0
   ${IfNot} ${Errors}
-    MessageBox MB_YESNO|MB_ICONQUESTION "Also remove your Zintra settings?" /SD IDNO IDNO keepSettings
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Also remove your Zintra settings?" /SD IDNO IDNO keepSettings
     DeleteRegKey HKCU "${SETTINGS_KEY}"
     DeleteRegKey /ifempty HKCU "Software\Quorvane\ScreenSaver"
     DeleteRegKey /ifempty HKCU "Software\Quorvane"
