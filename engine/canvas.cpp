@@ -102,15 +102,25 @@ int paintBackground()
     return 1;
 }
 
+namespace {
+// One test per pixel, written as a select over restrict rows so the compiler turns the
+// row into whole-vector compares and blends.
+inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source)
+{
+    for (int32_t x = 0; x < cellWidth; ++x) {
+        const uint8_t s = source[x];
+        target[x] = s != 0 ? s : target[x];
+    }
+}
+}  // namespace
+
 void blitCell(int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
     noteDrawnCell(px, py);
     const uint8_t* source = pictureSheet + bandRow * sheetWidth + column * cellWidth;
     uint8_t* target = canvas.framePixels + py * canvas.pitch + px;
     for (int32_t row = 0; row < cellHeight; ++row) {
-        for (int32_t x = 0; x < cellWidth; ++x)
-            if (source[x] != 0)
-                target[x] = source[x];
+        blitRow(target, source);
         source += sheetWidth;
         target += canvas.pitch;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "assets/palette_table.h"
@@ -11,6 +12,7 @@
 #include "engine/canvas.h"
 #include "engine/scratch_heap.h"
 #include "settings/settings.h"
+#include "tests/reference/plain_versions.h"
 
 namespace {
 
@@ -141,6 +143,38 @@ TEST_F(CanvasFixture, BlitLeavesIndexZeroAndDrawsEveryOtherIndex)
     EXPECT_EQ(changedOutsideCell, 0);
     EXPECT_EQ(frameAt(px + 100, py + 50), 255);
     EXPECT_EQ(frameAt(px + 6, py), 12);
+}
+
+// Random cells (a third of their pixels transparent, runs and single pixels alike) over
+// a random frame, at random places of canvases of several widths: the blit leaves the
+// very frame the plain one does, padding and everything outside the cell included.
+TEST_F(CanvasFixture, BlitMatchesThePlainBlitOnRandomCells)
+{
+    std::mt19937 generator(160105);
+    for (uint8_t& pixel : sheet) {
+        const uint32_t roll = generator();
+        pixel = roll % 3 == 0 ? 0 : uint8_t(roll >> 8);
+        if (roll % 17 == 0)
+            pixel = 255;
+    }
+    for (int32_t width : {640, 1023, 1921, 3840}) {
+        build(width, 600, 0);
+        std::vector<uint8_t> expected(size_t(canvas.pitch) * canvas.height);
+        for (uint8_t& pixel : expected)
+            pixel = uint8_t(generator());
+        std::memcpy(canvas.framePixels, expected.data(), expected.size());
+        for (int cell = 0; cell < 60; ++cell) {
+            const int32_t bandRow = firstBandRow + cellHeight * int32_t(generator() % bandCount);
+            const int32_t column = int32_t(generator() % cellColumns);
+            const int32_t px = int32_t(generator() % uint32_t(canvas.width - cellWidth + 1));
+            const int32_t py = int32_t(generator() % uint32_t(canvas.height - cellHeight + 1));
+            blitCell(bandRow, column, px, py);
+            plainBlitCell(expected.data(), canvas.pitch, sheet.data(), bandRow, column, px, py);
+        }
+        EXPECT_EQ(0, std::memcmp(canvas.framePixels, expected.data(), expected.size())) << "width " << width;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(CanvasFixture, BlitAtTheLastPositionOfAnOddWidthStaysInTheRow)

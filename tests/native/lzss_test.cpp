@@ -1,4 +1,5 @@
-// The LZSS decoder on tiny streams, the encoder round trip, and the stored sheet.
+// The LZSS decoder on tiny streams, random streams and the stored sheet, each checked
+// against the byte-at-a-time ring decoder; the encoder round trip.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "assets/lzss_decode.h"
 #include "assets/sheet_layout.h"
 #include "engine/scratch_heap.h"
+#include "tests/reference/plain_versions.h"
 #include "tools/pack/lzss_encode.h"
 
 namespace {
@@ -16,12 +18,16 @@ namespace {
 constexpr uint8_t untouched = 0xA5;
 constexpr size_t sentinelBytes = 16;
 
-// Decodes into a buffer prefilled with a marker, sentinels included past the end.
+// Decodes into a buffer prefilled with a marker, sentinels included past the end, and
+// expects the byte-at-a-time decoder to leave the same buffer.
 std::vector<uint8_t> decode(const std::vector<uint8_t>& stream, uint32_t unpackedLength)
 {
     std::vector<uint8_t> output(unpackedLength + sentinelBytes, untouched);
     PackedImage image{uint32_t(stream.size()), unpackedLength, stream.data()};
     EXPECT_EQ(lzssDecode(image, output.data()), output.data());
+    std::vector<uint8_t> plain(output.size(), untouched);
+    plainLzssDecode(image, plain.data());
+    EXPECT_EQ(output, plain) << "the plain decoder disagrees on a stream of " << stream.size() << " bytes";
     return output;
 }
 
@@ -127,6 +133,53 @@ TEST(LzssDecode, WithoutABufferTakesAZeroFilledScratchBlock)
     destroyScratchHeap();
 }
 
+// Streams of every kind of item: literals, references into the part of the ring not yet
+// written, just behind the write position (overlapping what they write) and anywhere,
+// cut off at random places and with random output lengths.
+TEST(LzssDecode, RandomStreamsMatchThePlainDecoder)
+{
+    std::mt19937 generator(1218);
+    auto below = [&](uint32_t bound) { return uint32_t(generator() % bound); };
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<uint8_t> stream;
+        uint32_t produced = 0;
+        const uint32_t groups = 1 + below(trial % 10 == 0 ? 1200 : 60);
+        const uint32_t literalShare = below(9);  // of eight
+        for (uint32_t g = 0; g < groups; ++g) {
+            const size_t flagAt = stream.size();
+            stream.push_back(0);
+            for (int bit = 0; bit < 8; ++bit) {
+                if (below(8) < literalShare) {
+                    stream[flagAt] |= uint8_t(1u << bit);
+                    stream.push_back(uint8_t(below(4) == 0 ? 0 : generator()));
+                    ++produced;
+                    continue;
+                }
+                const uint32_t writeAt = (4078 + produced) % 4096;
+                const uint32_t length = 3 + below(16);
+                uint32_t position = below(4096);
+                switch (below(3)) {
+                case 0:
+                    position = (writeAt + 4096 - 1 - below(20)) % 4096;
+                    break;
+                case 1:
+                    position = (writeAt + below(4096 - (produced < 4096 ? produced : 4095))) % 4096;
+                    break;
+                }
+                const auto item = reference(position, length);
+                stream.insert(stream.end(), item.begin(), item.end());
+                produced += length;
+            }
+        }
+        if (below(3) == 0)
+            stream.resize(below(uint32_t(stream.size()) + 1));
+        const uint32_t unpackedLength = below(4) == 0 ? below(produced + 1) : produced + below(40);
+        decode(stream, unpackedLength);
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST(LzssRoundTrip, EncoderOutputDecodesBackExactly)
 {
     std::mt19937 generator(20261218);
@@ -165,6 +218,9 @@ TEST(StoredSheet, DecodesToTheFullSheetWithItsHeader)
     EXPECT_EQ(sheet[2] | sheet[3] << 8, 2055);
     EXPECT_EQ(sheet[4], 255) << "the first pixel is the black fill";
     EXPECT_EQ(sheet[image.unpackedLength], untouched);
+    std::vector<uint8_t> plain(sheet.size(), untouched);
+    plainLzssDecode(image, plain.data());
+    EXPECT_EQ(sheet, plain) << "the plain decoder reads the stored sheet differently";
 
     // Packing again gives a record that decodes to the same bytes.
     sheet.resize(image.unpackedLength);
