@@ -2,7 +2,10 @@
 // against the byte-at-a-time ring decoder; the encoder round trip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -180,7 +183,7 @@ TEST(LzssDecode, RandomStreamsMatchThePlainDecoder)
     }
 }
 
-TEST(LzssRoundTrip, EncoderOutputDecodesBackExactly)
+TEST(LzssRoundTrip, BothParsesDecodeBackExactlyAndTheOptimalOneIsNeverLonger)
 {
     std::mt19937 generator(20261218);
     std::vector<uint8_t> noise(70000);
@@ -192,8 +195,8 @@ TEST(LzssRoundTrip, EncoderOutputDecodesBackExactly)
     std::vector<uint8_t> lowEntropy(50000);
     for (auto& b : lowEntropy)
         b = uint8_t(generator() % 3);
-    const std::vector<uint8_t> samples[] = {{}, {42}, {1, 2}, repeat(0, 10000), repeat(0xEE, 4097), noise, runs,
-                                            lowEntropy};
+    const std::vector<uint8_t> samples[] = {{}, {42}, {1, 2}, {0, 0}, repeat(0, 10000), repeat(0xEE, 4097),
+                                            noise, runs, lowEntropy};
     for (const auto& data : samples) {
         std::vector<uint8_t> record = packRecord(data.data(), uint32_t(data.size()));
         PackedImage image = packedImageFromBytes(record.data());
@@ -203,8 +206,89 @@ TEST(LzssRoundTrip, EncoderOutputDecodesBackExactly)
         lzssDecode(image, output.data());
         output.pop_back();
         EXPECT_EQ(output, data) << "sample of " << data.size() << " bytes";
+
+        const std::vector<uint8_t> greedy = lzssEncodeGreedy(data.data(), uint32_t(data.size()));
+        std::vector<uint8_t> greedyOutput(data.size(), untouched);
+        lzssDecode(PackedImage{uint32_t(greedy.size()), uint32_t(data.size()), greedy.data()}, greedyOutput.data());
+        EXPECT_EQ(greedyOutput, data) << "greedy, sample of " << data.size() << " bytes";
+        EXPECT_LE(image.packedLength, greedy.size()) << "sample of " << data.size() << " bytes";
     }
     EXPECT_LT(packRecord(runs.data(), uint32_t(runs.size())).size(), runs.size() / 5);
+}
+
+namespace {
+
+// The fewest stream bytes for data, by brute force over what the format allows: at each
+// place every one of the 4096 ring positions with every length, played out on a real
+// ring, and flag bytes counted exactly.
+size_t shortestStreamByBruteForce(const std::vector<uint8_t>& data)
+{
+    const size_t size = data.size();
+    // covers[n]: the byte counts one reference at n can produce correctly.
+    std::vector<std::vector<size_t>> covers(size);
+    for (size_t n = 0; n < size; ++n) {
+        uint8_t ring[4096] = {};
+        for (size_t m = 0; m < n; ++m)
+            ring[(4078 + m) % 4096] = data[m];
+        std::vector<bool> can(19, false);
+        for (uint32_t position = 0; position < 4096; ++position) {
+            uint8_t trial[4096];
+            std::memcpy(trial, ring, sizeof trial);
+            size_t matched = 0;
+            for (size_t k = 0; k < 18 && n + k < size; ++k) {
+                const uint8_t c = trial[(position + k) % 4096];
+                if (c != data[n + k])
+                    break;
+                trial[(4078 + n + k) % 4096] = c;
+                ++matched;
+            }
+            for (size_t length = 3; length <= 18; ++length) {
+                const size_t cover = std::min(length, size - n);
+                if (matched >= cover)
+                    can[cover] = true;
+            }
+        }
+        for (size_t cover = 1; cover <= 18; ++cover)
+            if (can[cover])
+                covers[n].push_back(cover);
+    }
+    // best[n][j]: bytes for data[n..) with j items of the open group used (0: none open).
+    const size_t unreachable = size_t(-1) / 2;
+    std::vector<std::array<size_t, 8>> best(size + 1);
+    best[size].fill(0);
+    for (size_t n = size; n-- > 0;)
+        for (size_t j = 0; j < 8; ++j) {
+            const size_t flag = j == 0 ? 1 : 0;
+            size_t b = flag + 1 + best[n + 1][(j + 1) % 8];
+            for (size_t cover : covers[n])
+                b = std::min(b, flag + 2 + best[n + cover][(j + 1) % 8]);
+            best[n][j] = b < unreachable ? b : unreachable;
+        }
+    return best[0][0];
+}
+
+}  // namespace
+
+TEST(LzssOptimalParse, NoStreamTheFormatAllowsIsShorter)
+{
+    std::mt19937 generator(4078);
+    // Zeros the untouched ring already holds; a run; a last pair that a reference cut
+    // off by the end covers with one flag bit less, which saves the second flag byte.
+    std::vector<std::vector<uint8_t>> inputs = {{0, 0, 0, 0, 0}, {7, 7}, repeat(7, 24), {1, 2, 3, 4, 5, 6, 7, 1, 2}};
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<uint8_t> data(1 + generator() % 26);
+        const uint32_t alphabet = 2 + trial % 3;
+        for (auto& b : data)
+            b = uint8_t(generator() % alphabet);
+        inputs.push_back(data);
+    }
+    for (const auto& data : inputs) {
+        const std::vector<uint8_t> stream = lzssEncode(data.data(), uint32_t(data.size()));
+        std::vector<uint8_t> output(data.size(), untouched);
+        lzssDecode(PackedImage{uint32_t(stream.size()), uint32_t(data.size()), stream.data()}, output.data());
+        ASSERT_EQ(output, data);
+        EXPECT_EQ(stream.size(), shortestStreamByBruteForce(data)) << "input of " << data.size() << " bytes";
+    }
 }
 
 TEST(StoredSheet, DecodesToTheFullSheetWithItsHeader)
