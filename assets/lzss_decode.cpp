@@ -18,64 +18,57 @@ PackedImage packedImageFromBytes(const uint8_t* record)
 // back from the write position, 1 to 4096; before the start of the output it holds zero.
 namespace {
 constexpr uint32_t ringStart = 4078;
+constexpr uint32_t maxReference = 18;
 constexpr uint32_t groupStreamBytes = 1 + 8 * 2;
-constexpr uint32_t groupOutputBytes = 8 * 18;
+constexpr uint32_t groupOutputBytes = 8 * maxReference;
+// Whole groups run unchecked while the stream holds this one and two more, and the
+// output has room for all three: each group writes at least 8 bytes, so the two after it
+// cover whatever a full-length copy wrote past the end of a shorter reference.
+constexpr uint32_t fastStreamBytes = 3 * groupStreamBytes;
+constexpr uint32_t fastOutputBytes = 3 * groupOutputBytes;
 
 inline uint32_t distanceBack(uint32_t n, uint32_t position) { return ((n + ringStart - 1 - position) & 4095u) + 1; }
 
-template <uint32_t bytes>
-inline void moveBytes(uint8_t* to, const uint8_t* from)
+template <typename Word>
+inline Word loadWord(const uint8_t* from)
 {
-    uint8_t chunk[bytes];
-    std::memcpy(chunk, from, bytes);
-    std::memcpy(to, chunk, bytes);
+    Word word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
 }
 
-// Exactly `length` (3 to 18) bytes from a source that ends at or before `to`: two
-// fixed-size moves that overlap in the middle, every load before its store.
-inline void copyBehind(uint8_t* to, const uint8_t* from, uint32_t length)
+template <typename Word>
+inline void storeWord(uint8_t* to, Word word)
 {
-    if (length >= 16) {
-        uint8_t head[16], tail[16];
-        std::memcpy(head, from, 16);
-        std::memcpy(tail, from + length - 16, 16);
-        std::memcpy(to, head, 16);
-        std::memcpy(to + length - 16, tail, 16);
-    } else if (length >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + length - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + length - 8, &tail, 8);
-    } else if (length >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + length - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + length - 4, &tail, 4);
-    } else {
-        uint16_t head, tail;
-        std::memcpy(&head, from, 2);
-        std::memcpy(&tail, from + length - 2, 2);
-        std::memcpy(to, &head, 2);
-        std::memcpy(to + length - 2, &tail, 2);
-    }
+    std::memcpy(to, &word, sizeof word);
 }
 
-// A reference of `length` bytes at output count n, byte by byte where it overlaps
-// what it writes or reaches back before the output's start.
+// Writes the reference's bytes and up to 15 more, which later items overwrite.
 inline void copyReference(uint8_t* output, uint32_t n, uint32_t distance, uint32_t length)
 {
-    if (distance > n) {
+    uint8_t* to = output + n;
+    if (distance <= n && (distance == 1 || distance >= 8)) {
+        // Runs of one byte and copies from at least 8 back, the common references, in
+        // 8, 8 and 2 bytes with no branch between them: each load reads only bytes
+        // already stored. A run's loads are wasted and its repeated byte taken instead.
+        const bool run = distance == 1;
+        const uint64_t repeated = uint64_t(to[-1]) * 0x0101010101010101u;
+        const uint8_t* from = to - distance;
+        const uint64_t first = loadWord<uint64_t>(from);
+        storeWord<uint64_t>(to, run ? repeated : first);
+        const uint64_t second = loadWord<uint64_t>(from + 8);
+        storeWord<uint64_t>(to + 8, run ? repeated : second);
+        const uint16_t last = loadWord<uint16_t>(from + 16);
+        storeWord<uint16_t>(to + 16, run ? uint16_t(repeated) : last);
+    } else if (distance > n) {
+        // Reaches back before the output's start, into the ring's zeros.
         for (uint32_t k = 0; k < length; ++k)
-            output[n + k] = n + k >= distance ? output[n + k - distance] : 0;
-    } else if (distance >= length) {
-        copyBehind(output + n, output + n - distance, length);
-    } else if (distance == 1) {
-        std::memset(output + n, output[n - 1], length);
+            to[k] = n + k >= distance ? output[n + k - distance] : 0;
     } else {
+        // Overlaps what it writes, 2 to 7 back: byte by byte, each read after its store.
+        const uint8_t* from = to - distance;
         for (uint32_t k = 0; k < length; ++k)
-            output[n + k] = output[n + k - distance];
+            to[k] = from[k];
     }
 }
 }  // namespace
@@ -93,11 +86,10 @@ uint8_t* lzssDecode(const PackedImage& image, uint8_t* output)
     uint32_t i = 0;
     uint32_t n = 0;
 
-    // Whole groups while neither the stream nor the output can run out inside one.
-    while (end - i >= groupStreamBytes && total - n >= groupOutputBytes) {
+    while (end - i >= fastStreamBytes && total - n >= fastOutputBytes) {
         uint32_t flags = stream[i++];
         if (flags == 0xFF) {
-            moveBytes<8>(output + n, stream + i);
+            storeWord<uint64_t>(output + n, loadWord<uint64_t>(stream + i));
             i += 8;
             n += 8;
             continue;

@@ -65,9 +65,4 @@ ExternalProject_Add(windows
 
 add_subdirectory(tests/wine)
 
-# Speed is measured here, never in unit tests: `build/frame_benchmark`.
-find_package(benchmark QUIET)
-if(benchmark_FOUND)
-  add_executable(frame_benchmark tests/bench/frame_benchmark.cpp)
-  target_link_libraries(frame_benchmark PRIVATE zintra_core zintra_sheet_data zintra_portable_heap benchmark::benchmark)
-endif()
+add_subdirectory(benchmarks)

@@ -57,3 +57,4 @@ add_custom_command(TARGET zintra POST_BUILD
 add_subdirectory(packaging)
 
 add_subdirectory(tests/win32)
+add_subdirectory(benchmarks)

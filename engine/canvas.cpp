@@ -103,10 +103,11 @@ int paintBackground()
 }
 
 namespace {
-// One test per pixel, written as a select over restrict rows so the compiler turns the
-// row into whole-vector compares and blends.
+// One test per pixel, written as a select over restrict rows so the compiler turns each
+// row into whole-vector compares and blends, unrolled across the row.
 inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source)
 {
+#pragma GCC unroll 16
     for (int32_t x = 0; x < cellWidth; ++x) {
         const uint8_t s = source[x];
         target[x] = s != 0 ? s : target[x];
@@ -117,12 +118,13 @@ inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source
 void blitCell(int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
     noteDrawnCell(px, py);
+    const int32_t pitch = canvas.pitch;
     const uint8_t* source = pictureSheet + bandRow * sheetWidth + column * cellWidth;
-    uint8_t* target = canvas.framePixels + py * canvas.pitch + px;
+    uint8_t* target = canvas.framePixels + py * pitch + px;
     for (int32_t row = 0; row < cellHeight; ++row) {
         blitRow(target, source);
         source += sheetWidth;
-        target += canvas.pitch;
+        target += pitch;
     }
 }
 
