@@ -44,11 +44,19 @@ target_include_directories(zintra_sheet_data PUBLIC ${CMAKE_SOURCE_DIR})
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/render/CMakeLists.txt)
   add_subdirectory(tools/render)
 endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/art/CMakeLists.txt)
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/art/CMakeLists.txt AND NOT ZINTRA_SANITIZED)
   add_subdirectory(tools/art)
 endif()
 
+add_subdirectory(tools/soak)
 add_subdirectory(tests/native)
+
+# The sanitized build stops here: its own tests and the fuzz targets, no Windows half.
+if(ZINTRA_SANITIZED)
+  add_subdirectory(tests/fuzz)
+  return()
+endif()
+include(cmake/sanitized_build.cmake)
 
 # The Windows half, configured with the cross toolchain against the sheet packed here.
 ExternalProject_Add(windows

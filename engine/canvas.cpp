@@ -37,7 +37,14 @@ void sizeCanvasForClient(int32_t clientWidth, int32_t clientHeight)
         canvas.height = logoHeight;
         canvas.stretched = 1;
     }
-    canvas.pitch = (canvas.width + 3) & ~3;
+    const int64_t pitch = (int64_t(canvas.width) + 3) & ~int64_t(3);
+    canvas.pitch = pitch <= INT32_MAX ? int32_t(pitch) : 0;  // 0: no buffer can be sized
+}
+
+int canvasFitsBlocks()
+{
+    return canvas.pitch > 0 && canvas.height > 0 &&
+           uint64_t(canvas.pitch) * uint64_t(canvas.height) <= largestCanvasBytes;
 }
 
 int buildPaletteRecord(const uint8_t* table)
@@ -57,7 +64,11 @@ int buildPaletteRecord(const uint8_t* table)
 
 int allocFrameBlock()
 {
-    uint32_t pixels = uint32_t(canvas.pitch) * uint32_t(canvas.height);
+    canvas.frameBlock = nullptr;
+    canvas.framePixels = nullptr;
+    if (!canvasFitsBlocks())
+        return 0;
+    const uint32_t pixels = uint32_t(canvas.pitch) * uint32_t(canvas.height);
     canvas.frameBlock = static_cast<uint8_t*>(scratchAlloc(pixels + frameHeaderBytes));
     canvas.framePixels = canvas.frameBlock ? canvas.frameBlock + frameHeaderBytes : nullptr;
     return canvas.frameBlock != nullptr;
@@ -87,6 +98,9 @@ void fillColourTable()
 
 int paintBackground()
 {
+    canvas.background = nullptr;
+    if (!canvasFitsBlocks())
+        return 0;
     const uint32_t size = uint32_t(canvas.pitch) * uint32_t(canvas.height);
     canvas.background = static_cast<uint8_t*>(scratchAlloc(size));
     if (!canvas.background)

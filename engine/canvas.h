@@ -12,6 +12,10 @@ struct PaletteRecord {
 };
 
 constexpr uint32_t frameHeaderBytes = 1064;  // 40-byte bitmap header and 256 RGBQUADs
+// The most pitch × height bytes a canvas buffer may take: every pixel offset then fits a
+// signed 32-bit number and every block request (with the header) a 32-bit size. A client
+// area beyond it, such as a virtual screen of many large monitors, fails creation.
+constexpr uint32_t largestCanvasBytes = 0x7FFF0000u;
 
 struct Canvas {
     int32_t width;
@@ -33,6 +37,9 @@ extern Canvas canvas;
 
 // The size rule: the client area, or a stretched 640 by 480 when either side is short.
 void sizeCanvasForClient(int32_t clientWidth, int32_t clientHeight);
+// 1 when the sized canvas's buffers stay within largestCanvasBytes; the blocks are
+// refused otherwise.
+int canvasFitsBlocks();
 // Takes the palette record from the scratch heap and fills it from the stored table,
 // entry 255 forced black. Returns 0 when no block could be had.
 int buildPaletteRecord(const uint8_t* table = paletteTable);

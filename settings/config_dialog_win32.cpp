@@ -3,9 +3,8 @@
 
 #include <commctrl.h>
 
-#include <cwchar>
-
 #include "resources/resource.h"
+#include "settings/count_text.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 
@@ -17,7 +16,6 @@ constexpr int kindCount = kindFlagCount - 1;
 static_assert(kindBoxId(kindCount - 1) == IDC_KIND_LAST && kindBoxId(kindCount) == IDC_KIND_ALL,
               "the kind boxes and the all box run on from IDC_KIND_FIRST");
 
-constexpr int countTextLimit = 2;
 // UDM_SETRANGE takes the upper bound in the low word and the lower in the high word.
 constexpr LPARAM countSpinRange = MAKELPARAM(objNumHighest, objNumLowest);
 
@@ -42,10 +40,7 @@ void checkBox(HWND dialog, int id, bool ticked)
 void applyOkRule(HWND dialog)
 {
     const CountText count = readCountField(dialog);
-    int number = 0;
-    const bool countValid =
-        swscanf(count.text, L"%d", &number) == 1 && number >= objNumLowest && number <= objNumHighest;
-    (void)EnableWindow(GetDlgItem(dialog, IDOK), countValid && countEnabledKinds(settings) > 0);
+    (void)EnableWindow(GetDlgItem(dialog, IDOK), countTextIsValid(count.text) && countEnabledKinds(settings) > 0);
 }
 
 void initDialog(HWND dialog)
@@ -53,7 +48,7 @@ void initDialog(HWND dialog)
     loadSettings();
     (void)SendDlgItemMessageW(dialog, IDC_COUNT, EM_LIMITTEXT, countTextLimit, 0);
     wchar_t text[16];
-    (void)swprintf(text, sizeof text / sizeof text[0], L"%d", settings.objNum);
+    countToText(settings.objNum, text, sizeof text / sizeof text[0]);
     (void)SetDlgItemTextW(dialog, IDC_COUNT, text);
     (void)SendDlgItemMessageW(dialog, IDC_COUNT_SPIN, UDM_SETRANGE, 0, countSpinRange);
     if (settings.mirage == 1)
@@ -69,7 +64,7 @@ void acceptDialog(HWND dialog)
 {
     // A text with no number leaves objNum as it was; the OK rule keeps that from happening.
     const CountText count = readCountField(dialog);
-    (void)swscanf(count.text, L"%d", &settings.objNum);
+    (void)countFromText(count.text, settings.objNum);
     saveSettings();
     (void)EndDialog(dialog, IDOK);
 }

@@ -16,7 +16,7 @@ find_package(PkgConfig QUIET)
 if(PKG_CONFIG_FOUND)
   pkg_check_modules(ZINTRA_ART_TOOLS QUIET librsvg-2.0 cairo imagequant libpng)
 endif()
-if(ZINTRA_ART_TOOLS_FOUND)
+if(ZINTRA_ART_TOOLS_FOUND AND NOT ZINTRA_SANITIZED)
   add_test(NAME art_regenerate_matches
            COMMAND sh "${ZINTRA_ART_SOURCE_DIR}/tests/art/regenerate_matches.sh")
 endif()

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ struct IndexedPng {
     std::vector<uint8_t> pixels;                  // width × height indices, top row first
 };
 
+// The largest image the tools take: the biggest render (8192 by 8192) with room to spare.
+constexpr uint64_t largestIndexedPngPixels = uint64_t(1) << 26;
+
 // Returns an empty text when the file was read, else what is wrong with it. Only
-// 8-bit indexed images without interlacing are accepted.
+// 8-bit indexed images without interlacing, and no larger than the limits above, are
+// accepted.
 std::string readIndexedPng(const char* path, IndexedPng& image);
+// The same from an open file; name is what the messages call it.
+std::string readIndexedPngFile(FILE* in, const std::string& name, IndexedPng& image);

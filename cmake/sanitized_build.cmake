@@ -1,0 +1,23 @@
+# The native core, tools and tests once more, built with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer, together with the libFuzzer targets. Its whole ctest
+# run is one entry of this build's, so the test command runs it beside the rest.
+find_program(ZINTRA_CLANGXX NAMES clang++ clang++-14)
+find_program(ZINTRA_CLANG NAMES clang clang-14)
+if(NOT ZINTRA_CLANGXX OR NOT ZINTRA_CLANG)
+  message(WARNING "clang not found: the sanitized tests and the fuzz targets are not built")
+  return()
+endif()
+set(ZINTRA_SANITIZED_DIR ${CMAKE_BINARY_DIR}/sanitized)
+ExternalProject_Add(sanitized
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${ZINTRA_SANITIZED_DIR}
+  CMAKE_ARGS
+    -DCMAKE_C_COMPILER=${ZINTRA_CLANG}
+    -DCMAKE_CXX_COMPILER=${ZINTRA_CLANGXX}
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DZINTRA_SANITIZED=ON
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND "")
+add_test(NAME sanitized
+  COMMAND sh -c "exec \"$0\" --test-dir \"$1\" --output-on-failure -j\"$(nproc)\"" ${CMAKE_CTEST_COMMAND} ${ZINTRA_SANITIZED_DIR})
+set_tests_properties(sanitized PROPERTIES TIMEOUT 900 ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")

@@ -1,0 +1,57 @@
+// Settings validation on arbitrary records, and the stored kind mask on arbitrary
+// words: afterwards every field holds one of its documented values.
+#include <cstdint>
+#include <cstring>
+
+#include "settings/settings.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+void checkValid(const Settings& s)
+{
+    FUZZ_CHECK(s.objNum >= objNumLowest && s.objNum <= objNumHighest);
+    FUZZ_CHECK(s.mirage == 0 || s.mirage == 1);
+    FUZZ_CHECK(s.dispLogo == 0 || s.dispLogo == 1);
+    FUZZ_CHECK(countEnabledKinds(s) >= 1);
+}
+
+}  // namespace
+
+// Input: a Settings record's bytes, then a stored "ObjType" word.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < sizeof(Settings) + 4)
+        return 0;
+    Settings raw;
+    std::memcpy(&raw, data, sizeof raw);
+    uint32_t mask = 0;
+    std::memcpy(&mask, data + sizeof raw, 4);
+
+    Settings s = raw;
+    validateSettings(s);
+    checkValid(s);
+    // Fields already valid are kept as they were.
+    if (raw.objNum >= objNumLowest && raw.objNum <= objNumHighest)
+        FUZZ_CHECK(s.objNum == raw.objNum);
+    if (raw.mirage <= 1)
+        FUZZ_CHECK(s.mirage == raw.mirage);
+    if (raw.dispLogo <= 1)
+        FUZZ_CHECK(s.dispLogo == raw.dispLogo);
+    if (countEnabledKinds(raw) > 0)
+        for (int i = 0; i < kindFlagCount; ++i)
+            FUZZ_CHECK(kindFlag(s, i) == kindFlag(raw, i));
+
+    // A stored mask as loading applies it: flags of 0 or 1 that store back as the same
+    // thirteen bits, or the default selection when no kind bit is set.
+    Settings loaded = raw;
+    setDefaultSettings(loaded);
+    applyKindMask(loaded, mask);
+    validateSettings(loaded);
+    checkValid(loaded);
+    for (int i = 0; i < kindFlagCount; ++i)
+        FUZZ_CHECK(kindFlag(loaded, i) <= 1);
+    const uint32_t expected = (mask & 0x0FFFu) ? (mask & 0x1FFFu) : 0x0001u;
+    FUZZ_CHECK(kindMask(loaded) == expected);
+    return 0;
+}
