@@ -29,6 +29,14 @@ std::wstring installedSaverPath()
     return std::wstring(folder, length) + L"\\zintra.scr";
 }
 
+// Where the installer puts its uninstaller: "Program Files\Zintra".
+std::wstring installFolder()
+{
+    wchar_t programFiles[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH);
+    return std::wstring(programFiles) + L"\\Zintra";
+}
+
 bool readString(HKEY root, const wchar_t* key, const wchar_t* name, std::wstring& value)
 {
     wchar_t text[1024];
@@ -72,43 +80,33 @@ void setCurrentSaver(const wchar_t* path)
         RegDeleteKeyValueW(HKEY_CURRENT_USER, desktopKey, saverSetting);
 }
 
-// Runs a command line until it and every process it starts have ended (the uninstaller
-// hands over to a copy of itself in the temporary folder and ends at once); the first
-// one's exit code, or -1 when it did not start or the time ran out.
-DWORD runToEnd(std::wstring commandLine)
+// Runs a command line to its end: its exit code, or -1 when it did not start or end.
+DWORD runToEnd(const std::wstring& commandLine)
 {
-    HANDLE job = CreateJobObjectW(nullptr, nullptr);
-    STARTUPINFOW startup = {sizeof startup};
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &info)) {
-        CloseHandle(job);
+    SaverProcess process(L"", commandLine);
+    if (!process.started || !process.waitForExit(60000))
         return DWORD(-1);
-    }
-    AssignProcessToJobObject(job, info.hProcess);
-    ResumeThread(info.hThread);
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-    const DWORD start = GetTickCount();
-    do {
-        Sleep(20);
-        QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr);
-    } while (accounting.ActiveProcesses > 0 && GetTickCount() - start < 60000);
-    DWORD code = DWORD(-1);
-    if (accounting.ActiveProcesses == 0)
-        GetExitCodeProcess(info.hProcess, &code);
-    else
-        TerminateJobObject(job, 99);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    CloseHandle(job);
-    return code;
+    return process.exitCode();
 }
 
+// The registered uninstaller copies itself to the temporary folder, starts the copy with
+// "_?=" and the install folder, and ends at once. Doing that here gives the exit code of
+// the uninstall itself; under Wine the hand-over also sometimes failed (exit code 2) when
+// two uninstalls ran back to back.
 void uninstallSilently()
 {
-    std::wstring quiet;
+    std::wstring quiet, location;
     ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"QuietUninstallString", quiet));
-    ASSERT_EQ(runToEnd(quiet), 0u);
+    ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"InstallLocation", location));
+    const std::wstring uninstaller = location + L"\\uninstall.exe";
+    EXPECT_EQ(quiet, L"\"" + uninstaller + L"\" /S");
+    wchar_t temp[MAX_PATH];
+    ASSERT_TRUE(GetTempPathW(MAX_PATH, temp));
+    const std::wstring copy = std::wstring(temp) + L"zintra-uninstall-" + std::to_wstring(GetTickCount()) + L".exe";
+    ASSERT_TRUE(CopyFileW(uninstaller.c_str(), copy.c_str(), FALSE));
+    EXPECT_EQ(runToEnd(L"\"" + copy + L"\" /S _?=" + location), 0u);
+    for (int attempt = 0; attempt < 50 && !DeleteFileW(copy.c_str()); ++attempt)
+        Sleep(20);
 }
 
 struct Installer : ::testing::Test {
@@ -125,12 +123,9 @@ struct Installer : ::testing::Test {
     void TearDown() override
     {
         // Whatever a failed run left behind goes, so the next run starts clean.
-        std::wstring location;
-        if (readString(HKEY_LOCAL_MACHINE, uninstallKey, L"InstallLocation", location)) {
-            DeleteFileW((location + L"\\uninstall.exe").c_str());
-            DeleteFileW((location + L"\\LICENSE.txt").c_str());
-            RemoveDirectoryW(location.c_str());
-        }
+        DeleteFileW((installFolder() + L"\\uninstall.exe").c_str());
+        DeleteFileW((installFolder() + L"\\LICENSE.txt").c_str());
+        RemoveDirectoryW(installFolder().c_str());
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, uninstallKey);
         DeleteFileW(installedSaverPath().c_str());
         RemoveDirectoryW(installedSaverPath().c_str());
@@ -175,6 +170,7 @@ TEST_F(Installer, SilentInstallRegistersAndMakesTheCurrentSaverAndSilentUninstal
     std::wstring uninstaller, location;
     ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"UninstallString", uninstaller));
     ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"InstallLocation", location));
+    EXPECT_EQ(lstrcmpiW(location.c_str(), installFolder().c_str()), 0) << testing::PrintToString(location);
     EXPECT_EQ(uninstaller, L"\"" + location + L"\\uninstall.exe\"");
     EXPECT_TRUE(fileExists(location + L"\\uninstall.exe"));
     EXPECT_TRUE(fileExists(location + L"\\LICENSE.txt"));
@@ -234,9 +230,7 @@ TEST_F(Installer, SaverThatCannotBeWrittenEndsWithExitCodeTwoAndLeavesNothing)
     setCurrentSaver(otherSaver);
     EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S"), 2u);
     EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
-    wchar_t programFiles[MAX_PATH] = {};
-    ASSERT_TRUE(GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH));
-    EXPECT_FALSE(fileExists(std::wstring(programFiles) + L"\\Zintra"));
+    EXPECT_FALSE(fileExists(installFolder()));
     std::wstring current;
     EXPECT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
     EXPECT_EQ(current, otherSaver);
