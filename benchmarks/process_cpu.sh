@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The whole-process check: CPU time that the saver costs under Wine on a virtual X display
+# (its own process, the wineserver and the X server), against the present-only saver,
+# the two run by turns on one display. Prints one tab-separated row per screen size:
+# figure, measured, goal, met. Usage: process_cpu.sh BUILD_DIR
+set -u
+build=${1:?usage: process_cpu.sh BUILD_DIR}
+root=$(cd "$(dirname "$0")/.." && pwd)
+window=${ZINTRA_BENCH_SECONDS:-10}  # seconds measured per run
+rounds=${ZINTRA_BENCH_ROUNDS:-2}    # saver, baseline, saver, baseline...
+warmup=${ZINTRA_BENCH_WARMUP:-3}    # seconds from start to the first sample
+saver=$build/windows/zintra.scr
+baseline=$build/windows/benchmarks/present_only.exe
+wine_env=$root/tests/wine/wine-env.sh
+export WINEPREFIX=$build/bench-wineprefix ZINTRA_WINE_STATE=$build/bench-wine-state
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+settings_key='HKCU\Software\Quorvane\ScreenSaver\Zintra'
+all_kinds=8191  # the twelve kinds and "all"
+hz=$(getconf CLK_TCK)
+
+for program in "$saver" "$baseline"; do
+  [ -f "$program" ] || { echo "process_cpu.sh: $program is missing; build first" >&2; exit 1; }
+done
+trap 'bash "$wine_env" cleanup >/dev/null 2>&1' EXIT INT TERM
+
+# User plus system clock ticks of the given processes, whole processes with every thread.
+cpu_ticks() {
+  local total=0 pid ticks
+  for pid in "$@"; do
+    ticks=$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat" 2>/dev/null) || continue
+    total=$((total + ticks))
+  done
+  echo "$total"
+}
+
+# The wineserver of this prefix (other prefixes may have their own).
+wineserver_pid() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    case "$(cat "$dir/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "${dir#/proc/}"; return 0; }
+  done
+  return 1
+}
+
+# Runs one program full screen and prints the ticks it, the wineserver and the X server
+# spent during the measured window.
+measure() {
+  local program=$1 pid server before after
+  wine "$program" /s </dev/null >/dev/null 2>&1 &
+  pid=$!
+  sleep "$warmup"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "process_cpu.sh: $(basename "$program") ended before it was measured" >&2
+    return 1
+  fi
+  server=$(wineserver_pid) || { echo "process_cpu.sh: no wineserver for $WINEPREFIX" >&2; return 1; }
+  before=$(cpu_ticks "$pid" "$server" "$xvfb")
+  sleep "$window"
+  after=$(cpu_ticks "$pid" "$server" "$xvfb")
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  sleep 1
+  echo $((after - before))
+}
+
+# scenario SIZE PICTURES TRAIL LOGO GOAL DESCRIPTION
+scenario() {
+  local size=$1 pictures=$2 trail=$3 logo=$4 goal=$5 description=$6
+  local figure="whole process under Wine on Xvfb, $size, $description: saver / present-only"
+  export DISPLAY=":$(bash "$root/tools/free-display.sh" 140)" ZINTRA_SCREEN_SIZE=$size
+  if ! bash "$wine_env" setup >/dev/null; then
+    printf '%s\tno display or prefix\t<= %sx\tNO\n' "$figure" "$goal"
+    return
+  fi
+  xvfb=$(cat "$ZINTRA_WINE_STATE/xvfb.pid")
+  wine reg add "$settings_key" /v ObjNum /t REG_DWORD /d "$pictures" /f >/dev/null 2>&1
+  wine reg add "$settings_key" /v ObjType /t REG_DWORD /d "$all_kinds" /f >/dev/null 2>&1
+  wine reg add "$settings_key" /v Mirage /t REG_DWORD /d "$trail" /f >/dev/null 2>&1
+  wine reg add "$settings_key" /v DispZintraLogo /t REG_DWORD /d "$logo" /f >/dev/null 2>&1
+  local saver_ticks=0 baseline_ticks=0 ticks round failed=0
+  for round in $(seq "$rounds"); do
+    echo "process_cpu.sh: $size round $round of $rounds" >&2
+    ticks=$(measure "$saver") || failed=1
+    saver_ticks=$((saver_ticks + ${ticks:-0}))
+    ticks=$(measure "$baseline") || failed=1
+    baseline_ticks=$((baseline_ticks + ${ticks:-0}))
+  done
+  bash "$wine_env" cleanup >/dev/null 2>&1
+  if [ "$failed" = 1 ] || [ "$baseline_ticks" -eq 0 ]; then
+    printf '%s\tfailed to run\t<= %sx\tNO\n' "$figure" "$goal"
+    return
+  fi
+  awk -v s="$saver_ticks" -v b="$baseline_ticks" -v hz="$hz" -v seconds=$((window * rounds)) -v goal="$goal" \
+    -v figure="$figure" 'BEGIN {
+      ratio = s / b
+      printf "%s\t%.2fx (%.2f / %.2f core)\t<= %sx\t%s\n", figure, ratio, s / hz / seconds, b / hz / seconds,
+        goal, ratio <= goal ? "yes" : "NO"
+    }'
+}
+
+scenario 1920x1080 20 1 1 0.5 "20 pictures, trail, logo"
+scenario 3840x2160 1 0 1 0.2 "1 picture, no trail, logo"

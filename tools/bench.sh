@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds, then measures every performance figure and prints one table: figure, measured,
+# goal, met. First the Google Benchmark suite of the portable core, each figure a ratio
+# against its baseline timed in the same run, then the whole-process check of the saver
+# under Wine on Xvfb against the present-only saver. Exits 1 when a goal is missed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZINTRA_BUILD_DIR:-$root/build}
+bash "$root/tools/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+
+echo "Timing the engine against its baselines (details in $build/frame_benchmark.log)..." >&2
+"$build/benchmarks/frame_benchmark" >>"$rows" 2>"$build/frame_benchmark.log"
+
+# The saver's own blitCell, as mingw compiled it: whole 16-byte compares, or none.
+compares=$(x86_64-w64-mingw32-objdump -d --no-show-raw-insn "$build/windows/libzintra_core.a" |
+  awk '/<_Z8blitCelliiii>:/,/^$/' | grep -c pcmpeqb || true)
+printf 'blitCell in the Windows build: 16-byte compares per row\t%s\tvectorized\t%s\n' "$compares" \
+  "$([ "$compares" -gt 0 ] && echo yes || echo NO)" >>"$rows"
+
+seconds=${ZINTRA_BENCH_SECONDS:-10}
+rounds=${ZINTRA_BENCH_ROUNDS:-2}
+echo "Whole-process check under Wine, about $((2 * 2 * rounds * (seconds + 5))) s (log in $build/process_cpu.log)..." >&2
+bash "$root/benchmarks/process_cpu.sh" "$build" >>"$rows" 2>"$build/process_cpu.log"
+
+awk -F '\t' '
+  { for (c = 1; c <= 4; ++c) { cell[NR, c] = $c; if (length($c) > width[c]) width[c] = length($c) } }
+  END {
+    split("figure measured goal met", head, " ")
+    for (c = 1; c <= 4; ++c) if (length(head[c]) > width[c]) width[c] = length(head[c])
+    line = sprintf("%-" width[1] "s | %-" width[2] "s | %-" width[3] "s | %s", head[1], head[2], head[3], head[4])
+    print line
+    rule = line; gsub(/[^|]/, "-", rule); gsub(/\|/, "+", rule); print rule
+    for (r = 1; r <= NR; ++r)
+      printf "%-" width[1] "s | %-" width[2] "s | %-" width[3] "s | %s\n", cell[r, 1], cell[r, 2], cell[r, 3], cell[r, 4]
+  }' "$rows"
+! grep -q $'\tNO$' "$rows"
