@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
@@ -280,6 +281,9 @@ BENCHMARK_TEMPLATE(packSheet, lzssEncodeGreedy)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
+    // Large blocks always come fresh from the system, as in a saver that has just
+    // started, rather than from memory an earlier repetition already touched.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Interleaved repetitions by default, so both sides of a ratio see the same machine;
     // flags given on the command line come later and win.
     std::vector<char*> args(argv, argv + argc);

@@ -1,7 +1,6 @@
 // The scratch heap for builds without the platform heap (tools and native tests):
 // a chain of blocks that goes in one call, so the engine's lifetime rules still hold.
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/scratch_heap.h"
 
@@ -24,14 +23,14 @@ void* scratchAlloc(uint32_t n)
     if (!heapExists)
         createScratchHeap();
     const uint32_t size = scratchBlockSize(n);
-    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+    // calloc leaves fresh pages of large blocks untouched: the frame is written whole by
+    // the first tick, so creation need not fault it in just to write zeros.
+    auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + size));
     if (!header)
         return nullptr;
     header->next = blocks;
     blocks = header;
-    void* block = header + 1;
-    std::memset(block, 0, size);
-    return block;
+    return header + 1;
 }
 
 void destroyScratchHeap()
