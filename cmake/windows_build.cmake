@@ -34,13 +34,15 @@ target_link_libraries(zintra_win32 PUBLIC zintra_core gdi32 user32 advapi32 winm
 add_library(zintra_platform_heap STATIC ${CMAKE_SOURCE_DIR}/engine/scratch_heap_win32.cpp)
 target_include_directories(zintra_platform_heap PUBLIC ${CMAKE_SOURCE_DIR})
 
-# The host's parts that tests use too; its entry point goes only into the saver.
+# The host's parts that tests use too (its modes among them); its entry point goes
+# only into the saver.
 add_library(zintra_host_parts STATIC
   ${CMAKE_SOURCE_DIR}/host/command_line.cpp
-  ${CMAKE_SOURCE_DIR}/host/default_saver_proc_win32.cpp)
+  ${CMAKE_SOURCE_DIR}/host/default_saver_proc_win32.cpp
+  ${CMAKE_SOURCE_DIR}/host/saver_host_win32.cpp)
 target_link_libraries(zintra_host_parts PUBLIC zintra_win32)
 
-add_executable(zintra WIN32 ${CMAKE_SOURCE_DIR}/host/saver_host_win32.cpp ${CMAKE_SOURCE_DIR}/resources/zintra.rc)
+add_executable(zintra WIN32 ${CMAKE_SOURCE_DIR}/host/saver_main_win32.cpp ${CMAKE_SOURCE_DIR}/resources/zintra.rc)
 set_target_properties(zintra PROPERTIES SUFFIX ".scr" OUTPUT_NAME zintra)
 target_link_libraries(zintra PRIVATE zintra_host_parts zintra_win32 zintra_core zintra_platform_heap)
 # The saver ships stripped; its symbols stay beside it in zintra.scr.debug, which the

@@ -25,21 +25,42 @@ void createCanvas(HWND window)
     (void)ReleaseDC(window, deviceContext);
 }
 
+void releaseCanvas(HWND window)
+{
+    if (!canvas.palette)
+        return;
+    // A palette still selected into the window's own device context cannot go.
+    HDC deviceContext = GetDC(window);
+    if (deviceContext) {
+        (void)SelectPalette(deviceContext, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+        (void)ReleaseDC(window, deviceContext);
+    }
+    (void)DeleteObject(static_cast<HPALETTE>(canvas.palette));
+    canvas.palette = nullptr;
+}
+
 void presentFrame(HDC deviceContext)
 {
     (void)SelectPalette(deviceContext, static_cast<HPALETTE>(canvas.palette), FALSE);
     (void)RealizePalette(deviceContext);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(canvas.frameBlock);
-    if (canvas.stretched)
+    if (canvas.stretched) {
+        // The default mode ANDs the pixels a shrink drops, which darkens the picture
+        // and loses its small features; halftone averages them.
+        (void)SetStretchBltMode(deviceContext, HALFTONE);
+        (void)SetBrushOrgEx(deviceContext, 0, 0, nullptr);
         (void)StretchDIBits(deviceContext, 0, 0, canvas.clientWidth, canvas.clientHeight, 0, 0, canvas.width,
                             canvas.height, canvas.framePixels, info, DIB_RGB_COLORS, SRCCOPY);
-    else
+    } else {
         (void)SetDIBitsToDevice(deviceContext, 0, 0, DWORD(canvas.width), DWORD(canvas.height), 0, 0, 0,
                                 UINT(canvas.height), canvas.framePixels, info, DIB_RGB_COLORS);
+    }
 }
 
 void renderFrame(HWND window)
 {
+    if (!canvas.frameBlock)
+        return;  // a rebuild failed and the window is going
     HDC deviceContext = GetDC(window);
     composeFrame();
     presentFrame(deviceContext);

@@ -5,5 +5,7 @@
 // The platform's half of the canvas, once its blocks exist: the logical palette and
 // the bitmap description completed by the device.
 void createCanvas(HWND window);
+// Deletes the logical palette, first taking it out of the window's device context.
+void releaseCanvas(HWND window);
 void renderFrame(HWND window);
 void presentFrame(HDC deviceContext);

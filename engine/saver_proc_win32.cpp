@@ -1,5 +1,6 @@
 // The saver window's procedure: creation builds everything, each tick renders one
-// frame, destruction releases everything at once and ends the message loop.
+// frame, a display change builds everything again for the new client area,
+// destruction releases everything at once and ends the message loop.
 #include "engine/saver_proc_win32.h"
 
 #include <mmsystem.h>
@@ -9,21 +10,42 @@
 #include "host/default_saver_proc_win32.h"
 #include "settings/settings_store.h"
 
+DWORD(WINAPI* saverSeedSource)() = timeGetTime;
+
+// The engine half of creation, for the client area the window has now.
+static int buildForClientArea(HWND window)
+{
+    RECT client = {};
+    (void)GetClientRect(window, &client);
+    if (!setUpSaver(saverSeedSource(), client.right - client.left, client.bottom - client.top))
+        return 0;
+    createCanvas(window);
+    return 1;
+}
+
 int initSaver(HWND window)
 {
     loadSettings();
-    RECT client = {};
-    (void)GetClientRect(window, &client);
-    if (!setUpSaver(timeGetTime(), client.right - client.left, client.bottom - client.top))
+    if (!buildForClientArea(window))
         return 0;
-    createCanvas(window);
     (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
     return 1;
+}
+
+int rebuildSaver(HWND window)
+{
+    releaseCanvas(window);
+    tearDownSaver();
+    if (buildForClientArea(window))
+        return 1;
+    (void)KillTimer(window, frameTimerId);
+    return 0;
 }
 
 void destroySaver(HWND window)
 {
     (void)KillTimer(window, frameTimerId);
+    releaseCanvas(window);
     tearDownSaver();
     PostQuitMessage(0);
 }
@@ -39,6 +61,8 @@ LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_TIMER:
         renderFrame(window);
         return 0;
+    case WM_DISPLAYCHANGE:
+        return rebuildSaver(window) ? 0 : -1;
     default:
         return defaultSaverProc(window, message, wParam, lParam);
     }

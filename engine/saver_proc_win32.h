@@ -5,6 +5,13 @@
 constexpr UINT_PTR frameTimerId = 0x7fff;
 constexpr UINT frameTimerPeriod = 16;
 
+// Where each creation takes its random seed: the millisecond clock. Tests fix it.
+extern DWORD(WINAPI* saverSeedSource)();
+
 LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int initSaver(HWND window);
+// Creation again for the window's client area as it is now (the displays changed).
+// Returns 0, with the timer stopped and nothing left to draw from, when a block could
+// not be had.
+int rebuildSaver(HWND window);
 void destroySaver(HWND window);

@@ -1,16 +1,31 @@
 // The host's default procedure for the saver window: in full screen it hides the
-// cursor and closes the saver on any user input; a preview never closes on input.
+// cursor and closes the saver on any user input, loss of activation, suspend or
+// resume; a preview never closes on input.
 #include "host/default_saver_proc_win32.h"
 
 #include <cstdlib>
 
 SaverHost saverHost = {};
+BOOL(WINAPI* readCursorPosition)(POINT*) = GetCursorPos;
+
+void takeCursorBaseline()
+{
+    POINT now;
+    saverHost.cursorKnown = readCursorPosition(&now) != 0;
+    if (saverHost.cursorKnown)
+        saverHost.cursorStart = now;
+}
 
 static bool cursorMovedAway()
 {
     POINT now;
-    if (!GetCursorPos(&now))
+    if (!readCursorPosition(&now))
         return false;
+    if (!saverHost.cursorKnown) {
+        saverHost.cursorStart = now;
+        saverHost.cursorKnown = true;
+        return false;
+    }
     return std::abs(now.x - saverHost.cursorStart.x) + std::abs(now.y - saverHost.cursorStart.y) >
            cursorMoveTolerance;
 }
@@ -52,6 +67,21 @@ LRESULT WINAPI defaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_ACTIVATEAPP:
             if (!wParam)
                 return closeSaver(window);
+            break;
+        case WM_NCACTIVATE:
+            if (!wParam) {
+                (void)closeSaver(window);
+                return TRUE;  // let the activation move on
+            }
+            break;
+        case WM_POWERBROADCAST:
+            // Suspend and resume: whoever comes back to the machine should not find
+            // the saver still running from before.
+            if (wParam == PBT_APMSUSPEND || wParam == PBT_APMRESUMESUSPEND || wParam == PBT_APMRESUMEAUTOMATIC ||
+                wParam == PBT_APMRESUMECRITICAL) {
+                (void)closeSaver(window);
+                return TRUE;
+            }
             break;
         case WM_SYSCOMMAND:
             // A running saver must not be started again or moved by the system menu.

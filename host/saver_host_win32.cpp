@@ -1,13 +1,10 @@
-// The screen-saver host: reads the mode from the command line, makes the full-screen
-// or preview window or runs the settings dialog, and runs the message loop.
-#include <windows.h>
+// The screen-saver host's modes: the full-screen or preview window with its message
+// loop, and the settings dialog's modal run.
+#include "host/saver_host_win32.h"
 
-#include <commctrl.h>
-
-#include <string>
+#include <mmsystem.h>
 
 #include "engine/saver_proc_win32.h"
-#include "host/command_line.h"
 #include "host/default_saver_proc_win32.h"
 #include "resources/resource.h"
 #include "settings/config_dialog_win32.h"
@@ -15,49 +12,36 @@
 namespace {
 
 const wchar_t saverClassName[] = L"WindowsScreenSaverClass";
-constexpr int invalidRunExitCode = -1;
+// The finest timer resolution the run asks for, so that the 16 ms frame timer is not
+// served on the default 15.625 ms clock tick (which makes it fire every 31 ms).
+constexpr UINT timerResolution = 1;
 HWND previewParent = nullptr;
 
-// What follows the program name, as plain ASCII; anything else cannot name a mode.
-std::string argumentsAfterProgramName()
+RECT systemVirtualScreen()
 {
-    const wchar_t* at = GetCommandLineW();
-    if (*at == L'"') {
-        ++at;
-        while (*at && *at != L'"')
-            ++at;
-        if (*at)
-            ++at;
-    } else {
-        while (*at && *at != L' ' && *at != L'\t')
-            ++at;
-    }
-    std::string arguments;
-    for (; *at; ++at)
-        arguments += *at < 0x80 ? char(*at) : '?';
-    return arguments;
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-// The host's own handling, before the engine sees each message.
-LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+void coverVirtualScreen(HWND window)
 {
-    switch (message) {
-    case WM_CREATE:
-        (void)GetCursorPos(&saverHost.cursorStart);
-        break;
-    case WM_TIMER:
-        if (saverHost.closing)
-            return 0;  // the saver is going; this tick renders nothing
-        if (previewParent && !IsWindow(previewParent)) {
-            (void)DestroyWindow(window);  // the preview goes with its parent
-            return 0;
-        }
-        Sleep(0);
-        break;
-    default:
-        break;
+    const RECT screen = measureVirtualScreen();
+    (void)SetWindowPos(window, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+                       screen.bottom - screen.top, SWP_NOACTIVATE);
+}
+
+// The displays changed: cover the new virtual screen and build the canvas again for it.
+// A rebuild that fails ends the run as a failed creation does.
+LRESULT followDisplayChange(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    coverVirtualScreen(window);
+    if (SaverProc(window, message, wParam, lParam) != 0) {
+        saverHost.failed = true;
+        saverHost.closing = true;
+        (void)DestroyWindow(window);
     }
-    return SaverProc(window, message, wParam, lParam);
+    return 0;
 }
 
 bool registerSaverClass(HINSTANCE instance)
@@ -67,9 +51,11 @@ bool registerSaverClass(HINSTANCE instance)
     saverClass.lpfnWndProc = saverWindowProc;
     saverClass.hInstance = instance;
     saverClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_ZINTRA));
+    // Full screen hides it; over a preview the pointer shows as the arrow.
+    saverClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     saverClass.lpszClassName = saverClassName;
-    return RegisterClassW(&saverClass) != 0;
+    return RegisterClassW(&saverClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 int runMessageLoop()
@@ -82,75 +68,129 @@ int runMessageLoop()
     return int(message.wParam);
 }
 
-int runFullScreen(HINSTANCE instance)
+// Makes the saver window and runs its loop with the fine timer resolution held, paired
+// on every way out.
+int runSaverWindow(HINSTANCE instance, DWORD exStyle, DWORD style, const wchar_t* title, RECT area, HWND parent)
 {
-    saverHost.fullScreen = true;
     if (!registerSaverClass(instance))
         return invalidRunExitCode;
+    const bool fineTimer = timeBeginPeriod(timerResolution) == TIMERR_NOERROR;
+    HWND window = CreateWindowExW(exStyle, saverClassName, title, style, area.left, area.top, area.right - area.left,
+                                  area.bottom - area.top, parent, nullptr, instance, nullptr);
+    int exitCode = invalidRunExitCode;  // creation failed: never report success
+    if (window) {
+        if (saverHost.fullScreen) {
+            (void)ShowCursor(FALSE);
+            (void)SetForegroundWindow(window);
+        }
+        exitCode = runMessageLoop();
+        if (saverHost.fullScreen)
+            (void)ShowCursor(TRUE);
+        if (saverHost.failed)
+            exitCode = invalidRunExitCode;
+    }
+    if (fineTimer)
+        (void)timeEndPeriod(timerResolution);
+    return exitCode;
+}
+
+// The preview's window takes its parent's DPI awareness, so that on mixed-DPI systems
+// it measures and fills the panel's window in the panel's own units. Looked up at run
+// time: older systems have neither function and keep the process's awareness.
+using DpiContext = HANDLE;
+using GetWindowDpiContext = DpiContext(WINAPI*)(HWND);
+using SetThreadDpiContext = DpiContext(WINAPI*)(DpiContext);
+
+SetThreadDpiContext threadDpiSetter()
+{
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    return user ? reinterpret_cast<SetThreadDpiContext>(
+                      reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext")))
+                : nullptr;
+}
+
+// Answers the thread's previous context, or null when nothing was changed.
+DpiContext takeParentDpiContext(HWND parent)
+{
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    const auto windowContext = user ? reinterpret_cast<GetWindowDpiContext>(reinterpret_cast<void*>(
+                                          GetProcAddress(user, "GetWindowDpiAwarenessContext")))
+                                    : nullptr;
+    const SetThreadDpiContext setThreadContext = threadDpiSetter();
+    if (!windowContext || !setThreadContext)
+        return nullptr;
+    const DpiContext parentContext = windowContext(parent);
+    return parentContext ? setThreadContext(parentContext) : nullptr;
+}
+
+void restoreDpiContext(DpiContext previous)
+{
+    if (previous)
+        (void)threadDpiSetter()(previous);
+}
+
+}  // namespace
+
+RECT (*measureVirtualScreen)() = systemVirtualScreen;
+BOOL(WINAPI* initCommonControls)(const INITCOMMONCONTROLSEX*) = InitCommonControlsEx;
+
+LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        takeCursorBaseline();
+        break;
+    case WM_TIMER:
+        if (saverHost.closing)
+            return 0;  // the saver is going; this tick renders nothing
+        if (previewParent && !IsWindow(previewParent)) {
+            (void)DestroyWindow(window);  // the preview goes with its parent
+            return 0;
+        }
+        Sleep(0);
+        break;
+    case WM_DISPLAYCHANGE:
+        if (saverHost.fullScreen)
+            return followDisplayChange(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);  // a preview keeps its parent's size
+    default:
+        break;
+    }
+    return SaverProc(window, message, wParam, lParam);
+}
+
+int runFullScreen(HINSTANCE instance)
+{
+    saverHost = SaverHost{};
+    saverHost.fullScreen = true;
+    previewParent = nullptr;
     // The whole virtual screen, so that no monitor stays uncovered.
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, saverClassName, L"Screen Saver", WS_POPUP | WS_VISIBLE, left, top,
-                                  width, height, nullptr, nullptr, instance, nullptr);
-    if (!window)
-        return invalidRunExitCode;  // creation failed: never report success
-    (void)ShowCursor(FALSE);
-    (void)SetForegroundWindow(window);
-    return runMessageLoop();
+    return runSaverWindow(instance, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, L"Screen Saver", measureVirtualScreen(),
+                          nullptr);
 }
 
 int runPreview(HINSTANCE instance, HWND parent)
 {
     if (!parent || !IsWindow(parent))
         return invalidRunExitCode;
+    saverHost = SaverHost{};
     previewParent = parent;
-    if (!registerSaverClass(instance))
-        return invalidRunExitCode;
+    const DpiContext previous = takeParentDpiContext(parent);
     RECT area = {};
     (void)GetClientRect(parent, &area);
-    HWND window = CreateWindowExW(0, saverClassName, L"Preview", WS_CHILD | WS_VISIBLE, 0, 0,
-                                  area.right - area.left, area.bottom - area.top, parent, nullptr, instance,
-                                  nullptr);
-    if (!window)
-        return invalidRunExitCode;
-    return runMessageLoop();
+    const int exitCode = runSaverWindow(instance, 0, WS_CHILD | WS_VISIBLE, L"Preview", area, parent);
+    restoreDpiContext(previous);
+    previewParent = nullptr;
+    return exitCode;
 }
 
 int runSettings(HINSTANCE instance, HWND owner)
 {
-    // The dialog's spin control is a common control; its class must exist first.
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-    (void)InitCommonControlsEx(&controls);
-    if (!dialogClassHook(instance))
-        return 0;
-    return int(DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_CONFIG), owner, ConfigDialog, 0));
-}
-
-HWND windowFromNumber(uint64_t number) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(number)); }
-
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
-{
-    const std::string arguments = argumentsAfterProgramName();
-    const SaverCommand command = parseSaverCommand(arguments.c_str());
-    switch (command.mode) {
-    case SaverMode::FullScreen:
-        return runFullScreen(instance);
-    case SaverMode::Preview:
-        return runPreview(instance, windowFromNumber(command.window));
-    case SaverMode::Settings: {
-        HWND owner = windowFromNumber(command.window);
-        return runSettings(instance, owner && IsWindow(owner) ? owner : GetForegroundWindow());
-    }
-    case SaverMode::SettingsNoOwner:
-        return runSettings(instance, nullptr);
-    case SaverMode::Password:
-        return 0;  // NT-family Windows keeps the password itself: nothing to change
-    case SaverMode::Invalid:
-    default:
+    // The dialog's spin control is a common control; its class must exist first. The
+    // version-5 library, which Windows loads without a version-6 manifest, refuses the
+    // flags it does not know, so only the up-down class is asked for.
+    const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
+    if (!initCommonControls(&controls) || !dialogClassHook(instance))
         return invalidRunExitCode;
-    }
+    return int(DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_CONFIG), owner, ConfigDialog, 0));
 }

@@ -1,6 +1,7 @@
 // Creation when the scratch heap refuses a block: the window is not made, the heap
-// is gone, and nothing is left ticking. A stand-in heap that grants a set number
-// of blocks takes the platform heap's place in this program.
+// is gone, and nothing is left ticking; the same for the creation again that follows
+// a display change, which ends the full-screen run with -1. A stand-in heap that
+// grants a set number of blocks takes the platform heap's place in this program.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,7 +12,9 @@
 
 #include "engine/saver_proc_win32.h"
 #include "engine/scratch_heap.h"
+#include "engine/canvas.h"
 #include "host/default_saver_proc_win32.h"
+#include "host/saver_host_win32.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -79,6 +82,38 @@ TEST(SaverCreationFailure, AMissingBlockFailsTheWindowAndReleasesTheHeap)
             DestroyWindow(window);
             EXPECT_FALSE(heapExists);
         }
+        pumpMessages(30);
+    }
+    deleteSettingsKey();
+}
+
+TEST(SaverCreationFailure, ADisplayChangeThatCannotBuildAgainEndsTheRunWithMinusOne)
+{
+    deleteSettingsKey();
+    // After the first creation's five blocks, the rebuild gets `again` of its five.
+    for (int again = 0; again <= 5; ++again) {
+        blocksAllowed = 5;
+        blocksGranted = 0;
+        scriptLoop({[again] {
+                        HWND window = saverWindowOfThisThread(L"Screen Saver");
+                        if (!window)
+                            return false;
+                        blocksAllowed = blocksGranted + again;
+                        SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+                        return true;
+                    },
+                    [] {
+                        // Only a rebuild that worked leaves a window to close.
+                        HWND window = saverWindowOfThisThread(L"Screen Saver");
+                        return window && PostMessageW(window, WM_CLOSE, 0, 0);
+                    }},
+                   200);
+        const int exitCode = runFullScreen(GetModuleHandleW(nullptr));
+        stopScript();
+        EXPECT_EQ(exitCode, again < 5 ? -1 : 0) << again << " blocks for the rebuild";
+        EXPECT_EQ(saverWindowOfThisThread(L"Screen Saver"), nullptr) << again;
+        EXPECT_FALSE(heapExists) << again;
+        EXPECT_EQ(canvas.frameBlock, nullptr) << again;
         pumpMessages(30);
     }
     deleteSettingsKey();

@@ -126,9 +126,8 @@ TEST_F(Presentation, OneToOneShowsEveryPixelInItsColourAtEveryWidth)
     }
 }
 
-// How a blit mixes the canvas pixels that fall on one shown pixel is the device's
-// stretch mode, left as the platform has it; wherever all the canvas pixels a shown
-// pixel can stand for are one colour, that colour must show.
+// However a shrink mixes the canvas pixels that fall on one shown pixel, wherever all
+// the canvas pixels a shown pixel can stand for are one colour, that colour must show.
 void expectScaledCanvas(const Pixels& shown)
 {
     int uniform = 0, mismatches = 0;
@@ -162,6 +161,36 @@ TEST_F(Presentation, StretchedShowsTheCanvasScaledToTheClientArea)
         ASSERT_EQ(shown.width, client.cx);
         ASSERT_EQ(shown.height, client.cy);
         expectScaledCanvas(shown);
+        DestroyWindow(window);
+        window = nullptr;
+        pumpMessages(0);
+    }
+}
+
+TEST_F(Presentation, StretchedShrinkNeverDarkensAlternatingColours)
+{
+    // Yellow and cyan side by side: their AND is a darker green with no red or blue,
+    // while either of them, or their mix, has red plus blue of about 255.
+    const uint8_t yellow = 10, cyan = 11;
+    for (SIZE client : {SIZE{152, 112}, SIZE{320, 240}, SIZE{639, 479}}) {
+        showOneFrame(client.cx, client.cy);
+        ASSERT_EQ(canvas.stretched, 1);
+        auto* table = reinterpret_cast<RGBQUAD*>(canvas.frameBlock + 40);
+        table[yellow] = RGBQUAD{0, 255, 255, 0};
+        table[cyan] = RGBQUAD{255, 255, 0, 0};
+        for (int y = 0; y < canvas.height; ++y)
+            for (int x = 0; x < canvas.width; ++x)
+                canvas.framePixels[size_t(y) * canvas.pitch + x] = (x + y) % 2 ? yellow : cyan;
+        HDC deviceContext = GetDC(window);
+        presentFrame(deviceContext);
+        ReleaseDC(window, deviceContext);
+        const Pixels shown = readWindow(window);
+        int darkened = 0;
+        for (uint32_t pixel : shown.bgrx) {
+            const int blue = pixel & 0xFF, green = pixel >> 8 & 0xFF, red = pixel >> 16 & 0xFF;
+            darkened += red + blue < 200 || green < 200;
+        }
+        EXPECT_EQ(darkened, 0) << client.cx << "x" << client.cy;
         DestroyWindow(window);
         window = nullptr;
         pumpMessages(0);

@@ -12,6 +12,7 @@
 #include "engine/canvas.h"
 #include "engine/saver_proc_win32.h"
 #include "host/default_saver_proc_win32.h"
+#include "host/saver_host_win32.h"
 #include "settings/settings.h"
 #include "tests/win32/test_support_win32.h"
 
@@ -29,6 +30,21 @@ void registerTestClass()
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = testClassName;
     registered = RegisterClassW(&windowClass) != 0;
+}
+
+struct CursorRead {
+    bool ok;
+    POINT at;
+};
+std::vector<CursorRead> cursorReads;  // the first is the one at creation
+size_t nextCursorRead = 0;
+
+BOOL WINAPI scriptedCursor(POINT* position)
+{
+    const CursorRead read = cursorReads[std::min(nextCursorRead++, cursorReads.size() - 1)];
+    if (read.ok)
+        *position = read.at;
+    return read.ok;
 }
 
 DWORD heapCount() { return GetProcessHeaps(0, nullptr); }
@@ -155,6 +171,13 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
         {"activation lost", WM_ACTIVATEAPP, FALSE, cursor, true},
         {"deactivated", WM_ACTIVATE, WA_INACTIVE, cursor, true},
         {"activated", WM_ACTIVATE, WA_ACTIVE, cursor, false},
+        {"frame shown inactive", WM_NCACTIVATE, FALSE, cursor, true},
+        {"frame shown active", WM_NCACTIVATE, TRUE, cursor, false},
+        {"suspending", WM_POWERBROADCAST, PBT_APMSUSPEND, cursor, true},
+        {"resumed by the user", WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, cursor, true},
+        {"resumed", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, cursor, true},
+        {"resumed after a critical suspend", WM_POWERBROADCAST, PBT_APMRESUMECRITICAL, cursor, true},
+        {"power status changed", WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, cursor, false},
         {"cursor 4 away", WM_MOUSEMOVE, 0, {cursor.x - 2, cursor.y + 2}, false},
         {"cursor 5 away", WM_MOUSEMOVE, 0, {cursor.x - 3, cursor.y + 2}, true},
         {"cursor 5 away on one axis", WM_MOUSEMOVE, 0, {cursor.x, cursor.y - 5}, true},
@@ -167,6 +190,7 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
         ASSERT_NE(create(640, 480), nullptr) << c.name;
         KillTimer(window, frameTimerId);
         saverHost.cursorStart = c.start;
+        saverHost.cursorKnown = true;
         SaverProc(window, c.message, c.wParam, 0);
         EXPECT_EQ(!IsWindow(window), c.closes) << c.name;
         if (IsWindow(window))
@@ -191,4 +215,50 @@ TEST_F(SaverWindow, FollowsTheStoredSettings)
     // Logo off: the whole background is the black fill.
     std::vector<uint8_t> row(canvas.background + 300 * canvas.pitch, canvas.background + 300 * canvas.pitch + 800);
     EXPECT_EQ(std::count(row.begin(), row.end(), uint8_t(255)), 800);
+}
+
+TEST_F(SaverWindow, CursorStartIsTheFirstPositionThatCouldBeRead)
+{
+    WNDCLASSW hostClass = {};
+    hostClass.lpfnWndProc = saverWindowProc;
+    hostClass.hInstance = GetModuleHandleW(nullptr);
+    hostClass.lpszClassName = L"ZintraHostCursorTest";
+    RegisterClassW(&hostClass);
+    const CursorRead failed = {false, {0, 0}};
+    const struct {
+        const char* name;
+        std::vector<CursorRead> reads;  // at creation, then one per mouse move
+        int closingMove;                // the move that closes, -1 for none
+    } cases[] = {
+        {"read at creation", {{true, {100, 100}}, {true, {102, 102}}, {true, {103, 102}}}, 1},
+        {"first read fails, far from the origin", {failed, {true, {800, 10}}, {true, {801, 10}}}, -1},
+        {"reads fail until the desktop takes input",
+         {failed, failed, failed, {true, {500, 500}}, {true, {502, 502}}, {true, {503, 502}}},
+         4},
+        {"a failed read later moves nothing", {{true, {10, 10}}, failed, {true, {10, 15}}}, 1},
+    };
+    for (const auto& c : cases) {
+        cursorReads = c.reads;
+        nextCursorRead = 0;
+        readCursorPosition = scriptedCursor;
+        saverHost = SaverHost{};
+        saverHost.fullScreen = true;
+        window = CreateWindowExW(0, L"ZintraHostCursorTest", L"saver", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(window, nullptr) << c.name;
+        KillTimer(window, frameTimerId);
+        int closedAt = -1;
+        for (int move = 0; move + 1 < int(c.reads.size()) && closedAt < 0; ++move) {
+            SendMessageW(window, WM_MOUSEMOVE, 0, 0);
+            if (!IsWindow(window))
+                closedAt = move;
+        }
+        EXPECT_EQ(closedAt, c.closingMove) << c.name;
+        if (IsWindow(window))
+            DestroyWindow(window);
+        window = nullptr;
+        pumpMessages(0);
+    }
+    readCursorPosition = GetCursorPos;
+    saverHost = SaverHost{};
 }

@@ -124,3 +124,43 @@ HWND waitForWindow(HWND parent, const wchar_t* className, const wchar_t* title, 
     } while (GetTickCount() - start < milliseconds);
     return nullptr;
 }
+
+namespace {
+std::vector<std::function<bool()>> scriptSteps;
+size_t nextScriptStep = 0;
+int scriptFires = 0;
+UINT_PTR scriptTimer = 0;
+
+void CALLBACK runScriptStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (nextScriptStep >= scriptSteps.size() || ++scriptFires > 100) {
+        stopScript();
+        PostQuitMessage(99);
+        return;
+    }
+    if (scriptSteps[nextScriptStep]())
+        ++nextScriptStep;
+}
+}  // namespace
+
+void scriptLoop(std::vector<std::function<bool()>> steps, UINT everyMilliseconds)
+{
+    stopScript();
+    scriptSteps = std::move(steps);
+    nextScriptStep = 0;
+    scriptFires = 0;
+    scriptTimer = SetTimer(nullptr, 0, everyMilliseconds, runScriptStep);
+}
+
+void stopScript()
+{
+    if (scriptTimer)
+        KillTimer(nullptr, scriptTimer);
+    scriptTimer = 0;
+}
+
+HWND saverWindowOfThisThread(const wchar_t* title)
+{
+    HWND window = FindWindowW(L"WindowsScreenSaverClass", title);
+    return window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() ? window : nullptr;
+}

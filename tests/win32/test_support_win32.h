@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,3 +49,12 @@ struct SaverProcess {
 // meanwhile. Visible matters: a dialog exists before WM_INITDIALOG has set its
 // controls, and only shows once it has.
 HWND waitForWindow(HWND parent, const wchar_t* className, const wchar_t* title, DWORD milliseconds);
+
+// Steps for a message loop of this thread that the test does not own (a host mode's):
+// a thread timer runs them in order, each fire retrying the current step until it
+// answers true. When the steps are done, or after 100 fires, a loop still running is
+// ended with quit code 99, so a test fails instead of hanging. stopScript ends it.
+void scriptLoop(std::vector<std::function<bool()>> steps, UINT everyMilliseconds);
+void stopScript();
+// This thread's top-level saver window with that title, or null.
+HWND saverWindowOfThisThread(const wchar_t* title);
