@@ -18,30 +18,16 @@
 #include "engine/canvas.h"
 #include "engine/changed_area.h"
 #include "engine/saver_setup.h"
-#include "settings/settings.h"
 #include "tests/reference/plain_versions.h"
+#include "tests/reference/scene.h"
 #include "tools/pack/lzss_encode.h"
 
 namespace {
 
-constexpr uint32_t benchSeed = 1234;
-
-// Twenty pictures of every kind with their trails over the logo, unless told otherwise.
-void chooseSettings(int32_t count, uint32_t trail)
-{
-    setDefaultSettings(settings);
-    settings.objNum = count;
-    settings.mirage = trail;
-    settings.dispLogo = 1;
-    for (uint32_t& kind : settings.kindEnabled)
-        kind = 1;
-}
-
 void buildSaver(int32_t width, int32_t height, int32_t count, uint32_t trail)
 {
     tearDownSaver();
-    chooseSettings(count, trail);
-    if (!setUpSaver(benchSeed, width, height))
+    if (!setUpScene(width, height, count, trail))
         std::abort();
 }
 
@@ -120,26 +106,21 @@ void trailTick(benchmark::State& state)
     }
 }
 
-void plainDecoder(benchmark::State& state)
+void decodeSheet(benchmark::State& state, uint8_t* (*decode)(const PackedImage&, uint8_t*))
 {
     const PackedImage image = packedImageFromBytes(packedSheetRecord);
     std::vector<uint8_t> sheet(image.unpackedLength);
     for (auto _ : state) {
-        plainLzssDecode(image, sheet.data());
+        decode(image, sheet.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * image.unpackedLength);
 }
 
-void decoder(benchmark::State& state)
+uint8_t* plainDecode(const PackedImage& image, uint8_t* output)
 {
-    const PackedImage image = packedImageFromBytes(packedSheetRecord);
-    std::vector<uint8_t> sheet(image.unpackedLength);
-    for (auto _ : state) {
-        lzssDecode(image, sheet.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * image.unpackedLength);
+    plainLzssDecode(image, output);
+    return output;
 }
 
 std::vector<uint8_t> unpackedSheet()
@@ -164,9 +145,8 @@ void packSheet(benchmark::State& state)
 void creation(benchmark::State& state)
 {
     tearDownSaver();
-    chooseSettings(20, 1);
     for (auto _ : state) {
-        if (!setUpSaver(benchSeed, int32_t(state.range(0)), int32_t(state.range(1))))
+        if (!setUpScene(int32_t(state.range(0)), int32_t(state.range(1)), 20, 1))
             std::abort();
         state.PauseTiming();
         tearDownSaver();
@@ -245,12 +225,12 @@ void printRatios(const Samples& samples)
                  format("%.2fx (%.0f / %.0f us)", ratio, time(t.tick) * 1e6, time(t.baseline) * 1e6), "<= 1.15x",
                  ratio <= 1.15);
     }
-    if (have("decoder") && have("plainDecoder")) {
-        const double speedup = time("plainDecoder") / time("decoder");
+    if (have("decodeSheet/engine") && have("decodeSheet/plain")) {
+        const double speedup = time("decodeSheet/plain") / time("decodeSheet/engine");
         const double megabytes = sheetBytes / 1e6;
         printRow("sheet decoding speed / byte-at-a-time ring decoder",
-                 format("%.2fx (%.0f / %.0f MB/s)", speedup, megabytes / time("decoder"),
-                        megabytes / time("plainDecoder")),
+                 format("%.2fx (%.0f / %.0f MB/s)", speedup, megabytes / time("decodeSheet/engine"),
+                        megabytes / time("decodeSheet/plain")),
                  ">= 2x", speedup >= 2.0);
     }
     if (have("creation/3840/2160")) {
@@ -273,8 +253,8 @@ BENCHMARK(plainRowCopies);
 BENCHMARK(cellBlits);
 BENCHMARK(fullCopyAndPlainCells)->Args({1920, 1080})->Args({3840, 2160});
 BENCHMARK(trailTick)->Args({1920, 1080})->Args({3840, 2160});
-BENCHMARK(plainDecoder)->Unit(benchmark::kMillisecond);
-BENCHMARK(decoder)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeSheet, plain, plainDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeSheet, engine, lzssDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(creation)->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(packSheet, lzssEncode)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 BENCHMARK_TEMPLATE(packSheet, lzssEncodeGreedy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);

@@ -18,7 +18,7 @@
 #include "engine/canvas.h"
 #include "engine/changed_area.h"
 #include "engine/saver_setup.h"
-#include "settings/settings.h"
+#include "tests/reference/scene.h"
 
 namespace {
 long allocations = 0;
@@ -97,13 +97,7 @@ struct TickBudget : ::testing::Test {
     void TearDown() override { tearDownSaver(); }
     void setUp(int32_t width, int32_t height, int32_t pictures, uint32_t trail)
     {
-        setDefaultSettings(settings);
-        settings.objNum = pictures;
-        settings.mirage = trail;
-        settings.dispLogo = 1;
-        for (uint32_t& kind : settings.kindEnabled)
-            kind = 1;
-        ASSERT_TRUE(setUpSaver(77, width, height));
+        ASSERT_TRUE(setUpScene(width, height, pictures, trail, 77));
     }
 };
 

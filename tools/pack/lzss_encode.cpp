@@ -18,6 +18,15 @@ constexpr uint32_t none = 0xFFFFFFFFu;
 
 uint32_t hash3(const uint8_t* p) { return ((p[0] << 10) ^ (p[1] << 5) ^ p[2]) & (hashSize - 1); }
 
+// How many bytes from a and b agree, at most limit; b may run on into what a matches.
+uint32_t commonLength(const uint8_t* a, const uint8_t* b, uint32_t limit)
+{
+    uint32_t length = 0;
+    while (length < limit && a[length] == b[length])
+        ++length;
+    return length;
+}
+
 struct Groups {
     std::vector<uint8_t> out;
     size_t flagAt = 0;
@@ -72,9 +81,7 @@ std::vector<uint8_t> lzssEncodeGreedy(const uint8_t* data, uint32_t size)
             int chain = 0;
             for (uint32_t j = head[hash3(data + n)]; j != none && n - j <= maxDistance && chain < maxChain;
                  j = previous[j], ++chain) {
-                uint32_t length = 0;
-                while (length < limit && data[j + length] == data[n + length])
-                    ++length;
+                const uint32_t length = commonLength(data + j, data + n, limit);
                 if (length > bestLength) {
                     bestLength = length;
                     bestSource = j;
@@ -131,9 +138,7 @@ std::vector<uint8_t> lzssEncode(const uint8_t* data, uint32_t size)
             for (uint32_t j = head[hash3(z + at)]; j != none && at - j <= ringSize; j = previous[j]) {
                 if (z[j + best] != z[at + best])
                     continue;
-                uint32_t length = 0;
-                while (length < limit && z[j + length] == z[at + length])
-                    ++length;
+                const uint32_t length = commonLength(z + j, z + at, limit);
                 if (length > best) {
                     best = length;
                     bestAt = j;
@@ -144,11 +149,8 @@ std::vector<uint8_t> lzssEncode(const uint8_t* data, uint32_t size)
         } else {
             // The last one or two bytes: a reference may cover them, cut off by the end.
             for (uint32_t j = at - 1; at - j <= ringSize && best < limit; --j) {
-                uint32_t length = 0;
-                while (length < limit && z[j + length] == z[at + length])
-                    ++length;
-                if (length == limit) {
-                    best = length;
+                if (commonLength(z + j, z + at, limit) == limit) {
+                    best = limit;
                     bestAt = j;
                 }
             }
