@@ -38,7 +38,7 @@ wineserver_pid() {
   local dir
   for dir in /proc/[0-9]*; do
     case "$(cat "$dir/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
-    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "${dir#/proc/}"; return 0; }
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "${dir#/proc/}"; return 0; }
   done
   return 1
 }
