@@ -1,4 +1,5 @@
-// Where the canvas meets GDI: the palette object, the bitmap description, the blit.
+// Where the canvas meets GDI: the palette object, the bitmap description, and the
+// presentation of each tick and of each paint.
 #pragma once
 #include <windows.h>
 
@@ -7,5 +8,12 @@
 void createCanvas(HWND window);
 // Deletes the logical palette, first taking it out of the window's device context.
 void releaseCanvas(HWND window);
+// One tick: composes the frame and presents it.
 void renderFrame(HWND window);
-void presentFrame(HDC deviceContext);
+// The tick's presentation: one to one, the rectangles that changed since the last
+// tick; stretched, the whole canvas. Returns false when a blit failed.
+bool presentFrame(HDC deviceContext);
+// The whole frame, for a window that has lost what it showed.
+void presentWholeFrame(HDC deviceContext);
+// WM_PAINT: the whole frame once a tick has made one, else only the validation.
+void paintWindow(HWND window);

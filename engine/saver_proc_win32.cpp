@@ -1,6 +1,7 @@
 // The saver window's procedure: creation builds everything, each tick renders one
-// frame, a display change builds everything again for the new client area,
-// destruction releases everything at once and ends the message loop.
+// frame, painting shows the whole frame again, a display change builds everything
+// again for the new client area, destruction releases everything at once and ends
+// the message loop.
 #include "engine/saver_proc_win32.h"
 
 #include <mmsystem.h>
@@ -60,6 +61,11 @@ LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_TIMER:
         renderFrame(window);
+        return 0;
+    case WM_PAINT:
+        // Whatever covered the window took its pixels there; a tick only sends what
+        // changed, so painting sends the whole frame.
+        paintWindow(window);
         return 0;
     case WM_DISPLAYCHANGE:
         return rebuildSaver(window) ? 0 : -1;

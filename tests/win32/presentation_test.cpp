@@ -1,5 +1,5 @@
-// The canvas on a real window: the bitmap description after createCanvas, and the
-// window's pixels after one frame, one to one and stretched.
+// The canvas on a real window: the bitmap description after createCanvas, the
+// window's pixels after one frame, one to one and stretched, and painting.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -195,4 +195,31 @@ TEST_F(Presentation, StretchedShrinkNeverDarkensAlternatingColours)
         window = nullptr;
         pumpMessages(0);
     }
+}
+
+TEST_F(Presentation, PaintingBeforeTheFirstTickShowsNoFrame)
+{
+    // The frame is all index 0 until a tick composes it; that must never reach the screen.
+    window = CreateWindowExW(WS_EX_TOPMOST, className, L"presentation", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    KillTimer(window, frameTimerId);
+    InvalidateRect(window, nullptr, FALSE);
+    pumpMessages(100);
+    const Pixels shown = readWindow(window);
+    EXPECT_EQ(std::count(shown.bgrx.begin(), shown.bgrx.end(), colourOf(0)), 0);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "the paint was not validated";
+    // Once a tick has composed the frame, painting shows it whole.
+    SendMessageW(window, WM_TIMER, frameTimerId, 0);
+    HDC deviceContext = GetDC(window);
+    PatBlt(deviceContext, 0, 0, 800, 600, BLACKNESS);
+    ReleaseDC(window, deviceContext);
+    InvalidateRect(window, nullptr, FALSE);
+    pumpMessages(100);
+    const Pixels painted = readWindow(window);
+    int mismatches = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            mismatches += painted.at(x, y) != colourOf(frameIndex(x, y));
+    EXPECT_EQ(mismatches, 0);
 }

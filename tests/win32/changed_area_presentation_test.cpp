@@ -1,0 +1,213 @@
+// The presentation of what changed, read back from a real window: after many ticks,
+// and after the window was covered and uncovered, the window shows pixel for pixel
+// the frame zintra-render draws for the same seed and settings.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <mmsystem.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/saver_proc_win32.h"
+#include "host/default_saver_proc_win32.h"
+#include "tests/win32/test_support_win32.h"
+
+namespace {
+
+struct ReferenceCase {
+    std::string name;
+    int width = 0, height = 0;
+    DWORD seed = 0, count = 0, kinds = 0, trail = 0, logo = 0;
+    int ticks = 0;
+};
+
+// A frame as zintra-image-dump writes it: "image W H\n", 256 red-green-blue entries,
+// the indices.
+struct ReferenceFrame {
+    int width = 0, height = 0;
+    uint8_t palette[768] = {};
+    std::vector<uint8_t> indices;
+    uint32_t colourAt(int x, int y) const
+    {
+        const uint8_t* entry = palette + 3 * indices[size_t(y) * width + x];
+        return uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | entry[2];
+    }
+};
+
+std::string referenceDirectory()
+{
+    const std::wstring directory = moduleDirectory() + L"\\reference\\";
+    return std::string(directory.begin(), directory.end());
+}
+
+std::vector<ReferenceCase> referenceCases()
+{
+    std::vector<ReferenceCase> cases;
+    FILE* file = std::fopen((referenceDirectory() + "cases.txt").c_str(), "r");
+    if (!file)
+        return cases;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        char name[64];
+        ReferenceCase c;
+        unsigned seed, count, trail, logo;
+        int kinds;  // decimal or 0x hex
+        if (line[0] == '#' || std::sscanf(line, "%63s %dx%d %u %u %i %u %u %d", name, &c.width, &c.height, &seed,
+                                          &count, &kinds, &trail, &logo, &c.ticks) != 9)
+            continue;
+        c.name = name;
+        c.seed = seed;
+        c.count = count;
+        c.kinds = DWORD(kinds);
+        c.trail = trail;
+        c.logo = logo;
+        cases.push_back(c);
+    }
+    std::fclose(file);
+    return cases;
+}
+
+bool readReference(const std::string& name, ReferenceFrame& frame)
+{
+    FILE* file = std::fopen((referenceDirectory() + name + ".dump").c_str(), "rb");
+    if (!file)
+        return false;
+    bool ok = std::fscanf(file, "image %d %d", &frame.width, &frame.height) == 2 && std::fgetc(file) == '\n' &&
+              std::fread(frame.palette, 1, 768, file) == 768;
+    if (ok) {
+        frame.indices.resize(size_t(frame.width) * frame.height);
+        ok = std::fread(frame.indices.data(), 1, frame.indices.size(), file) == frame.indices.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+DWORD fixedSeed = 0;
+DWORD WINAPI fixedSeedSource() { return fixedSeed; }
+
+const wchar_t className[] = L"ZintraChangedAreaTest";
+
+struct Comparison {
+    int wrongInPictures = 0;   // where the frame has a picture, the window shows otherwise
+    int staleBackground = 0;   // where the frame has only background, the window does not
+};
+
+struct ChangedAreaPresentation : ::testing::Test {
+    HWND window = nullptr;
+    ReferenceCase c;
+    ReferenceFrame reference;
+
+    void SetUp() override
+    {
+        saverHost = SaverHost{};
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = SaverProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = className;
+        RegisterClassW(&windowClass);
+        saverSeedSource = fixedSeedSource;
+    }
+    void TearDown() override
+    {
+        if (window)
+            DestroyWindow(window);
+        pumpMessages(0);
+        saverSeedSource = timeGetTime;
+        deleteSettingsKey();
+    }
+    // A saver window for the case with its timer stopped, so that only the ticks sent
+    // here run.
+    bool open(const ReferenceCase& which)
+    {
+        c = which;
+        if (!readReference(c.name, reference))
+            return false;
+        storeSettings({{L"ObjNum", c.count}, {L"ObjType", c.kinds}, {L"Mirage", c.trail}, {L"DispZintraLogo", c.logo}});
+        fixedSeed = c.seed;
+        window = CreateWindowExW(WS_EX_TOPMOST, className, L"changed areas", WS_POPUP | WS_VISIBLE, 0, 0, c.width,
+                                 c.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!window)
+            return false;
+        KillTimer(window, frameTimerId);
+        pumpMessages(100);
+        return canvas.width == reference.width && canvas.height == reference.height && !canvas.stretched;
+    }
+    void tick(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            SendMessageW(window, WM_TIMER, frameTimerId, 0);
+    }
+    Comparison compareWithReference()
+    {
+        const std::vector<uint32_t> shown = grabPixels(window, c.width, c.height);
+        Comparison result;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                if (shown[size_t(y) * c.width + x] == reference.colourAt(x, y))
+                    continue;
+                const bool background =
+                    reference.indices[size_t(y) * c.width + x] == canvas.background[size_t(y) * canvas.pitch + x];
+                ++(background ? result.staleBackground : result.wrongInPictures);
+            }
+        return result;
+    }
+    void close()
+    {
+        DestroyWindow(window);
+        window = nullptr;
+        pumpMessages(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(ChangedAreaPresentation, WindowShowsTheRenderToolsFrameAfterManyTicks)
+{
+    const std::vector<ReferenceCase> cases = referenceCases();
+    ASSERT_GE(cases.size(), 3u) << "no reference frames in " << referenceDirectory();
+    for (const ReferenceCase& which : cases) {
+        ASSERT_TRUE(open(which)) << which.name;
+        tick(c.ticks);
+        const Comparison differences = compareWithReference();
+        // Pixels outside the current pictures that still show an earlier picture or
+        // trail are counted apart from wrong pixels inside them.
+        EXPECT_EQ(differences.staleBackground, 0) << c.name;
+        EXPECT_EQ(differences.wrongInPictures, 0) << c.name;
+        close();
+    }
+}
+
+TEST_F(ChangedAreaPresentation, CoveredAndUncoveredWindowStillShowsTheFrame)
+{
+    const std::vector<ReferenceCase> cases = referenceCases();
+    ASSERT_FALSE(cases.empty()) << "no reference frames in " << referenceDirectory();
+    // The fewest pictures: most of the covered area then lies outside what the ticks send.
+    const ReferenceCase* fewest = &cases.front();
+    for (const ReferenceCase& which : cases)
+        if (which.count < fewest->count)
+            fewest = &which;
+    ASSERT_TRUE(open(*fewest));
+    tick(c.ticks - 1);
+    const RECT covered = {c.width / 4, c.height / 4, c.width * 3 / 4, c.height * 2 / 3};
+    HWND cover = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"cover", WS_POPUP | WS_VISIBLE, covered.left, covered.top,
+                                 covered.right - covered.left, covered.bottom - covered.top, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(cover, nullptr);
+    pumpMessages(100);
+    DestroyWindow(cover);
+    // Where nothing keeps a window's covered pixels, what shows there afterwards is
+    // whatever the cover left, and the system asks the window to paint it: do both.
+    HDC deviceContext = GetDC(window);
+    PatBlt(deviceContext, covered.left, covered.top, covered.right - covered.left, covered.bottom - covered.top,
+           WHITENESS);
+    ReleaseDC(window, deviceContext);
+    InvalidateRect(window, &covered, FALSE);
+    pumpMessages(100);
+    tick(1);
+    const Comparison differences = compareWithReference();
+    EXPECT_EQ(differences.staleBackground + differences.wrongInPictures, 0);
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Renders every case of a reference-frame list with zintra-render and writes each as
+# zintra-image-dump's plain layout (size, palette, indices) into OUT_DIR, with the
+# list beside them, for the Win32 tests to read.
+set -eu
+if [ $# -ne 4 ]; then
+  echo "usage: reference-frames.sh ZINTRA_RENDER ZINTRA_IMAGE_DUMP CASES OUT_DIR" >&2
+  exit 2
+fi
+render=$1 dump=$2 cases=$3 out=$4
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+while read -r name size seed count kinds trail logo ticks; do
+  case "$name" in '#'* | '') continue ;; esac
+  "$render" --size "$size" --seed "$seed" --count "$count" --kinds "$kinds" --trail "$trail" \
+    --logo "$logo" --ticks "$ticks" --out "$work/$name.png"
+  "$dump" "$work/$name.png" > "$out/$name.dump"
+done < "$cases"
+cp "$cases" "$out/cases.txt"
+echo "reference frames in $out"
