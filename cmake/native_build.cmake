@@ -26,6 +26,8 @@ target_link_libraries(zintra_indexed_png PUBLIC PNG::PNG)
 
 add_executable(zintra-pack tools/pack/zintra_pack.cpp)
 target_link_libraries(zintra-pack PRIVATE zintra_lzss_encode zintra_core zintra_portable_heap zintra_indexed_png)
+add_test(NAME pack.bad_input
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/pack/bad-input.sh $<TARGET_FILE:zintra-pack> ${CMAKE_SOURCE_DIR}/assets/sheet.png)
 
 # The committed indexed sheet becomes the packed record and palette table linked in.
 set(ZINTRA_SHEET_SOURCE ${CMAKE_BINARY_DIR}/generated/packed_sheet.cpp)

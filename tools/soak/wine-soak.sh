@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Runs the real saver full screen under Wine on a virtual 1920x1080 display for a while
-# (default 600 s) with 20 pictures, every kind and the trail, samples its resident memory,
-# then closes it with a key and checks that it ends with exit code 0.
-# Usage: tools/soak/wine-soak.sh [SECONDS]   (builds first; uses its own Wine prefix)
+# Runs the real saver full screen under Wine on a virtual display (default 1920x1080) for
+# a while (default 600 s) with 20 pictures, every kind and the trail, samples its resident
+# memory, then closes it with a key and checks that it ends with exit code 0.
+# Usage: tools/soak/wine-soak.sh [SECONDS] [WIDTHxHEIGHT] [ALLOWED_DRIFT_KB]
+# (the allowed drift, 1024 by default, is for 1080p; past a few thousand pixels a side
+# Wine's own blit buffers come and go by the hundred megabytes)
+# (builds first; uses a Wine prefix of its own)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
 seconds=${1:-600}
+screen=${2:-1920x1080}
+allowed=${3:-1024}
 bash "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target windows >/dev/null
 
 # A prefix and display of its own, so a test run beside it keeps its registry and focus.
-export WINEPREFIX=$build/soak-prefix ZINTRA_WINE_STATE=$build/soak-state ZINTRA_SCREEN_SIZE=1920x1080
+export WINEPREFIX=$build/soak-prefix ZINTRA_WINE_STATE=$build/soak-state ZINTRA_SCREEN_SIZE=$screen
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY=:$(bash "$root/tools/free-display.sh" 120)
 trap 'bash "$root/tests/wine/wine-env.sh" cleanup' EXIT INT TERM
@@ -40,7 +45,7 @@ done
 end=$(rss_kb "$saver")
 shot=$build/screenshots/wine-soak.png
 mkdir -p "$(dirname "$shot")"
-import -window root "$shot"
+import -window root "$shot" 2>/dev/null || shot="(none: the screen is too large for import)"
 xdotool key space
 status=0
 timeout 20 tail --pid="$saver" -f /dev/null || { echo "FAIL: no exit within 20 s of the key" >&2; exit 1; }
@@ -48,5 +53,5 @@ wait "$saver" || status=$?
 echo "VmRSS start ${start} kB, end ${end} kB, lowest ${low} kB, highest ${high} kB; exit code ${status}; last frame ${shot}"
 drift=$((high - low))
 [ "$status" -eq 0 ] || { echo "FAIL: exit code $status" >&2; exit 1; }
-[ "$drift" -le 1024 ] || { echo "FAIL: memory moved by ${drift} kB" >&2; exit 1; }
-echo "ok   ${seconds} s under Wine at 1920x1080, memory within ${drift} kB"
+[ "$drift" -le "$allowed" ] || { echo "FAIL: memory moved by ${drift} kB" >&2; exit 1; }
+echo "ok   ${seconds} s under Wine at ${screen}, memory within ${drift} kB"
