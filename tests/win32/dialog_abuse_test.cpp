@@ -41,11 +41,26 @@ void pasteIntoCount(HWND dialog, const std::wstring& text)
 }
 
 // A left click with the real mouse at the middle of OK, which a disabled button does
-// not take; the modal loop handles it. A dialog still open a moment later is cancelled.
+// not take; the modal loop handles it. A dialog still open once the click has been
+// handled is cancelled. The input goes round through the X server, so the click is
+// waited for (a thread mouse hook sees it taken from the queue) rather than a time.
 void pressOkWithMouseThenCancel(HWND dialog)
 {
     static HWND pressed;
+    static HHOOK hook;
+    static bool released;
+    static int waits;
     pressed = dialog;
+    released = false;
+    waits = 0;
+    hook = SetWindowsHookExW(
+        WH_MOUSE,
+        [](int code, WPARAM message, LPARAM info) -> LRESULT {
+            if (code >= 0 && (message == WM_LBUTTONUP || message == WM_NCLBUTTONUP))
+                released = true;
+            return CallNextHookEx(hook, code, message, info);
+        },
+        nullptr, GetCurrentThreadId());
     RECT area;
     GetWindowRect(item(dialog, IDOK), &area);
     SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
@@ -54,9 +69,14 @@ void pressOkWithMouseThenCancel(HWND dialog)
     press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, press, sizeof(INPUT));
-    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    // The timer's next round after the hook saw the release comes after its dispatch.
+    SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+        const bool open = IsWindow(pressed) && IsWindowVisible(pressed);
+        if (open && !released && ++waits < 100)
+            return;
         KillTimer(nullptr, id);
-        if (IsWindow(pressed) && IsWindowVisible(pressed))
+        UnhookWindowsHookEx(hook);
+        if (open)
             click(pressed, IDCANCEL);
     });
 }
