@@ -1,5 +1,5 @@
 // The LZSS decoder on arbitrary streams and declared lengths, into an output of exactly
-// that length, checked byte for byte against a plain model of the format.
+// that length, checked byte for byte against the plain byte-at-a-time decoder.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,41 +8,12 @@
 #include "assets/lzss_decode.h"
 #include "engine/scratch_heap.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/reference/plain_versions.h"
 
 namespace {
 
 constexpr uint32_t largestDeclaredLength = 4u << 20;
 constexpr uint8_t untouched = 0xA5;
-
-// The format read one item at a time, as slowly and plainly as it is described.
-void modelDecode(const uint8_t* stream, uint32_t packedLength, uint8_t* output, uint32_t unpackedLength)
-{
-    std::vector<uint8_t> ring(4096, 0);
-    uint32_t write = 4078, at = 0, produced = 0;
-    auto emit = [&](uint8_t c) {
-        output[produced++] = c;
-        ring[write] = c;
-        write = (write + 1) % 4096;
-    };
-    while (produced < unpackedLength && at < packedLength) {
-        const uint8_t flagByte = stream[at++];
-        for (int item = 0; item < 8 && produced < unpackedLength; ++item) {
-            if (flagByte >> item & 1) {
-                if (at == packedLength)
-                    return;
-                emit(stream[at++]);
-                continue;
-            }
-            if (at + 2 > packedLength)
-                return;
-            const uint32_t b0 = stream[at], b1 = stream[at + 1];
-            at += 2;
-            const uint32_t position = b0 + 256 * (b1 >> 4), length = (b1 & 0x0F) + 3;
-            for (uint32_t k = 0; k < length && produced < unpackedLength; ++k)
-                emit(ring[(position + k) % 4096]);
-        }
-    }
-}
 
 }  // namespace
 
@@ -64,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // A scratch block comes zero-filled: what the stream does not reach stays 0 there.
     std::vector<uint8_t> expected(declared, intoScratch ? 0 : untouched);
-    modelDecode(stream, packedLength, expected.data(), declared);
+    plainLzssDecode(image, expected.data());
     if (intoScratch) {
         const uint8_t* block = lzssDecode(image, nullptr);
         FUZZ_CHECK(block != nullptr);

@@ -10,6 +10,7 @@
 #include "engine/saver_setup.h"
 #include "engine/scratch_heap.h"
 #include "settings/settings.h"
+#include "tests/reference/scene.h"
 #include "tools/soak/saver_invariants.h"
 
 namespace {
@@ -18,15 +19,6 @@ struct ClientSize {
     int32_t width;
     int32_t height;
 };
-
-void crowdSettings()
-{
-    setDefaultSettings(settings);
-    settings.objNum = objNumHighest;
-    applyKindMask(settings, 0x1FFF);
-    settings.mirage = 1;
-    settings.dispLogo = 1;
-}
 
 struct EdgeSizes : ::testing::TestWithParam<ClientSize> {
     void TearDown() override { tearDownSaver(); }
@@ -37,8 +29,7 @@ struct EdgeSizes : ::testing::TestWithParam<ClientSize> {
 TEST_P(EdgeSizes, CreatesRunsAThousandTicksAndFrees)
 {
     const ClientSize client = GetParam();
-    crowdSettings();
-    ASSERT_EQ(setUpSaver(2024, client.width, client.height), 1);
+    ASSERT_EQ(setUpScene(client.width, client.height, objNumHighest, 1, 2024), 1);
     const bool stretched = client.width < logoWidth || client.height < logoHeight;
     EXPECT_EQ(canvas.stretched, stretched ? 1 : 0);
     EXPECT_EQ(canvas.width, stretched ? logoWidth : client.width);
@@ -98,8 +89,7 @@ TEST(CanvasLimit, CreationBeyondTheLargestCanvasFailsAndKeepsNothing)
 {
     const ClientSize beyond[] = {{65536, 32768}, {65537, 32767}, {100000, 100000}, {INT32_MAX, INT32_MAX}};
     for (const ClientSize& client : beyond) {
-        crowdSettings();
-        EXPECT_EQ(setUpSaver(7, client.width, client.height), 0) << client.width << "x" << client.height;
+        EXPECT_EQ(setUpScene(client.width, client.height, objNumHighest, 1, 7), 0) << client.width << "x" << client.height;
         EXPECT_EQ(canvas.frameBlock, nullptr);
         EXPECT_EQ(canvas.background, nullptr);
         sizeCanvasForClient(client.width, client.height);
