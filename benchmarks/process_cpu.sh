@@ -46,7 +46,7 @@ wineserver_pid() {
 # Runs one program full screen and prints the ticks it, the wineserver and the X server
 # spent during the measured window.
 measure() {
-  local program=$1 pid server before after
+  local program=$1 pid server
   wine "$program" /s </dev/null >/dev/null 2>&1 &
   pid=$!
   sleep "$warmup"
@@ -55,13 +55,16 @@ measure() {
     return 1
   fi
   server=$(wineserver_pid) || { echo "process_cpu.sh: no wineserver for $WINEPREFIX" >&2; return 1; }
-  before=$(cpu_ticks "$pid" "$server" "$xvfb")
+  local -a before after
+  before=($(cpu_ticks "$pid") $(cpu_ticks "$server") $(cpu_ticks "$xvfb"))
   sleep "$window"
-  after=$(cpu_ticks "$pid" "$server" "$xvfb")
+  after=($(cpu_ticks "$pid") $(cpu_ticks "$server") $(cpu_ticks "$xvfb"))
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   sleep 1
-  echo $((after - before))
+  local program_ticks=$((after[0] - before[0])) server_ticks=$((after[1] - before[1])) x_ticks=$((after[2] - before[2]))
+  echo "process_cpu.sh: $(basename "$program"): its process $program_ticks, wineserver $server_ticks, X server $x_ticks ticks of 1/$hz s" >&2
+  echo $((program_ticks + server_ticks + x_ticks))
 }
 
 # scenario SIZE PICTURES TRAIL LOGO GOAL DESCRIPTION
