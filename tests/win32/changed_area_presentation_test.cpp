@@ -104,11 +104,7 @@ struct ChangedAreaPresentation : ::testing::Test {
     void SetUp() override
     {
         saverHost = SaverHost{};
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = SaverProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = className;
-        RegisterClassW(&windowClass);
+        registerWindowClass(className, SaverProc);
         saverSeedSource = fixedSeedSource;
     }
     void TearDown() override

@@ -162,11 +162,7 @@ TEST_F(HostModes, PreviewTakesItsParentsDpiContextAndShowsTheArrow)
 {
     ASSERT_TRUE(setThreadDpi && threadDpi && windowDpi && sameDpi) << "this Wine lacks the DPI context functions";
     const HANDLE threadBefore = threadDpi();
-    WNDCLASSW parentClass = {};
-    parentClass.lpfnWndProc = DefWindowProcW;
-    parentClass.hInstance = GetModuleHandleW(nullptr);
-    parentClass.lpszClassName = L"ZintraInProcessPreviewParent";
-    RegisterClassW(&parentClass);
+    registerWindowClass(L"ZintraInProcessPreviewParent", DefWindowProcW);
     // A panel whose DPI awareness is not this thread's.
     const HANDLE previous = setThreadDpi(sameDpi(threadBefore, unaware) ? perMonitorAware : unaware);
     HWND parent = CreateWindowExW(0, L"ZintraInProcessPreviewParent", L"parent", WS_POPUP | WS_VISIBLE, 50, 50, 152,

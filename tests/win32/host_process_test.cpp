@@ -112,11 +112,7 @@ TEST_F(SaverHostProcess, FullScreenCoversTheScreenRendersAndClosesOnInput)
 
 TEST_F(SaverHostProcess, PreviewFillsItsParentIgnoresInputAndGoesWithIt)
 {
-    WNDCLASSW parentClass = {};
-    parentClass.lpfnWndProc = DefWindowProcW;
-    parentClass.hInstance = GetModuleHandleW(nullptr);
-    parentClass.lpszClassName = L"ZintraPreviewParent";
-    RegisterClassW(&parentClass);
+    registerWindowClass(L"ZintraPreviewParent", DefWindowProcW);
     HWND parent = CreateWindowExW(0, L"ZintraPreviewParent", L"parent", WS_POPUP | WS_VISIBLE, 100, 100, 152, 112,
                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(parent, nullptr);

@@ -57,11 +57,7 @@ void destroyScratchHeap()
 TEST(SaverCreationFailure, AMissingBlockFailsTheWindowAndReleasesTheHeap)
 {
     deleteSettingsKey();
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = SaverProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"ZintraInitFailureTest";
-    ASSERT_NE(RegisterClassW(&windowClass), 0);
+    ASSERT_TRUE(registerWindowClass(L"ZintraInitFailureTest", SaverProc));
 
     // The blocks in creation order: palette record, frame, sheet, actors, background.
     for (int allowed = 0; allowed <= 5; ++allowed) {

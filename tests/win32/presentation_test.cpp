@@ -53,11 +53,7 @@ struct Presentation : ::testing::Test {
     {
         deleteSettingsKey();
         saverHost = SaverHost{};
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = SaverProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = className;
-        RegisterClassW(&windowClass);
+        registerWindowClass(className, SaverProc);
     }
     void TearDown() override
     {

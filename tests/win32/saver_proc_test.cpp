@@ -25,11 +25,7 @@ void registerTestClass()
     static bool registered = false;
     if (registered)
         return;
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = SaverProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = testClassName;
-    registered = RegisterClassW(&windowClass) != 0;
+    registered = registerWindowClass(testClassName, SaverProc);
 }
 
 struct CursorRead {
@@ -219,11 +215,7 @@ TEST_F(SaverWindow, FollowsTheStoredSettings)
 
 TEST_F(SaverWindow, CursorStartIsTheFirstPositionThatCouldBeRead)
 {
-    WNDCLASSW hostClass = {};
-    hostClass.lpfnWndProc = saverWindowProc;
-    hostClass.hInstance = GetModuleHandleW(nullptr);
-    hostClass.lpszClassName = L"ZintraHostCursorTest";
-    RegisterClassW(&hostClass);
+    registerWindowClass(L"ZintraHostCursorTest", saverWindowProc);
     const CursorRead failed = {false, {0, 0}};
     const struct {
         const char* name;

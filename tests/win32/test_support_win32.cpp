@@ -1,6 +1,8 @@
 // Shared helpers of the Win32 tests.
 #include "tests/win32/test_support_win32.h"
 
+#include <cstdio>
+
 std::wstring moduleDirectory()
 {
     wchar_t path[MAX_PATH];
@@ -35,6 +37,15 @@ void storeSettings(const StoredValues& values)
         (void)RegSetValueExW(key, value.first, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value.second),
                              sizeof value.second);
     RegCloseKey(key);
+}
+
+bool registerWindowClass(const wchar_t* name, WNDPROC procedure)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = name;
+    return RegisterClassW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 void pumpMessages(DWORD milliseconds)
@@ -83,6 +94,8 @@ SaverProcess::SaverProcess(const std::wstring& arguments, const std::wstring& pr
     STARTUPINFOW startup = {sizeof startup};
     started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                              &info) != 0;
+    if (!started)
+        std::fprintf(stderr, "CreateProcessW failed with error %lu\n", GetLastError());
 }
 
 SaverProcess::~SaverProcess()
@@ -131,15 +144,21 @@ size_t nextScriptStep = 0;
 int scriptFires = 0;
 UINT_PTR scriptTimer = 0;
 
+bool scriptStepRunning = false;
+
 void CALLBACK runScriptStep(HWND, UINT, UINT_PTR, DWORD)
 {
+    if (scriptStepRunning)
+        return;  // a step that dispatches messages itself must not start the next one
     if (nextScriptStep >= scriptSteps.size() || ++scriptFires > 100) {
         stopScript();
         PostQuitMessage(99);
         return;
     }
+    scriptStepRunning = true;
     if (scriptSteps[nextScriptStep]())
         ++nextScriptStep;
+    scriptStepRunning = false;
 }
 }  // namespace
 
