@@ -104,7 +104,9 @@ struct ChangedAreaPresentation : ::testing::Test {
     void SetUp() override
     {
         saverHost = SaverHost{};
-        registerWindowClass(className, SaverProc);
+        // The host's class styles: its own device context keeps the palette selected,
+        // and painting must still get the whole frame through it.
+        registerWindowClass(className, SaverProc, CS_OWNDC | CS_HREDRAW | CS_VREDRAW);
         saverSeedSource = fixedSeedSource;
     }
     void TearDown() override

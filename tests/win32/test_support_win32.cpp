@@ -39,9 +39,10 @@ void storeSettings(const StoredValues& values)
     RegCloseKey(key);
 }
 
-bool registerWindowClass(const wchar_t* name, WNDPROC procedure)
+bool registerWindowClass(const wchar_t* name, WNDPROC procedure, UINT style)
 {
     WNDCLASSW windowClass = {};
+    windowClass.style = style;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = name;

@@ -22,7 +22,7 @@ using StoredValues = std::vector<std::pair<const wchar_t*, DWORD>>;
 // Starts from an empty key holding exactly the given REG_DWORD values.
 void storeSettings(const StoredValues& values);
 // Registers a plain window class of this program; true also when it exists already.
-bool registerWindowClass(const wchar_t* name, WNDPROC procedure);
+bool registerWindowClass(const wchar_t* name, WNDPROC procedure, UINT style = 0);
 // Dispatches this thread's messages for about the given time.
 void pumpMessages(DWORD milliseconds);
 // What a window (or, with null, the screen) shows: red, green and blue in the low
