@@ -101,7 +101,10 @@ void trailTick(benchmark::State& state)
 {
     buildSaver(int32_t(state.range(0)), int32_t(state.range(1)), 20, 1);
     for (auto _ : state) {
+        // The portable part of a tick: the picture and the rectangles to present.
         composeFrame();
+        const ChangedRect* rects = nullptr;
+        benchmark::DoNotOptimize(changedRects(&rects));
         benchmark::ClobberMemory();
     }
 }
