@@ -7,6 +7,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/canvas.h"
@@ -66,9 +67,16 @@ TEST_F(HostModes, FullScreenTicksComeEvery16Milliseconds)
     ASSERT_GE(tickTimes.size(), 20u);
     const double seconds = (tickTimes.back() - tickTimes.front()) / 1000.0;
     const double perSecond = (tickTimes.size() - 1) / seconds;
-    // The 16 ms period means 62.5 a second; a timer served on a 15.625 ms clock would
-    // give half that.
-    EXPECT_GT(perSecond, 52.0) << tickTimes.size() << " ticks in " << seconds << " s";
+    std::vector<DWORD> gaps;
+    for (size_t i = 1; i < tickTimes.size(); ++i)
+        gaps.push_back(tickTimes[i] - tickTimes[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const DWORD medianGap = gaps[gaps.size() / 2];
+    // The 16 ms period means 62.5 a second; a timer served on a 15.625 ms clock gives
+    // every 31 ms. The median gap holds even when a busy machine delays a few ticks.
+    EXPECT_GE(medianGap, 14u) << tickTimes.size() << " ticks in " << seconds << " s";
+    EXPECT_LE(medianGap, 19u) << tickTimes.size() << " ticks in " << seconds << " s";
+    EXPECT_GT(perSecond, 40.0) << tickTimes.size() << " ticks in " << seconds << " s";
     EXPECT_LT(perSecond, 66.0) << tickTimes.size() << " ticks in " << seconds << " s";
 }
 
