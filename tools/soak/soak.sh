@@ -14,7 +14,7 @@ pids=()
 for ((job = 1; job <= jobs; ++job)); do
   part=$share
   ((job == jobs)) && part=$((ticks - share * (jobs - 1)))
-  "$build/zintra-soak" --ticks "$part" --seed "$job" &
+  "$build/tools/soak/zintra-soak" --ticks "$part" --seed "$job" &
   pids+=($!)
 done
 failed=0

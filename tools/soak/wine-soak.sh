@@ -5,7 +5,8 @@
 # Usage: tools/soak/wine-soak.sh [SECONDS] [WIDTHxHEIGHT] [ALLOWED_DRIFT_KB]
 # (the allowed drift, 1024 by default, is for 1080p; past a few thousand pixels a side
 # Wine's own blit buffers come and go by the hundred megabytes)
-# (builds first; uses a Wine prefix of its own)
+# (builds first; uses a Wine prefix of its own). GDI and USER object counts are not
+# sampled: Wine's GetGuiResources is a stub that answers 0.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}

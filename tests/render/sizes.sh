@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# zintra-render across a table of client sizes and settings, from a single pixel to the
+# largest it takes: each run succeeds and writes an image of the canvas size the saver's
+# rule gives. Run under the sanitizers too, where it is a memory check of the engine and
+# the PNG and GIF writers. Usage: sizes.sh ZINTRA_RENDER ZINTRA_IMAGE_DUMP
+set -u
+render=$1 dump=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# client size | canvas | further options
+cases=(
+  "1x1|640x480|--count 20 --kinds 0x1fff --trail 1 --ticks 300"
+  "159x104|640x480|--count 20 --kinds 0xfff --trail 1 --logo 0 --ticks 200"
+  "639x479|640x480|--count 3 --kinds 0x801 --ticks 50"
+  "640x479|640x480|--count 1 --ticks 1"
+  "641x481|641x481|--count 20 --kinds 0x1fff --trail 1 --ticks 400"
+  "643x481|643x481|--count 7 --kinds 0x0a5 --trail 1 --ticks 100"
+  "1366x768|1366x768|--count 20 --kinds 0xfff --trail 1 --logo 0 --ticks 300"
+  "8192x1|640x480|--count 2 --ticks 10"
+  "1x8192|640x480|--count 2 --ticks 10"
+  "8192x481|8192x481|--count 20 --kinds 0x1fff --trail 1 --ticks 100"
+  "641x8192|641x8192|--count 20 --kinds 0x1fff --trail 1 --ticks 100"
+  "8192x8192|8192x8192|--count 20 --kinds 0x1fff --trail 1 --ticks 3"
+)
+failures=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r size canvas options <<<"$entry"
+  # shellcheck disable=SC2086  # the case's options are whitespace-separated words
+  if ! "$render" --size "$size" $options --out "$work/frame.png" 2>"$work/stderr"; then
+    echo "FAIL [--size $size $options]: $(head -c 300 "$work/stderr")" >&2
+    failures=$((failures + 1))
+    continue
+  fi
+  header=$("$dump" "$work/frame.png" | head -c 40 | head -n 1)
+  if [ "$header" != "image ${canvas%x*} ${canvas#*x}" ]; then
+    echo "FAIL [--size $size $options]: wrote '$header', expected a $canvas canvas" >&2
+    failures=$((failures + 1))
+  fi
+  rm -f "$work/frame.png"
+done
+# One animation at an odd size exercises the GIF writer's changed rectangles (a build
+# without giflib says so and is let off).
+if ! "$render" --size 1023x767 --count 20 --kinds 0x1fff --trail 1 --gif "$work/a.gif" --from 1 --to 60 \
+  2>"$work/stderr" || [ ! -s "$work/a.gif" ]; then
+  if ! grep -q "no GIF support" "$work/stderr"; then
+    echo "FAIL [gif]: $(head -c 300 "$work/stderr")" >&2
+    failures=$((failures + 1))
+  fi
+fi
+[ $failures -eq 0 ] && echo "ok   ${#cases[@]} client sizes and an animation rendered"
+exit $((failures != 0))
