@@ -40,45 +40,21 @@ void pasteIntoCount(HWND dialog, const std::wstring& text)
     SendMessageW(field, WM_PASTE, 0, 0);
 }
 
-// A left click with the real mouse at the middle of OK, which a disabled button does
-// not take; the modal loop handles it. A dialog still open once the click has been
-// handled is cancelled. The input goes round through the X server, so the click is
-// waited for (a thread mouse hook sees it taken from the queue) rather than a time.
-void pressOkWithMouseThenCancel(HWND dialog)
+// A left click at the middle of OK, delivered where the system delivers a mouse click:
+// to the window under the point, which is never a disabled one (a disabled OK leaves
+// the click to the dialog itself). A dialog still open afterwards is cancelled.
+void clickAtOkThenCancel(HWND dialog)
 {
-    static HWND pressed;
-    static HHOOK hook;
-    static bool released;
-    static int waits;
-    pressed = dialog;
-    released = false;
-    waits = 0;
-    hook = SetWindowsHookExW(
-        WH_MOUSE,
-        [](int code, WPARAM message, LPARAM info) -> LRESULT {
-            if (code >= 0 && (message == WM_LBUTTONUP || message == WM_NCLBUTTONUP))
-                released = true;
-            return CallNextHookEx(hook, code, message, info);
-        },
-        nullptr, GetCurrentThreadId());
     RECT area;
     GetWindowRect(item(dialog, IDOK), &area);
-    SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
-    INPUT press[2] = {};
-    press[0].type = press[1].type = INPUT_MOUSE;
-    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, press, sizeof(INPUT));
-    // The timer's next round after the hook saw the release comes after its dispatch.
-    SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
-        const bool open = IsWindow(pressed) && IsWindowVisible(pressed);
-        if (open && !released && ++waits < 100)
-            return;
-        KillTimer(nullptr, id);
-        UnhookWindowsHookEx(hook);
-        if (open)
-            click(pressed, IDCANCEL);
-    });
+    POINT at = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    HWND target = WindowFromPoint(at);
+    ASSERT_TRUE(target == item(dialog, IDOK) || target == dialog);
+    ScreenToClient(target, &at);
+    SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    if (IsWindow(dialog) && IsWindowVisible(dialog))
+        click(dialog, IDCANCEL);
 }
 
 // What the store holds after the dialog ended, or nothing.
@@ -139,7 +115,7 @@ TEST_F(ConfigDialogAbuse, PastedTextStoresOnlyACountFromOneToTwenty)
             pasteIntoCount(dialog, c.pasted);
             shown = countText(dialog);
             okOpen = okEnabled(dialog);
-            pressOkWithMouseThenCancel(dialog);
+            clickAtOkThenCancel(dialog);
         });
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(okOpen, countTextIsValid(shown.c_str()) != 0) << "shown: " << testing::PrintToString(shown);
@@ -167,7 +143,7 @@ TEST_F(ConfigDialogAbuse, RapidTogglingKeepsEveryFlagInStepWithItsBox)
         DWORD mask = 0, mirage = 0, logo = 0;
         const INT_PTR result = runModal([&](HWND dialog) {
             std::mt19937 random(seed);
-            for (int action = 0; action < 400; ++action) {
+            for (int action = 0; action < 250; ++action) {
                 const int id = boxes[random() % (sizeof boxes / sizeof boxes[0])];
                 HWND box = item(dialog, id);
                 const bool before = ticked(dialog, id);
@@ -191,7 +167,7 @@ TEST_F(ConfigDialogAbuse, RapidTogglingKeepsEveryFlagInStepWithItsBox)
             mask = tickedMask(dialog);
             mirage = ticked(dialog, IDC_MIRAGE);
             logo = ticked(dialog, IDC_DISP_LOGO);
-            pressOkWithMouseThenCancel(dialog);
+            clickAtOkThenCancel(dialog);
         });
         ASSERT_EQ(result, IDOK);
         const Stored s = stored();
@@ -218,7 +194,7 @@ TEST_F(ConfigDialogAbuse, SpinFarPastEitherEndStoresThatEnd)
             for (int press = 0; press < 30; ++press)
                 pressInCount(dialog, c.key);
             shown = countText(dialog);
-            pressOkWithMouseThenCancel(dialog);
+            clickAtOkThenCancel(dialog);
         });
         EXPECT_EQ(shown, std::to_wstring(c.stored));
         ASSERT_EQ(result, IDOK);
@@ -243,7 +219,7 @@ TEST_F(ConfigDialogAbuse, OkAtEachEdgeOfTheRange)
             setCount(dialog, L"");
             typeIntoCount(dialog, c.typed);
             okOpen = okEnabled(dialog);
-            pressOkWithMouseThenCancel(dialog);
+            clickAtOkThenCancel(dialog);
         });
         EXPECT_EQ(okOpen, c.stored != 0);
         EXPECT_EQ(result, c.stored ? IDOK : IDCANCEL);

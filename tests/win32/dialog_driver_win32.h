@@ -116,8 +116,10 @@ inline INT_PTR runModal(std::function<void(HWND)> drive, DWORD limitMilliseconds
     running = nullptr;
     registerCommonControls();
     const UINT_PTR startTimer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+        // The modal loop shows the dialog once it first runs idle; a click aimed at the
+        // screen needs it there.
         HWND dialog = FindWindowW(L"#32770", dialogTitle);
-        if (!dialog || running)
+        if (!dialog || running || !IsWindowVisible(dialog))
             return;
         running = dialog;
         KillTimer(nullptr, id);
