@@ -15,18 +15,8 @@ const wchar_t plainClassName[] = L"ZintraSizeLimitPlain";
 
 void registerClasses()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    WNDCLASSW windowClass = {};
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpfnWndProc = SaverProc;
-    windowClass.lpszClassName = saverClassName;
-    RegisterClassW(&windowClass);
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = plainClassName;
-    RegisterClassW(&windowClass);
-    registered = true;
+    (void)registerWindowClass(saverClassName, SaverProc);
+    (void)registerWindowClass(plainClassName, DefWindowProcW);
 }
 
 HWND createPopup(const wchar_t* className, int width, int height)
