@@ -55,13 +55,16 @@ TEST_F(HostModes, FullScreenTicksComeEvery16Milliseconds)
     tickTimes.clear();
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, countTicks, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
-    scriptLoop({[] {
+    bool closedHere = false;  // not by anything else on the way
+    scriptLoop({[&closedHere] {
                     HWND window = saverWindowOfThisThread(L"Screen Saver");
-                    return window && PostMessageW(window, WM_CLOSE, 0, 0);
+                    closedHere = window && PostMessageW(window, WM_CLOSE, 0, 0);
+                    return closedHere;
                 }},
                3000);
     const int exitCode = runFullScreen(GetModuleHandleW(nullptr));
     stopScript();
+    EXPECT_TRUE(closedHere) << "the run ended before it was closed";
     UnhookWindowsHookEx(hook);
     EXPECT_EQ(exitCode, 0);
     ASSERT_GE(tickTimes.size(), 20u);
