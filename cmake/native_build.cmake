@@ -16,6 +16,10 @@ target_include_directories(zintra_portable_heap PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(zintra_command_line STATIC host/command_line.cpp)
 target_include_directories(zintra_command_line PUBLIC ${CMAKE_SOURCE_DIR})
 
+# Whole numbers from command lines: the render tool and the X11 front end.
+add_library(zintra_number_text STATIC settings/number_text.cpp)
+target_include_directories(zintra_number_text PUBLIC ${CMAKE_SOURCE_DIR})
+
 add_library(zintra_lzss_encode STATIC tools/pack/lzss_encode.cpp)
 target_include_directories(zintra_lzss_encode PUBLIC ${CMAKE_SOURCE_DIR})
 
@@ -51,6 +55,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tools/art/CMakeLists.txt AND NOT ZINTRA_SANITIZED)
 endif()
 
 add_subdirectory(tools/soak)
+add_subdirectory(x11)
 add_subdirectory(tests/native)
 
 # The sanitized build stops here: its own tests and the fuzz targets, no Windows half.
@@ -74,5 +79,6 @@ ExternalProject_Add(windows
   USES_TERMINAL_BUILD ON)
 
 add_subdirectory(tests/wine)
+add_subdirectory(tests/x11)
 
 add_subdirectory(benchmarks)

@@ -20,6 +20,7 @@
 #include "engine/canvas.h"
 #include "engine/saver_setup.h"
 #include "assets/picture_sheet.h"
+#include "settings/number_text.h"
 #include "settings/settings.h"
 #include "zintra_version.h"
 
@@ -101,37 +102,6 @@ bool fail(const std::string& message)
 {
     std::fprintf(stderr, "zintra-render: %s\n", message.c_str());
     return false;
-}
-
-// Whole digits only: no sign, no spaces, no trailing text, no overflow past limit.
-bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value, bool allowHex)
-{
-    size_t at = 0;
-    unsigned base = 10;
-    if (allowHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        at = 2;
-    }
-    if (at >= text.size())
-        return false;
-    uint64_t v = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = unsigned(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = unsigned(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = unsigned(c - 'A' + 10);
-        else
-            return false;
-        if (v > (limit - digit) / base)
-            return false;
-        v = v * base + digit;
-    }
-    value = v;
-    return true;
 }
 
 bool parseSize(const std::string& text, int32_t& width, int32_t& height)

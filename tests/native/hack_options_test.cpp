@@ -1,0 +1,194 @@
+// The X11 hack's command line: settings from options, the draw target, and the number
+// reader it shares with the tools.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/number_text.h"
+#include "x11/hack_options.h"
+
+namespace {
+
+int parse(std::vector<const char*> words, HackOptions& o, std::string& message)
+{
+    words.insert(words.begin(), "zintra");
+    return parseHackOptions(int(words.size()), words.data(), o, message);
+}
+
+}  // namespace
+
+TEST(HackOptions, NoOptionsGiveTheStoredDefaults)
+{
+    HackOptions o;
+    std::string message;
+    ASSERT_EQ(parse({}, o, message), 0);
+    Settings defaults{};
+    setDefaultSettings(defaults);
+    EXPECT_EQ(o.settings.objNum, defaults.objNum);
+    EXPECT_EQ(kindMask(o.settings), kindMask(defaults));
+    EXPECT_EQ(o.settings.mirage, defaults.mirage);
+    EXPECT_EQ(o.settings.dispLogo, defaults.dispLogo);
+    EXPECT_FALSE(o.seedGiven);
+    EXPECT_EQ(o.frames, 0u);
+    EXPECT_FALSE(o.root);
+    EXPECT_EQ(o.windowId, 0u);
+}
+
+TEST(HackOptions, SettingsFollowTheOptionsInOrder)
+{
+    const struct {
+        std::vector<const char*> words;
+        int32_t count;
+        uint32_t mask;
+        uint32_t trail;
+        uint32_t logo;
+    } cases[] = {
+        {{"--count", "20", "--trail", "--no-logo"}, 20, 0x001, 1, 0},
+        {{"-count", "1", "-trail", "-no-trail", "-logo"}, 1, 0x001, 0, 1},
+        {{"--kinds", "0x1fff"}, 1, 0x1FFF, 0, 1},
+        {{"--kinds", "4095"}, 1, 0x0FFF, 0, 1},
+        {{"--kinds", "0x0F0", "--kinds", "2"}, 1, 0x002, 0, 1},
+        // Kind flags start from the default crest, or from the mask before them.
+        {{"--dragon", "--chance"}, 1, 0x901, 0, 1},
+        {{"--no-crest", "--boy", "--watermelon"}, 1, 0x042, 0, 1},
+        {{"--kinds", "0x1fff", "--no-ghost"}, 1, 0x0BFF, 0, 1},
+        {{"--boy", "--kinds", "0x100"}, 1, 0x100, 0, 1},
+        {{"--all-kinds"}, 1, 0x1FFF, 0, 1},
+        {{"--all-kinds", "--no-seven"}, 1, 0x0FFB, 0, 1},
+        // Flags that leave no kind: the default selection, as a stored mask without one.
+        {{"--no-crest"}, 1, 0x001, 0, 1},
+        {{"--kinds", "0x1800", "--no-chance"}, 1, 0x001, 0, 1},
+        {{"--count", "5", "--count", "7"}, 7, 0x001, 0, 1},
+    };
+    for (const auto& c : cases) {
+        HackOptions o;
+        std::string message;
+        ASSERT_EQ(parse(c.words, o, message), 0) << message;
+        EXPECT_EQ(o.settings.objNum, c.count) << c.words[0];
+        EXPECT_EQ(kindMask(o.settings), c.mask) << c.words[0] << " " << c.words.back();
+        EXPECT_EQ(o.settings.mirage, c.trail) << c.words[0];
+        EXPECT_EQ(o.settings.dispLogo, c.logo) << c.words[0];
+    }
+}
+
+TEST(HackOptions, WindowSeedFramesAndDisplay)
+{
+    HackOptions o;
+    std::string message;
+    ASSERT_EQ(parse({"--window-id", "0x1a00003", "--seed", "4294967295", "--frames", "12", "--display", ":5"}, o,
+                    message),
+              0);
+    EXPECT_EQ(o.windowId, 0x1A00003u);
+    EXPECT_TRUE(o.seedGiven);
+    EXPECT_EQ(o.seed, 4294967295u);
+    EXPECT_EQ(o.frames, 12u);
+    EXPECT_EQ(o.display, ":5");
+    ASSERT_EQ(parse({"-window-id", "27262979", "-root", "-seed", "0"}, o, message), 0);
+    EXPECT_EQ(o.windowId, 27262979u);
+    EXPECT_TRUE(o.root);
+    EXPECT_TRUE(o.seedGiven);
+    EXPECT_EQ(o.seed, 0u);
+}
+
+TEST(HackOptions, HelpStopsTheParseAfterWhatCameBefore)
+{
+    HackOptions o;
+    std::string message;
+    EXPECT_EQ(parse({"--count", "3", "--help", "--bogus"}, o, message), 0);
+    EXPECT_TRUE(o.help);
+    EXPECT_EQ(parse({"--count", "30", "--help"}, o, message), 2);
+}
+
+TEST(HackOptions, BadValuesAreUsageErrors)
+{
+    const struct {
+        std::vector<const char*> words;
+        const char* message;
+    } cases[] = {
+        {{"--count", "0"}, "--count '0': expected a number of pictures from 1 to 20"},
+        {{"--count", "21"}, "--count '21': expected a number of pictures from 1 to 20"},
+        {{"--kinds", "0x1000"}, "--kinds '0x1000': expected a mask enabling at least one kind (bits 0 to 11)"},
+        {{"--kinds", "0x2000"}, "--kinds '0x2000': expected a mask from 0x001 to 0x1fff"},
+        {{"--window-id", "0"}, "--window-id '0': expected a window id"},
+        {{"--window-id", "0x100000000"}, "--window-id '0x100000000': expected a window id"},
+        {{"--seed", "4294967296"}, "--seed '4294967296': expected a whole number"},
+        {{"--frames", "0"}, "--frames '0': expected a number of frames"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--no-"}, "unknown option '--no-'"},
+        {{"--crests"}, "unknown option '--crests'"},
+        {{"count", "3"}, "unknown option 'count'"},
+    };
+    for (const auto& c : cases) {
+        HackOptions o;
+        std::string message;
+        EXPECT_EQ(parse(c.words, o, message), 2) << c.words[0];
+        EXPECT_EQ(message.compare(0, std::string(c.message).size(), c.message), 0) << message;
+    }
+}
+
+TEST(HackDrawTarget, WindowIdThenXScreenSaverWindowThenRootThenOwn)
+{
+    const struct {
+        uint32_t windowId;
+        bool root;
+        const char* environment;
+        DrawTargetKind kind;
+        uint32_t window;
+    } cases[] = {
+        {0x400001, false, "0x600008", drawGivenWindow, 0x400001},
+        {0x400001, true, nullptr, drawGivenWindow, 0x400001},
+        {0, true, "0x600008", drawGivenWindow, 0x600008},
+        {0, false, "6291464", drawGivenWindow, 6291464},
+        {0, true, nullptr, drawRootWindow, 0},
+        {0, true, "", drawRootWindow, 0},
+        {0, false, nullptr, drawOwnWindow, 0},
+    };
+    for (const auto& c : cases) {
+        HackOptions o;
+        o.windowId = c.windowId;
+        o.root = c.root;
+        DrawTarget target = {drawOwnWindow, 0};
+        std::string message;
+        ASSERT_EQ(chooseDrawTarget(o, c.environment, target, message), 0) << message;
+        EXPECT_EQ(target.kind, c.kind) << c.windowId << " " << (c.environment ? c.environment : "-");
+        EXPECT_EQ(target.window, c.window);
+    }
+    HackOptions o;
+    DrawTarget target;
+    std::string message;
+    EXPECT_EQ(chooseDrawTarget(o, "window", target, message), 2);
+    EXPECT_NE(message.find("$XSCREENSAVER_WINDOW 'window'"), std::string::npos) << message;
+}
+
+TEST(NumberText, DigitsWithinTheLimit)
+{
+    const struct {
+        const char* text;
+        uint64_t limit;
+        bool hex;
+        bool ok;
+        uint64_t value;
+    } cases[] = {
+        {"0", 20, false, true, 0},
+        {"20", 20, false, true, 20},
+        {"21", 20, false, false, 0},
+        {"9", 1, false, false, 0},  // a single digit above a small limit
+        {"0x1fff", 0x1FFF, true, true, 0x1FFF},
+        {"0X1FFF", 0x1FFF, true, true, 0x1FFF},
+        {"0x2000", 0x1FFF, true, false, 0},
+        {"0x10", 100, false, false, 0},
+        {"0x", 100, true, false, 0},
+        {"", 100, false, false, 0},
+        {"+1", 100, false, false, 0},
+        {" 1", 100, false, false, 0},
+        {"1 ", 100, false, false, 0},
+        {"18446744073709551615", UINT64_MAX, false, true, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        uint64_t value = 12345;
+        EXPECT_EQ(parseUnsigned(c.text, c.limit, value, c.hex), c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : 12345u) << c.text;
+    }
+}

@@ -1,0 +1,160 @@
+// The frame through the palette into TrueColor image layouts, one to one and
+// stretched, and the image rectangle that shows a frame rectangle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "x11/pixel_conversion.h"
+
+namespace {
+
+uint8_t entries[256][4];
+
+void fillEntries()
+{
+    for (int i = 0; i < 256; ++i) {
+        entries[i][0] = uint8_t(i);
+        entries[i][1] = uint8_t(255 - i);
+        entries[i][2] = uint8_t(i * 7);
+        entries[i][3] = 0;
+    }
+}
+
+const PixelLayout rgb32 = {4, 0, 0xFF0000, 0x00FF00, 0x0000FF};
+
+}  // namespace
+
+TEST(PixelTable, ComponentsLandInTheirMasks)
+{
+    fillEntries();
+    uint32_t table[256];
+    ASSERT_EQ(buildPixelTable(entries, rgb32, table), 1);
+    EXPECT_EQ(table[0], 0x0000FF00u);
+    EXPECT_EQ(table[1], 0x01FE07u);
+    EXPECT_EQ(table[255], 0xFF00F9u);
+    // Blue high, red low, as some servers order them.
+    ASSERT_EQ(buildPixelTable(entries, {4, 0, 0x0000FF, 0x00FF00, 0xFF0000}, table), 1);
+    EXPECT_EQ(table[1], 0x07FE01u);
+    // Ten bits a component: 255 fills the field, 128 rounds to 514.
+    ASSERT_EQ(buildPixelTable(entries, {4, 0, 0x3FF00000, 0x000FFC00, 0x000003FF}, table), 1);
+    EXPECT_EQ(table[255] >> 20, 0x3FFu);
+    EXPECT_EQ(table[128] >> 20, 514u);
+    EXPECT_EQ((table[0] >> 10) & 0x3FF, 0x3FFu);
+    // A 32-bit visual's alpha is set in every pixel.
+    ASSERT_EQ(buildPixelTable(entries, {4, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}, table), 1);
+    EXPECT_EQ(table[0], 0xFF00FF00u);
+    EXPECT_EQ(table[1], 0xFF01FE07u);
+}
+
+TEST(PixelTable, LayoutsItCannotWrite)
+{
+    fillEntries();
+    uint32_t table[256] = {};
+    const PixelLayout refused[] = {
+        {2, 0, 0xF800, 0x07E0, 0x001F},          // 16 bits a pixel
+        {1, 0, 0xE0, 0x1C, 0x03},                // 8 bits a pixel
+        {4, 0, 0, 0x00FF00, 0x0000FF},           // no red
+        {4, 0, 0xFF00FF, 0x00FF00, 0x0000FF},    // red in two runs
+        {3, 0, 0xFF000000, 0x00FF00, 0x0000FF},  // red beyond three bytes
+        {3, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000},  // alpha beyond three bytes
+    };
+    for (const PixelLayout& layout : refused) {
+        EXPECT_EQ(buildPixelTable(entries, layout, table), 0) << layout.bytesPerPixel;
+        EXPECT_EQ(table[1], 0u);
+    }
+}
+
+TEST(ConvertRect, OneToOneInEachByteOrderAndWidth)
+{
+    fillEntries();
+    // A 5 by 3 frame with a pitch of 8: index x + 10 y.
+    uint8_t pixels[3 * 8];
+    std::memset(pixels, 0xEE, sizeof pixels);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            pixels[y * 8 + x] = uint8_t(x + 10 * y);
+    const FrameView frame = {pixels, 8, 5, 3};
+    const struct {
+        PixelLayout layout;
+        uint8_t want[4];  // the bytes of index 12 (red 12, green 243, blue 84)
+    } cases[] = {
+        {{4, 0, 0xFF0000, 0xFF00, 0xFF}, {84, 243, 12, 0}},
+        {{4, 1, 0xFF0000, 0xFF00, 0xFF}, {0, 12, 243, 84}},
+        {{3, 0, 0xFF0000, 0xFF00, 0xFF}, {84, 243, 12, 0xAA}},
+        {{3, 1, 0xFF0000, 0xFF00, 0xFF}, {12, 243, 84, 0xAA}},
+        {{4, 1, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {0xFF, 12, 243, 84}},
+    };
+    for (const auto& c : cases) {
+        uint32_t table[256];
+        ASSERT_EQ(buildPixelTable(entries, c.layout, table), 1);
+        const int32_t n = c.layout.bytesPerPixel, stride = 5 * n + 3;
+        std::vector<uint8_t> data(size_t(stride) * 3 + 1, 0xAA);
+        const ImageView image = {data.data(), stride, 5, 3};
+        convertRect({1, 1, 3, 2}, frame, table, c.layout, image);
+        // Pixel (2, 1) holds index 12; the rest of the rectangle is (1, 1), index 11.
+        EXPECT_EQ(std::memcmp(&data[size_t(stride) + 2 * size_t(n)], c.want, 4), 0)
+            << n << (c.layout.msbFirst ? " msb" : " lsb");
+        // Nothing outside the rectangle is written.
+        size_t written = 0;
+        for (uint8_t b : data)
+            written += b != 0xAA;
+        EXPECT_EQ(written, size_t(2 * n));
+        EXPECT_EQ(data[size_t(stride) + size_t(n) - 1], 0xAA);
+        EXPECT_EQ(data[size_t(stride) + 3 * size_t(n)], 0xAA);
+    }
+}
+
+TEST(ConvertRect, StretchedIsNearestNeighbourRoundedDown)
+{
+    fillEntries();
+    uint32_t table[256];
+    ASSERT_EQ(buildPixelTable(entries, rgb32, table), 1);
+    // A 4 by 4 frame shown in a 3 by 2 image (smaller) and a 6 by 8 one (larger).
+    uint8_t pixels[16];
+    for (int i = 0; i < 16; ++i)
+        pixels[i] = uint8_t(i);
+    const FrameView frame = {pixels, 4, 4, 4};
+    for (const auto& size : {std::pair<int, int>{3, 2}, std::pair<int, int>{6, 8}}) {
+        const int w = size.first, h = size.second;
+        std::vector<uint32_t> data(size_t(w * h), 0);
+        const ImageView image = {reinterpret_cast<uint8_t*>(data.data()), w * 4, w, h};
+        convertRect({0, 0, w, h}, frame, table, rgb32, image);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(data[size_t(y * w + x)], table[(y * 4 / h) * 4 + x * 4 / w]) << w << " " << x << "," << y;
+    }
+}
+
+TEST(ImageRect, CoversExactlyThePixelsThatShowTheFrameRect)
+{
+    // For every frame rectangle of a 7 by 5 frame and several image sizes, the image
+    // rectangle is the set of image pixels whose rounded-down source lies inside it.
+    const int sizes[][2] = {{7, 5}, {3, 2}, {10, 9}, {5, 5}};
+    uint8_t pixels[35] = {};
+    const FrameView frame = {pixels, 7, 7, 5};
+    for (const auto& s : sizes) {
+        const ImageView image = {nullptr, 0, s[0], s[1]};
+        for (int l = 0; l <= 7; ++l)
+            for (int r = l; r <= 7; ++r) {
+                const ChangedRect got = imageRectForFrameRect({l, 0, r, 5}, frame, image);
+                int first = -1, end = -1;
+                for (int x = 0; x < s[0]; ++x) {
+                    const int source = x * 7 / s[0];
+                    if (source >= l && source < r) {
+                        if (first < 0)
+                            first = x;
+                        end = x + 1;
+                    }
+                }
+                if (first < 0) {
+                    EXPECT_EQ(got.left, got.right) << s[0] << ": " << l << ".." << r;
+                } else {
+                    EXPECT_EQ(got.left, first) << s[0] << ": " << l << ".." << r;
+                    EXPECT_EQ(got.right, end) << s[0] << ": " << l << ".." << r;
+                }
+                EXPECT_EQ(got.top, 0);
+                EXPECT_EQ(got.bottom, s[1]);
+            }
+    }
+}

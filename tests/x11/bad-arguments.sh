@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# zintra's bad command lines: status 2 and a message naming the problem, before any
+# display is opened; --help documents every option.
+set -u
+zintra=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# part of the message | options (words; '' is an empty argument)
+cases=(
+  "unknown option '--bogus'|--bogus"
+  "unknown option 'root'|root"
+  "unknown option '-'|-"
+  "unknown option '--no-all-kinds'|--no-all-kinds"
+  "unknown option '--trail=1'|--trail=1"
+  "--count needs a value|--count"
+  "--count '0': expected a number of pictures from 1 to 20|--count 0"
+  "--count '21'|--count 21"
+  "--count '-1'|--count -1"
+  "--count '': expected|--count ''"
+  "-count '5x'|-count 5x"
+  "--kinds '0': expected a mask enabling at least one kind|--kinds 0"
+  "--kinds '0x1000': expected a mask enabling at least one kind|--kinds 0x1000"
+  "--kinds '0x2000': expected a mask from 0x001 to 0x1fff|--kinds 0x2000"
+  "--kinds '8192'|--kinds 8192"
+  "--kinds '0x'|--kinds 0x"
+  "--window-id '0': expected a window id|--window-id 0"
+  "--window-id '0x100000000'|--window-id 0x100000000"
+  "--window-id 'abc'|--window-id abc"
+  "--window-id needs a value|--root --window-id"
+  "--seed '4294967296'|--seed 4294967296"
+  "--seed '0x10': expected a whole number|--seed 0x10"
+  "--frames '0': expected a number of frames|--frames 0"
+  "--frames '99999999999999999999'|--frames 99999999999999999999"
+  "--display '': expected a display name|--display ''"
+  "--count '30'|--count 5 --trail --count 30"
+)
+failures=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r message words <<< "$entry"
+  eval "set -- $words"
+  # No display at all: a bad command line is found before one is opened.
+  env -u DISPLAY -u XSCREENSAVER_WINDOW "$zintra" "$@" > "$work/stdout" 2> "$work/stderr"
+  status=$?
+  if [ $status -ne 2 ]; then
+    echo "FAIL [$words]: exit status $status, expected 2" >&2
+    failures=$((failures + 1))
+  elif ! grep -qF -- "zintra: $message" "$work/stderr" || ! grep -qF "Try 'zintra --help'" "$work/stderr"; then
+    echo "FAIL [$words]: message lacks \"$message\": $(head -c 200 "$work/stderr")" >&2
+    failures=$((failures + 1))
+  fi
+done
+# A window id in the environment is read as strictly as the option.
+env -u DISPLAY XSCREENSAVER_WINDOW=0x12zz "$zintra" --count 2 > /dev/null 2> "$work/stderr"
+status=$?
+if [ $status -ne 2 ] || ! grep -qF "\$XSCREENSAVER_WINDOW '0x12zz'" "$work/stderr"; then
+  echo "FAIL [XSCREENSAVER_WINDOW=0x12zz]: status $status, $(head -c 200 "$work/stderr")" >&2
+  failures=$((failures + 1))
+fi
+if ! "$zintra" --help > "$work/help" 2>&1; then
+  echo "FAIL: --help did not succeed" >&2
+  failures=$((failures + 1))
+fi
+for option in --root --window-id --display --count --kinds --KIND --all-kinds --trail --logo --seed --frames --help; do
+  if ! grep -q -- "^  $option[ ,]" "$work/help"; then
+    echo "FAIL: --help does not document $option" >&2
+    failures=$((failures + 1))
+  fi
+done
+[ $failures -eq 0 ] && echo "ok   ${#cases[@]} bad command lines, a bad \$XSCREENSAVER_WINDOW and --help"
+exit $((failures != 0))

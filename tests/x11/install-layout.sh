@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# `cmake --install` puts the hack, its settings description and its man page where
+# Debian's XScreenSaver looks, under any prefix; every option the description can
+# pass is one zintra accepts, at its lowest, highest and default value.
+set -u
+build=$1 zintra=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+
+for prefix in /usr /opt/zintra; do
+  DESTDIR="$work/root" cmake --install "$build" --prefix "$prefix" > "$work/log" 2>&1 ||
+    fail "cmake --install --prefix $prefix: $(tail -c 300 "$work/log")"
+  [ -x "$work/root$prefix/libexec/xscreensaver/zintra" ] || fail "$prefix: no executable libexec/xscreensaver/zintra"
+  [ -f "$work/root$prefix/share/xscreensaver/config/zintra.xml" ] || fail "$prefix: no share/xscreensaver/config/zintra.xml"
+  [ -f "$work/root$prefix/share/man/man6/zintra.6" ] || fail "$prefix: no share/man/man6/zintra.6"
+done
+
+xml=$work/root/usr/share/xscreensaver/config/zintra.xml
+[ -f "$xml" ] || { echo "FAIL no description installed" >&2; exit 1; }
+grep -q '<screensaver name="zintra"' "$xml" || fail "the description does not name the hack zintra"
+grep -q '<command arg="--root"/>' "$xml" || fail "the description does not run the hack with --root"
+# Each argument the settings dialog may add, with a number's % as low, high and default.
+args=()
+while IFS= read -r line; do
+  for attribute in arg arg-set arg-unset; do
+    value=$(sed -n "s/.* $attribute=\"\\([^\"]*\\)\".*/\\1/p" <<< "$line")
+    [ -n "$value" ] || continue
+    if [[ $value == *%* ]]; then
+      for bound in low high default; do
+        number=$(sed -n "s/.* $bound=\"\\([^\"]*\\)\".*/\\1/p" <<< "$line")
+        args+=("${value//%/$number}")
+      done
+    else
+      args+=("$value")
+    fi
+  done
+done < <(tr '\n' ' ' < "$xml" | sed 's/\/>/\/>\n/g' | grep -E '<(command|number|boolean|option) ')
+[ ${#args[@]} -ge 17 ] || fail "only ${#args[@]} arguments found in the description"
+for arg in "${args[@]}"; do
+  # shellcheck disable=SC2086
+  env -u DISPLAY "$zintra" $arg --help > /dev/null 2> "$work/err" || fail "zintra rejects '$arg': $(cat "$work/err")"
+done
+[ $failures -eq 0 ] && echo "ok   installed under /usr and /opt/zintra; ${#args[@]} description arguments accepted"
+exit $((failures != 0))

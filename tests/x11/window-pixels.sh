@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# zintra on a window made by the test: after --frames N its pixels equal zintra-render's
+# frame after N ticks for the same seed, settings and size, colour for colour, one to
+# one or stretched; with and without MIT-SHM; 24-, 30- and 32-bit visuals; after a
+# resize; a visual it cannot use.
+set -u
+zintra=$1 render=$2 check=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"; stop_xvfbs' EXIT
+failures=0
+fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+
+# size | seed | ticks | zintra-render settings | the same settings as zintra options
+cases=(
+  "1024x768|1|1||"
+  "1024x768|7|60|--count 5 --kinds 0x1fff --trail 1|--count 5 --all-kinds --trail"
+  "1024x768|11|90|--count 20 --kinds 0x0f0 --logo 0|-count 20 -kinds 0xf0 -no-logo"
+  "1024x768|12|45|--count 8 --kinds 0x902 --trail 1|--count 8 --no-crest --boy --dragon --chance --trail"
+  "1023x767|9|120|--count 20 --kinds 0x1fff --trail 1|--count 20 --kinds 0x1fff --trail"
+  "1023x767|5|30|--count 3 --kinds 0x002 --logo 0|--count 3 --kinds 2 --no-logo --no-trail"
+  "320x240|3|80|--count 6 --kinds 0x1fff --trail 1|--count 6 --all-kinds --trail --logo"
+  "320x240|4|1|--count 1|"
+  "1000x300|6|40|--count 4 --kinds 0x0ff --trail 1|--count 4 --kinds 0xff --trail"
+)
+# run_cases LABEL CHECK-OPTIONS CASE...
+run_cases() {
+  local label=$1 check_options=$2 entry size seed ticks render_settings zintra_settings
+  shift 2
+  for entry in "$@"; do
+    IFS='|' read -r size seed ticks render_settings zintra_settings <<< "$entry"
+    # shellcheck disable=SC2086
+    "$render" --size "$size" --seed "$seed" --ticks "$ticks" $render_settings --out "$work/expected.png" ||
+      { fail "[$entry] zintra-render failed"; continue; }
+    # shellcheck disable=SC2086
+    "$check" $check_options --size "$size" --expect "$work/expected.png" -- "$zintra" --seed "$seed" --frames "$ticks" \
+      $zintra_settings > "$work/out" 2>&1 || fail "$label [$entry]: $(cat "$work/out")"
+  done
+}
+
+start_xvfb -screen 0 1280x1024x24
+run_cases "MIT-SHM" "" "${cases[@]}"
+# A 32-bit visual with alpha, as compositing desktops give: the alpha must be opaque.
+run_cases "32-bit visual" --argb "${cases[1]}" "${cases[6]}"
+
+# After the window shrinks below 640x480 the canvas is rebuilt, stretched, from tick 1.
+resize_expected=()
+for tick in $(seq 60); do
+  "$render" --size 500x400 --seed 8 --count 3 --trail 1 --ticks "$tick" --out "$work/resized-$tick.png"
+  resize_expected+=(--expect "$work/resized-$tick.png")
+done
+"$check" --size 1024x768 --resize 500x400 "${resize_expected[@]}" -- "$zintra" --seed 8 --count 3 --trail \
+  > "$work/out" 2>&1 || fail "resize: $(cat "$work/out")"
+
+# Without the extension every frame goes through plain XPutImage.
+start_xvfb -screen 0 1280x1024x24 -extension MIT-SHM
+run_cases "XPutImage" "" "${cases[1]}" "${cases[4]}" "${cases[6]}"
+
+# Ten bits a component: each 8-bit colour widened.
+start_xvfb -screen 0 1280x1024x30
+run_cases "30-bit visual" "" "${cases[1]}" "${cases[6]}"
+
+# A 16-bit screen: a clear message and status 1, before any drawing.
+start_xvfb -screen 0 640x480x16
+"$zintra" --frames 1 > "$work/out" 2>&1
+status=$?
+[ $status -eq 1 ] && grep -q "only 24- and 32-bit TrueColor" "$work/out" ||
+  fail "16-bit visual: status $status, $(cat "$work/out")"
+
+[ $failures -eq 0 ] &&
+  echo "ok   ${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit and 2 on 30-bit visuals, a resize, a 16-bit visual"
+exit $((failures != 0))

@@ -1,0 +1,27 @@
+# Sourced by the X11 tests: private Xvfb servers whose display numbers the servers
+# pick themselves (no race with other tests), all ended when the script exits.
+# start_xvfb [Xvfb options...] sets DISPLAY to the new server.
+xvfb_pids=()
+xvfb_dir=$(mktemp -d)
+stop_xvfbs() {
+  local pid
+  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${xvfb_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$xvfb_dir"
+}
+trap stop_xvfbs EXIT
+start_xvfb() {
+  local number_file="$xvfb_dir/display.${#xvfb_pids[@]}" waited
+  : > "$number_file"
+  Xvfb -displayfd 3 -nolisten tcp "$@" 3> "$number_file" > "$xvfb_dir/log" 2>&1 &
+  xvfb_pids+=($!)
+  for waited in $(seq 100); do
+    [ -s "$number_file" ] && break
+    sleep 0.1
+  done
+  if ! [ -s "$number_file" ]; then
+    echo "FAIL: Xvfb $* did not start: $(tail -c 300 "$xvfb_dir/log")" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(head -n1 "$number_file")"
+}

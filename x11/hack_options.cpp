@@ -1,0 +1,170 @@
+// The X11 hack's command line, XScreenSaver's conventions and the saver's settings,
+// read without Xlib so the rules are tested natively.
+#include "x11/hack_options.h"
+
+#include "settings/number_text.h"
+
+const char hackUsageText[] =
+    "usage: zintra [options]\n"
+    "\n"
+    "Pictures fly over a black screen and bounce off its edges, changing kind at\n"
+    "every bounce, over a centred logo. An XScreenSaver hack; with no window option\n"
+    "it opens a window of its own (a key or the close button ends it).\n"
+    "\n"
+    "  --root           draw on the window XScreenSaver names in\n"
+    "                   $XSCREENSAVER_WINDOW, else on the screen's root window.\n"
+    "  --window-id ID   draw on the window ID (decimal or 0x-prefixed hex). With\n"
+    "                   neither option, $XSCREENSAVER_WINDOW when set.\n"
+    "  --display NAME   the X display (default $DISPLAY).\n"
+    "  --count N        number of pictures, 1 to 20 (default 1).\n"
+    "  --kinds MASK     enabled kinds as a mask, decimal or 0x-prefixed hex: bit i\n"
+    "                   is kind i (0 crest, 1 boy, 2 seven, 3 bar, 4 bell, 5 cherry,\n"
+    "                   6 watermelon, 7 replay, 8 dragon, 9 beast, 10 ghost,\n"
+    "                   11 chance), bit 12 the \"all\" box. At most 0x1fff and at\n"
+    "                   least one of bits 0 to 11 (default 0x001, the crest alone).\n"
+    "  --KIND, --no-KIND  enable or disable one kind, e.g. --dragon, --no-crest.\n"
+    "                   When these leave no kind enabled, the crest alone flies.\n"
+    "  --all-kinds      enable all twelve kinds.\n"
+    "  --trail, --no-trail  afterimage trail behind each picture (default off).\n"
+    "  --logo, --no-logo    the logo in the middle (default on).\n"
+    "  --seed N         random seed, 0 to 4294967295 (default: the clock).\n"
+    "  --frames N       stop after N frames, 1 to 4294967295 (default: run until\n"
+    "                   ended).\n"
+    "  --help           show this text.\n"
+    "\n"
+    "Options may also start with a single dash. A later option overrides an earlier\n"
+    "one. Exit status: 0 when ended by a key, the close button, SIGTERM, SIGINT, the\n"
+    "window's destruction or --frames; 2 for a bad command line; 1 when the display,\n"
+    "the window or its visual cannot be used.\n";
+
+namespace {
+
+constexpr uint64_t xidLimit = 0xFFFFFFFFu;
+constexpr uint32_t allFlagsMask = (1u << kindFlagCount) - 1;
+constexpr uint32_t kindBitsMask = (1u << 12) - 1;
+
+const char* const kindOptionNames[12] = {"crest",  "boy",        "seven",  "bar",    "bell",  "cherry",
+                                         "watermelon", "replay", "dragon", "beast", "ghost", "chance"};
+
+int usage(std::string& message, const std::string& text)
+{
+    message = text;
+    return 2;
+}
+
+// The kind whose --KIND option this is, or -1.
+int kindOption(const std::string& name)
+{
+    for (int i = 0; i < 12; ++i)
+        if (name == kindOptionNames[i])
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::string& message)
+{
+    o = HackOptions{};
+    setDefaultSettings(o.settings);
+    uint32_t mask = kindMask(o.settings);
+    for (int i = 1; i < argc; ++i) {
+        const std::string given = argv[i];
+        // XScreenSaver's own hacks take both "-root" and "--root".
+        std::string name = given;
+        if (name.size() > 2 && name[0] == '-' && name[1] == '-')
+            name.erase(0, 2);
+        else if (name.size() > 1 && name[0] == '-')
+            name.erase(0, 1);
+        else
+            return usage(message, "unknown option '" + given + "'");
+
+        if (name == "help" || name == "h") {
+            o.help = true;
+            return 0;
+        }
+        if (name == "root") {
+            o.root = true;
+            continue;
+        }
+        if (name == "trail" || name == "no-trail") {
+            o.settings.mirage = name == "trail";
+            continue;
+        }
+        if (name == "logo" || name == "no-logo") {
+            o.settings.dispLogo = name == "logo";
+            continue;
+        }
+        if (name == "all-kinds") {
+            mask = allFlagsMask;
+            continue;
+        }
+        const bool negated = name.compare(0, 3, "no-") == 0;
+        const int kind = kindOption(negated ? name.substr(3) : name);
+        if (kind >= 0) {
+            mask = negated ? mask & ~(1u << kind) & ~(1u << 12) : mask | (1u << kind);
+            continue;
+        }
+        if (name != "window-id" && name != "display" && name != "count" && name != "kinds" && name != "seed" &&
+            name != "frames")
+            return usage(message, "unknown option '" + given + "'");
+        if (i + 1 >= argc)
+            return usage(message, given + " needs a value");
+        const std::string value = argv[++i];
+        const auto bad = [&](const std::string& expected) {
+            return usage(message, given + " '" + value + "': expected " + expected);
+        };
+        uint64_t n = 0;
+        if (name == "window-id") {
+            if (!parseUnsigned(value, xidLimit, n, true) || n == 0)
+                return bad("a window id from 1 to 0xffffffff (decimal or 0x-prefixed hex)");
+            o.windowId = uint32_t(n);
+        } else if (name == "display") {
+            if (value.empty())
+                return bad("a display name such as :0");
+            o.display = value;
+        } else if (name == "count") {
+            if (!parseUnsigned(value, objNumHighest, n, false) || n < uint64_t(objNumLowest))
+                return bad("a number of pictures from 1 to 20");
+            o.settings.objNum = int32_t(n);
+        } else if (name == "kinds") {
+            if (!parseUnsigned(value, allFlagsMask, n, true))
+                return bad("a mask from 0x001 to 0x1fff (decimal or 0x-prefixed hex)");
+            if ((n & kindBitsMask) == 0)
+                return bad("a mask enabling at least one kind (bits 0 to 11)");
+            mask = uint32_t(n);
+        } else if (name == "seed") {
+            if (!parseUnsigned(value, 0xFFFFFFFFu, n, false))
+                return bad("a whole number from 0 to 4294967295");
+            o.seed = uint32_t(n);
+            o.seedGiven = true;
+        } else {
+            if (!parseUnsigned(value, 0xFFFFFFFFu, n, false) || n == 0)
+                return bad("a number of frames from 1 to 4294967295");
+            o.frames = n;
+        }
+    }
+    applyKindMask(o.settings, mask);
+    // Flags that switched every kind off get the default selection, as a stored mask does.
+    validateSettings(o.settings);
+    return 0;
+}
+
+int chooseDrawTarget(const HackOptions& o, const char* screenSaverWindow, DrawTarget& target, std::string& message)
+{
+    if (o.windowId != 0) {
+        target = {drawGivenWindow, o.windowId};
+        return 0;
+    }
+    if (screenSaverWindow && *screenSaverWindow) {
+        uint64_t n = 0;
+        // XScreenSaver writes it in hex; accept decimal too.
+        if (!parseUnsigned(screenSaverWindow, xidLimit, n, true) || n == 0)
+            return usage(message, std::string("$XSCREENSAVER_WINDOW '") + screenSaverWindow +
+                                      "': expected a window id (decimal or 0x-prefixed hex)");
+        target = {drawGivenWindow, uint32_t(n)};
+        return 0;
+    }
+    target = {o.root ? drawRootWindow : drawOwnWindow, 0};
+    return 0;
+}

@@ -1,0 +1,109 @@
+// The 8-bit frame turned into a TrueColor image through the palette, one to one or
+// stretched to a smaller client, without Xlib so it is tested natively.
+#include "x11/pixel_conversion.h"
+
+#include <cstring>
+
+namespace {
+
+// The lowest bit of a mask and how many bits it runs for; false unless one run.
+bool maskRun(uint32_t mask, int32_t& shift, int32_t& bits)
+{
+    if (mask == 0)
+        return false;
+    shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    bits = 0;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1u))
+        ++bits;
+    return shift + bits == 32 || (mask >> (shift + bits)) == 0;
+}
+
+// An 8-bit component widened or narrowed to the mask, rounded to nearest.
+uint32_t scaleComponent(uint8_t value, int32_t shift, int32_t bits)
+{
+    const uint64_t top = (uint64_t(1) << bits) - 1;
+    return uint32_t((uint64_t(value) * top + 127) / 255) << shift;
+}
+
+int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+void storePixel(uint8_t* at, uint32_t value, const PixelLayout& layout)
+{
+    const int32_t n = layout.bytesPerPixel;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t byte = layout.msbFirst ? n - 1 - k : k;
+        at[k] = uint8_t(value >> (8 * byte));
+    }
+}
+
+// The common case, kept free of aliasing so the compiler keeps everything in registers.
+void copyRowNative32(const uint8_t* __restrict source, const uint32_t* __restrict table, uint8_t* __restrict out,
+                     int32_t count)
+{
+    for (int32_t x = 0; x < count; ++x)
+        std::memcpy(out + size_t(x) * 4, &table[source[x]], 4);
+}
+
+}  // namespace
+
+int buildPixelTable(const uint8_t entries[256][4], const PixelLayout& layout, uint32_t table[256])
+{
+    if (layout.bytesPerPixel != 3 && layout.bytesPerPixel != 4)
+        return 0;
+    const uint32_t masks[3] = {layout.redMask, layout.greenMask, layout.blueMask};
+    int32_t shift[3], bits[3];
+    const uint64_t pixelLimit = uint64_t(1) << (8 * layout.bytesPerPixel);
+    for (int c = 0; c < 3; ++c)
+        if (!maskRun(masks[c], shift[c], bits[c]) || uint64_t(masks[c]) >= pixelLimit)
+            return 0;
+    if (uint64_t(layout.opaqueBits) >= pixelLimit)
+        return 0;
+    for (int i = 0; i < 256; ++i) {
+        uint32_t value = layout.opaqueBits;
+        for (int c = 0; c < 3; ++c)
+            value |= scaleComponent(entries[i][c], shift[c], bits[c]);
+        table[i] = value;
+    }
+    return 1;
+}
+
+ChangedRect imageRectForFrameRect(const ChangedRect& r, const FrameView& frame, const ImageView& image)
+{
+    // Image x shows a frame column in [left, right) exactly when
+    // x >= left * iw / fw and x < right * iw / fw, both rounded up.
+    const int64_t fw = frame.width, fh = frame.height, iw = image.width, ih = image.height;
+    ChangedRect out;
+    out.left = int32_t(ceilDiv(int64_t(r.left) * iw, fw));
+    out.right = int32_t(ceilDiv(int64_t(r.right) * iw, fw));
+    out.top = int32_t(ceilDiv(int64_t(r.top) * ih, fh));
+    out.bottom = int32_t(ceilDiv(int64_t(r.bottom) * ih, fh));
+    return out;
+}
+
+void convertRect(const ChangedRect& r, const FrameView& frame, const uint32_t table[256], const PixelLayout& layout,
+                 const ImageView& image)
+{
+    const int32_t n = layout.bytesPerPixel;
+    const bool oneToOne = frame.width == image.width && frame.height == image.height;
+    // The usual image: four bytes a pixel in the machine's own order.
+    uint16_t probe = 1;
+    uint8_t firstByte;
+    std::memcpy(&firstByte, &probe, 1);
+    const bool native32 = n == 4 && (layout.msbFirst != 0) == (firstByte == 0);
+    const int32_t left = r.left, right = r.right;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        const int32_t sy = oneToOne ? y : int32_t(int64_t(y) * frame.height / image.height);
+        const uint8_t* source = frame.pixels + size_t(sy) * size_t(frame.pitch);
+        uint8_t* row = image.data + size_t(y) * size_t(image.stride);
+        if (oneToOne && native32) {
+            copyRowNative32(source + left, table, row + size_t(left) * 4, right - left);
+            continue;
+        }
+        for (int32_t x = left; x < right; ++x) {
+            const int32_t sx = oneToOne ? x : int32_t(int64_t(x) * frame.width / image.width);
+            storePixel(row + size_t(x) * size_t(n), table[source[sx]], layout);
+        }
+    }
+}

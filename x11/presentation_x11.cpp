@@ -1,0 +1,192 @@
+// Frames to the screen: the window-sized image in the visual's format, put through
+// MIT-SHM where the server offers it and XPutImage where it does not.
+#include "x11/presentation_x11.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/canvas.h"
+#include "x11/pixel_conversion.h"
+#include "x11/window_x11.h"
+
+namespace {
+
+struct Presentation {
+    XImage* image;
+    GC gc;
+    bool shared;
+    XShmSegmentInfo segment;
+    PixelLayout layout;
+    uint32_t table[256];
+};
+
+Presentation presentation;
+
+bool attachFailed;
+
+int noteAttachFailure(Display*, XErrorEvent*)
+{
+    attachFailed = true;
+    return 0;
+}
+
+// A shared image, or null when the server has no MIT-SHM or cannot attach (a remote
+// display, or no segment to be had).
+XImage* createSharedImage(Display* display)
+{
+    if (!XShmQueryExtension(display))
+        return nullptr;
+    XShmSegmentInfo& segment = presentation.segment;
+    XImage* image = XShmCreateImage(display, hackWindow.visual, unsigned(hackWindow.depth), ZPixmap, nullptr, &segment,
+                                    unsigned(hackWindow.width), unsigned(hackWindow.height));
+    if (!image)
+        return nullptr;
+    segment.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(image->height), IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    segment.readOnly = False;
+    if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return nullptr;
+    }
+    attachFailed = false;
+    XErrorHandler previous = XSetErrorHandler(noteAttachFailure);
+    XShmAttach(display, &segment);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    // Marked for removal now: it goes once both sides have detached, however we end.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (attachFailed) {
+        shmdt(segment.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return nullptr;
+    }
+    return image;
+}
+
+XImage* createPlainImage(Display* display)
+{
+    XImage* image = XCreateImage(display, hackWindow.visual, unsigned(hackWindow.depth), ZPixmap, 0, nullptr,
+                                 unsigned(hackWindow.width), unsigned(hackWindow.height), 32, 0);
+    if (!image)
+        return nullptr;
+    image->data = static_cast<char*>(std::malloc(size_t(image->bytes_per_line) * size_t(image->height)));
+    if (!image->data) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    return image;
+}
+
+void unsupportedVisual(std::string& message)
+{
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the window's visual is %d-bit %s; only 24- and 32-bit TrueColor visuals (3 or 4 bytes a pixel) "
+                  "are supported",
+                  hackWindow.depth, hackWindow.visual->c_class == TrueColor ? "TrueColor" : "not TrueColor");
+    message = text;
+}
+
+FrameView frameView() { return {canvas.framePixels, canvas.pitch, canvas.width, canvas.height}; }
+
+ImageView imageView()
+{
+    XImage* image = presentation.image;
+    return {reinterpret_cast<uint8_t*>(image->data), image->bytes_per_line, image->width, image->height};
+}
+
+}  // namespace
+
+int createPresentation(std::string& message)
+{
+    presentation = Presentation{};
+    Display* display = hackWindow.display;
+    Visual* visual = hackWindow.visual;
+    // Deeper components (a 30-bit visual) convert as well; fewer bits a pixel do not.
+    if (visual->c_class != TrueColor || hackWindow.depth < 24) {
+        unsupportedVisual(message);
+        return 0;
+    }
+    XImage* image = createSharedImage(display);
+    presentation.shared = image != nullptr;
+    if (!image)
+        image = createPlainImage(display);
+    if (!image) {
+        message = "no memory for a " + std::to_string(hackWindow.width) + "x" + std::to_string(hackWindow.height) +
+                  " image";
+        return 0;
+    }
+    presentation.image = image;
+    const uint32_t rgb = uint32_t(image->red_mask | image->green_mask | image->blue_mask);
+    // A 32-bit visual's other bits are its alpha: all set, or a compositor shows nothing.
+    const uint32_t opaque = hackWindow.depth == 32 ? ~rgb : 0;
+    presentation.layout = {image->bits_per_pixel / 8, image->byte_order == MSBFirst, uint32_t(image->red_mask),
+                           uint32_t(image->green_mask), uint32_t(image->blue_mask), opaque};
+    if (image->bits_per_pixel % 8 != 0 ||
+        !buildPixelTable(canvas.paletteRecord->entries, presentation.layout, presentation.table)) {
+        unsupportedVisual(message);
+        destroyPresentation();
+        return 0;
+    }
+    presentation.gc = XCreateGC(display, hackWindow.window, 0, nullptr);
+    return 1;
+}
+
+void destroyPresentation()
+{
+    Display* display = hackWindow.display;
+    if (presentation.gc)
+        XFreeGC(display, presentation.gc);
+    if (presentation.image) {
+        if (presentation.shared) {
+            XShmDetach(display, &presentation.segment);
+            XSync(display, False);
+            shmdt(presentation.segment.shmaddr);
+            presentation.image->data = nullptr;
+        }
+        XDestroyImage(presentation.image);  // frees a plain image's pixels too
+    }
+    presentation = Presentation{};
+}
+
+void presentRects(const ChangedRect* rects, int count)
+{
+    Display* display = hackWindow.display;
+    const FrameView frame = frameView();
+    const ImageView image = imageView();
+    for (int i = 0; i < count; ++i) {
+        const ChangedRect r = imageRectForFrameRect(rects[i], frame, image);
+        if (r.right <= r.left || r.bottom <= r.top)
+            continue;
+        convertRect(r, frame, presentation.table, presentation.layout, image);
+        const unsigned w = unsigned(r.right - r.left), h = unsigned(r.bottom - r.top);
+        if (presentation.shared)
+            XShmPutImage(display, hackWindow.window, presentation.gc, presentation.image, r.left, r.top, r.left, r.top,
+                         w, h, False);
+        else
+            XPutImage(display, hackWindow.window, presentation.gc, presentation.image, r.left, r.top, r.left, r.top, w,
+                      h);
+    }
+    XSync(display, False);
+}
+
+void presentWholeFrame()
+{
+    const ChangedRect whole = {0, 0, canvas.width, canvas.height};
+    presentRects(&whole, 1);
+}
+
+bool presentingThroughSharedMemory() { return presentation.shared; }

@@ -1,0 +1,18 @@
+// Frames to the screen: the window-sized image in the visual's format, put through
+// MIT-SHM where the server offers it and XPutImage where it does not.
+#pragma once
+#include <string>
+
+#include "engine/changed_area.h"
+
+// Makes the image for hackWindow's size and visual from the current canvas and
+// palette. Returns 0 with message when the visual is not 24- or 32-bit TrueColor or
+// no memory could be had.
+int createPresentation(std::string& message);
+void destroyPresentation();
+// Converts and puts the frame rectangles (canvas coordinates), then waits until the
+// server has them, so the next frame may be written into shared memory.
+void presentRects(const ChangedRect* rects, int count);
+void presentWholeFrame();
+// Whether the frames go through shared memory.
+bool presentingThroughSharedMemory();

@@ -1,0 +1,141 @@
+// The window the hack draws on: its own, the root, or one given by XScreenSaver or a
+// test, with its size, visual and the events that end or resize the run.
+#include "x11/window_x11.h"
+
+#include <X11/Xutil.h>
+
+#include <cstdio>
+
+HackWindow hackWindow;
+
+namespace {
+
+// Requests on a window that another client destroyed fail asynchronously; that ends
+// the run instead of the process.
+int recordError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        hackWindow.gone = true;
+        return 0;
+    }
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "zintra: X error: %s (request %d)\n", text, error->request_code);
+    return 0;
+}
+
+}  // namespace
+
+int openHackWindow(const DrawTarget& target, const std::string& displayName, std::string& message)
+{
+    hackWindow = HackWindow{};
+    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (!display) {
+        message = "cannot open display '" + std::string(XDisplayName(displayName.empty() ? nullptr : displayName.c_str())) + "'";
+        return 0;
+    }
+    hackWindow.display = display;
+    XSetErrorHandler(recordError);
+    const int screen = DefaultScreen(display);
+
+    Window window;
+    if (target.kind == drawOwnWindow) {
+        XSetWindowAttributes attributes = {};
+        attributes.background_pixel = BlackPixel(display, screen);
+        window = XCreateWindow(display, RootWindow(display, screen), 0, 0, 640, 480, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWBackPixel, &attributes);
+        XStoreName(display, window, "Zintra");
+        hackWindow.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display, window, &hackWindow.deleteWindow, 1);
+        hackWindow.own = true;
+    } else {
+        window = target.kind == drawRootWindow ? RootWindow(display, screen) : Window(target.window);
+    }
+
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || hackWindow.gone) {
+        char text[64];
+        std::snprintf(text, sizeof text, "no window 0x%lx on the display", (unsigned long)window);
+        message = text;
+        closeHackWindow();
+        return 0;
+    }
+    hackWindow.window = window;
+    hackWindow.visual = attributes.visual;
+    hackWindow.depth = attributes.depth;
+    hackWindow.width = attributes.width;
+    hackWindow.height = attributes.height;
+
+    // Only what every client may ask for: no input is taken from a window not ours.
+    long events = StructureNotifyMask | ExposureMask;
+    if (hackWindow.own)
+        events |= KeyPressMask;
+    XSelectInput(display, window, events);
+    if (hackWindow.own) {
+        XMapWindow(display, window);
+        // Drawing starts once the window shows, at the size the window manager gave.
+        XEvent event;
+        do
+            XWindowEvent(display, window, StructureNotifyMask, &event);
+        while (event.type != MapNotify);
+        if (XGetWindowAttributes(display, window, &attributes)) {
+            hackWindow.width = attributes.width;
+            hackWindow.height = attributes.height;
+        }
+    }
+    XSync(display, False);
+    if (hackWindow.gone) {
+        message = "the window went away";
+        closeHackWindow();
+        return 0;
+    }
+    return 1;
+}
+
+void closeHackWindow()
+{
+    if (!hackWindow.display)
+        return;
+    if (hackWindow.own && !hackWindow.gone)
+        XDestroyWindow(hackWindow.display, hackWindow.window);
+    XCloseDisplay(hackWindow.display);
+    hackWindow = HackWindow{};
+}
+
+WindowEvents serveWindowEvents()
+{
+    WindowEvents out = {};
+    Display* display = hackWindow.display;
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.xany.window != hackWindow.window)
+            continue;
+        switch (event.type) {
+        case ConfigureNotify:
+            if (event.xconfigure.width != hackWindow.width || event.xconfigure.height != hackWindow.height) {
+                hackWindow.width = event.xconfigure.width;
+                hackWindow.height = event.xconfigure.height;
+                out.resized = true;
+            }
+            break;
+        case Expose:
+            out.exposed = true;
+            break;
+        case DestroyNotify:
+            hackWindow.gone = true;
+            break;
+        case KeyPress:
+            out.end = true;
+            break;
+        case ClientMessage:
+            if (hackWindow.own && Atom(event.xclient.data.l[0]) == hackWindow.deleteWindow)
+                out.end = true;
+            break;
+        default:
+            break;
+        }
+    }
+    out.end = out.end || hackWindow.gone;
+    return out;
+}

@@ -1,0 +1,133 @@
+// zintra, the saver as an X11 program and XScreenSaver hack: options, window, and the
+// loop that steps the engine every 16 ms and presents what changed.
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/canvas.h"
+#include "engine/changed_area.h"
+#include "engine/saver_setup.h"
+#include "settings/settings.h"
+#include "x11/frame_clock.h"
+#include "x11/hack_options.h"
+#include "x11/presentation_x11.h"
+#include "x11/window_x11.h"
+
+namespace {
+
+volatile std::sig_atomic_t endRequested = 0;
+
+void requestEnd(int) { endRequested = 1; }
+
+void catchEndSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestEnd;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: the wait for the next frame returns at once.
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "zintra: %s\n", message.c_str());
+    return 1;
+}
+
+// The engine for the window's current size, and the image that shows it.
+int buildForWindow(uint32_t seed, std::string& message)
+{
+    if (!setUpSaver(seed, hackWindow.width, hackWindow.height)) {
+        message = "no memory for a " + std::to_string(hackWindow.width) + "x" + std::to_string(hackWindow.height) +
+                  " canvas";
+        return 0;
+    }
+    if (!createPresentation(message)) {
+        tearDownSaver();
+        return 0;
+    }
+    return 1;
+}
+
+void tearDownForWindow()
+{
+    destroyPresentation();
+    tearDownSaver();
+}
+
+int run(const HackOptions& options)
+{
+    std::string message;
+    DrawTarget target;
+    if (const int status = chooseDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), target, message)) {
+        std::fprintf(stderr, "zintra: %s\n", message.c_str());
+        return status;
+    }
+    if (!openHackWindow(target, options.display, message))
+        return fail(message);
+    settings = options.settings;
+    // The Windows saver seeds from the millisecond clock.
+    const uint32_t seed = options.seedGiven ? options.seed : uint32_t(steadyNowNs() / 1000000);
+    if (!buildForWindow(seed, message)) {
+        closeHackWindow();
+        return fail(message);
+    }
+
+    uint64_t frames = 0;
+    int64_t due = steadyNowNs();
+    while (!endRequested) {
+        const WindowEvents events = serveWindowEvents();
+        if (events.end)
+            break;
+        if (events.resized) {
+            // The same size rule for the new client area, from the same seed.
+            tearDownForWindow();
+            if (!buildForWindow(seed, message)) {
+                closeHackWindow();
+                return fail(message);
+            }
+            due = steadyNowNs();  // the new canvas shows at once
+            continue;
+        }
+        if (events.exposed && frames > 0)
+            presentWholeFrame();
+        const int64_t now = steadyNowNs();
+        if (now < due) {
+            waitUntil(due, ConnectionNumber(hackWindow.display));
+            continue;
+        }
+        composeFrame();
+        const ChangedRect* rects = nullptr;
+        const int32_t count = changedRects(&rects);
+        presentRects(rects, count);
+        ++frames;
+        if (options.frames != 0 && frames >= options.frames)
+            break;
+        due = nextFrameDue(due, steadyNowNs());
+    }
+    tearDownForWindow();
+    closeHackWindow();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    HackOptions options;
+    std::string message;
+    if (parseHackOptions(argc, argv, options, message)) {
+        std::fprintf(stderr, "zintra: %s\nTry 'zintra --help'.\n", message.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(hackUsageText, stdout);
+        return 0;
+    }
+    catchEndSignals();
+    return run(options);
+}
