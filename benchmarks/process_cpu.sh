@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole-process check: CPU time that the saver costs under Wine on a virtual X display
 # (its own process, the wineserver and the X server), against the present-only saver,
-# the two run by turns on one display. Prints one tab-separated row per screen size:
+# the two run by turns on one display; and zintra, the X11 hack, on Xvfb against the
+# present-only X11 program. Prints one tab-separated row per scenario:
 # figure, measured, goal, met. Usage: process_cpu.sh BUILD_DIR
 set -u
 build=${1:?usage: process_cpu.sh BUILD_DIR}
@@ -18,7 +19,7 @@ settings_key='HKCU\Software\Quorvane\ScreenSaver\Zintra'
 all_kinds=8191  # the twelve kinds and "all"
 hz=$(getconf CLK_TCK)
 
-for program in "$saver" "$baseline"; do
+for program in "$saver" "$baseline" "$build/x11/zintra" "$build/benchmarks/present_only_x11"; do
   [ -f "$program" ] || { echo "process_cpu.sh: $program is missing; build first" >&2; exit 1; }
 done
 trap 'bash "$wine_env" cleanup >/dev/null 2>&1' EXIT INT TERM
@@ -94,13 +95,65 @@ scenario() {
     printf '%s\tfailed to run\t<= %sx\tNO\n' "$figure" "$goal"
     return
   fi
-  awk -v s="$saver_ticks" -v b="$baseline_ticks" -v hz="$hz" -v seconds=$((window * rounds)) -v goal="$goal" \
-    -v figure="$figure" 'BEGIN {
+  ratio_row "$figure" "$saver_ticks" "$baseline_ticks" "$goal"
+}
+
+# ratio_row FIGURE SAVER_TICKS BASELINE_TICKS GOAL
+ratio_row() {
+  awk -v s="$2" -v b="$3" -v hz="$hz" -v seconds=$((window * rounds)) -v goal="$4" -v figure="$1" 'BEGIN {
       ratio = s / b
       printf "%s\t%.2fx (%.2f / %.2f core)\t<= %sx\t%s\n", figure, ratio, s / hz / seconds, b / hz / seconds,
         goal, ratio <= goal ? "yes" : "NO"
     }'
 }
 
+# zintra, the X11 hack, on the root window of its own Xvfb against the present-only X11
+# program (zintra's window and presentation handing over the whole frame every 16 ms):
+# CPU of the program and the X server. x11_scenario SIZE PICTURES TRAIL GOAL DESCRIPTION
+x11_measure() {
+  local pid
+  "$@" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  sleep "$warmup"
+  kill -0 "$pid" 2>/dev/null || { echo "process_cpu.sh: $(basename "$1") ended before it was measured" >&2; return 1; }
+  local -a before after
+  before=($(cpu_ticks "$pid") $(cpu_ticks "$xvfb"))
+  sleep "$window"
+  after=($(cpu_ticks "$pid") $(cpu_ticks "$xvfb"))
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  local program_ticks=$((after[0] - before[0])) x_ticks=$((after[1] - before[1]))
+  echo "process_cpu.sh: $(basename "$1"): its process $program_ticks, X server $x_ticks ticks of 1/$hz s" >&2
+  echo $((program_ticks + x_ticks))
+}
+x11_scenario() {
+  local size=$1 pictures=$2 trail=$3 goal=$4 description=$5 number_file
+  local figure="zintra, whole process on Xvfb, $size, $description: zintra / present-only"
+  local zintra=$build/x11/zintra baseline=$build/benchmarks/present_only_x11 trail_option=--no-trail
+  [ "$trail" = 1 ] && trail_option=--trail
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$number_file" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$number_file" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$number_file")"
+  rm -f "$number_file"
+  local saver_ticks=0 baseline_ticks=0 ticks failed=0
+  for round in $(seq "$rounds"); do
+    echo "process_cpu.sh: zintra $size round $round of $rounds" >&2
+    ticks=$(x11_measure "$zintra" --root --count "$pictures" --all-kinds "$trail_option") || failed=1
+    saver_ticks=$((saver_ticks + ${ticks:-0}))
+    ticks=$(x11_measure "$baseline") || failed=1
+    baseline_ticks=$((baseline_ticks + ${ticks:-0}))
+  done
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  if [ "$failed" = 1 ] || [ "$baseline_ticks" -eq 0 ]; then
+    printf '%s\tfailed to run\t<= %sx\tNO\n' "$figure" "$goal"
+    return
+  fi
+  ratio_row "$figure" "$saver_ticks" "$baseline_ticks" "$goal"
+}
+
 scenario 1920x1080 20 1 1 0.5 "20 pictures, trail, logo"
 scenario 3840x2160 1 0 1 0.2 "1 picture, no trail, logo"
+x11_scenario 1920x1080 20 1 0.5 "20 pictures, trail, logo"

@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
 bash "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target frame_benchmark windows >/dev/null
+cmake --build "$build" -j"$(nproc)" --target frame_benchmark windows zintra present_only_x11 >/dev/null
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 

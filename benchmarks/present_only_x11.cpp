@@ -1,0 +1,45 @@
+// The X11 whole-process check's baseline: zintra's own window and presentation handing
+// the root window the whole unchanging frame every 16 ms, with no engine step at all.
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "engine/saver_setup.h"
+#include "settings/settings.h"
+#include "x11/frame_clock.h"
+#include "x11/hack_options.h"
+#include "x11/presentation_x11.h"
+#include "x11/window_x11.h"
+
+namespace {
+volatile std::sig_atomic_t endRequested = 0;
+void requestEnd(int) { endRequested = 1; }
+}  // namespace
+
+int main()
+{
+    std::signal(SIGTERM, requestEnd);
+    std::signal(SIGINT, requestEnd);
+    std::string message;
+    setDefaultSettings(settings);
+    if (!openHackWindow({drawRootWindow, 0}, "", message) || !setUpSaver(1, hackWindow.width, hackWindow.height) ||
+        !createPresentation(message)) {
+        std::fprintf(stderr, "present_only_x11: %s\n", message.empty() ? "no memory" : message.c_str());
+        return 1;
+    }
+    int64_t due = steadyNowNs();
+    while (!endRequested && !serveWindowEvents().end) {
+        if (steadyNowNs() < due) {
+            waitUntil(due, ConnectionNumber(hackWindow.display));
+            continue;
+        }
+        presentWholeFrame();
+        due = nextFrameDue(due, steadyNowNs());
+    }
+    destroyPresentation();
+    tearDownSaver();
+    closeHackWindow();
+    return 0;
+}
