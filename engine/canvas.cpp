@@ -131,7 +131,7 @@ inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source
 
 void blitCell(int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
-    noteDrawnCell(px, py);
+    noteDrawnShape(bandRow, column, px, py);
     const int32_t pitch = canvas.pitch;
     const uint8_t* source = pictureSheet + bandRow * sheetWidth + column * cellWidth;
     uint8_t* target = canvas.framePixels + py * pitch + px;

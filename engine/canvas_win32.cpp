@@ -90,8 +90,13 @@ bool presentFrame(HDC deviceContext)
     const ChangedRect* rects = nullptr;
     const int32_t count = changedRects(&rects);
     bool shown = true;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
         shown = blitFrameRows(deviceContext, rects[i]) && shown;
+        // A window surface that gathers its drawing until the thread goes idle would
+        // send the box around all the rectangles; looking at the queue (and asking for
+        // nothing) lets it send each one now. Elsewhere it is a cheap no-op.
+        (void)GetQueueStatus(0);
+    }
     return shown;
 }
 

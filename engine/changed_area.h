@@ -24,6 +24,12 @@ void markWholeFrameChanged();
 void startTickAreas();
 // A 160 by 105 cell was drawn at (px, py) this tick.
 void noteDrawnCell(int32_t px, int32_t py);
+// Finds the box around each sheet cell's drawn (non-transparent) pixels; needs the
+// unpacked sheet. Until then every cell counts as drawn whole.
+void measureCellShapes();
+// The sheet cell of band row bandRow and column was drawn at (px, py) this tick: only
+// the box around its drawn pixels changed.
+void noteDrawnShape(int32_t bandRow, int32_t column, int32_t px, int32_t py);
 // Last tick's cells together with this tick's, merged where they overlap or nearly
 // touch; valid until the next tick starts. Returns how many rectangles there are.
 int32_t changedRects(const ChangedRect** rects);

@@ -1,7 +1,9 @@
 // The changed rectangles: what they hold after a reset and between ticks, how they
-// merge, and that they cover every pixel that differs from one frame to the next.
+// merge, that a cell counts as the box around what it drew, and that they cover every
+// pixel that differs from one frame to the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -118,6 +120,44 @@ TEST_F(ChangedAreas, MoreCellsThanRoomFallBackToTheWholeCanvas)
     rects = tick({});  // last tick's cells are not all known either
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
+}
+
+// A drawn cell counts only as the box around the pixels it wrote: blitted onto a frame
+// of index 0 (which no cell writes), the box of what is no longer 0, for every cell.
+TEST(ChangedAreasOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
+{
+    setDefaultSettings(settings);
+    ASSERT_TRUE(setUpSaver(5, 800, 600));
+    const int32_t px = 301, py = 207;
+    for (int32_t band = 0; band < bandCount; ++band)
+        for (int32_t column = 0; column < cellColumns; ++column) {
+            resetChangedAreas();
+            startTickAreas();
+            (void)currentRects();  // the whole canvas
+            std::memset(canvas.framePixels, 0, size_t(canvas.pitch) * canvas.height);
+            startTickAreas();
+            blitCell(firstBandRow + band * cellHeight, column, px, py);
+            ChangedRect written{canvas.width, canvas.height, 0, 0};
+            for (int32_t y = 0; y < canvas.height; ++y)
+                for (int32_t x = 0; x < canvas.width; ++x)
+                    if (canvas.framePixels[size_t(y) * canvas.pitch + x] != 0) {
+                        written.left = std::min(written.left, x);
+                        written.top = std::min(written.top, y);
+                        written.right = std::max(written.right, x + 1);
+                        written.bottom = std::max(written.bottom, y + 1);
+                    }
+            const std::vector<ChangedRect> rects = currentRects();
+            if (written.left >= written.right) {
+                EXPECT_TRUE(rects.empty()) << "band " << band << " column " << column << " draws nothing";
+                continue;
+            }
+            ASSERT_EQ(rects.size(), 1u) << "band " << band << " column " << column;
+            EXPECT_TRUE(same(rects[0], written))
+                << "band " << band << " column " << column << ": (" << rects[0].left << ", " << rects[0].top << ")-("
+                << rects[0].right << ", " << rects[0].bottom << ") for drawn (" << written.left << ", " << written.top
+                << ")-(" << written.right << ", " << written.bottom << ")";
+        }
+    tearDownSaver();
 }
 
 // The real engine: every pixel that differs between two frames lies in a rectangle,
