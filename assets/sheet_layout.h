@@ -20,3 +20,14 @@ constexpr int32_t bandCount = 15;
 extern const int32_t kindBandRow[12];
 // First sheet row of the yellow, red, green and blue crest.
 extern const int32_t crestBandRow[4];
+
+// The box around a sheet cell's drawn (non-transparent) pixels, from the cell's top-left
+// corner; right and bottom exclusive, all zero when the cell draws nothing.
+struct CellBox {
+    int16_t left;
+    int16_t top;
+    int16_t right;
+    int16_t bottom;
+};
+// Each band's four cells, measured by the packer from the same sheet it packs.
+extern const CellBox cellDrawnBox[bandCount][cellColumns];

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "assets/picture_sheet.h"
 #include "assets/sheet_layout.h"
 #include "engine/canvas.h"
 
@@ -21,33 +20,6 @@ int32_t current = 0;
 bool wholeFrame = true;
 ChangedRect merged[2 * maxDrawnCells];
 int32_t mergedCount = 0;
-
-// Each sheet cell's drawn box, from the cell's top-left corner; empty when the cell is
-// all transparent.
-struct CellShapes {
-    ChangedRect box[bandCount][cellColumns];
-};
-
-constexpr CellShapes wholeCells()
-{
-    CellShapes shapes{};
-    for (auto& band : shapes.box)
-        for (ChangedRect& box : band)
-            box = ChangedRect{0, 0, cellWidth, cellHeight};
-    return shapes;
-}
-
-CellShapes cellShapes = wholeCells();
-
-void noteDrawnBox(const ChangedRect& box)
-{
-    DrawnCells& cells = drawn[current];
-    if (cells.count == maxDrawnCells) {
-        cells.overflowed = true;
-        return;
-    }
-    cells.cells[cells.count++] = box;
-}
 
 bool nearlyTouch(const ChangedRect& a, const ChangedRect& b)
 {
@@ -93,29 +65,19 @@ void startTickAreas()
     drawn[current].overflowed = false;
 }
 
-void noteDrawnCell(int32_t px, int32_t py) { noteDrawnBox(ChangedRect{px, py, px + cellWidth, py + cellHeight}); }
-
-void measureCellShapes()
+void noteDrawnBox(const ChangedRect& box)
 {
-    for (int32_t band = 0; band < bandCount; ++band)
-        for (int32_t column = 0; column < cellColumns; ++column) {
-            const uint8_t* cell = pictureSheet + (firstBandRow + band * cellHeight) * sheetWidth + column * cellWidth;
-            ChangedRect box{cellWidth, cellHeight, 0, 0};
-            for (int32_t y = 0; y < cellHeight; ++y)
-                for (int32_t x = 0; x < cellWidth; ++x)
-                    if (cell[y * sheetWidth + x] != 0) {
-                        box.left = std::min(box.left, x);
-                        box.top = std::min(box.top, y);
-                        box.right = std::max(box.right, x + 1);
-                        box.bottom = std::max(box.bottom, y + 1);
-                    }
-            cellShapes.box[band][column] = box;
-        }
+    DrawnCells& cells = drawn[current];
+    if (cells.count == maxDrawnCells) {
+        cells.overflowed = true;
+        return;
+    }
+    cells.cells[cells.count++] = box;
 }
 
 void noteDrawnShape(int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
-    const ChangedRect& box = cellShapes.box[(bandRow - firstBandRow) / cellHeight][column];
+    const CellBox& box = cellDrawnBox[(bandRow - firstBandRow) / cellHeight][column];
     if (box.left < box.right)
         noteDrawnBox(ChangedRect{px + box.left, py + box.top, px + box.right, py + box.bottom});
 }

@@ -22,11 +22,8 @@ void resetChangedAreas();
 void markWholeFrameChanged();
 // This tick starts: what was drawn so far becomes last tick's.
 void startTickAreas();
-// A 160 by 105 cell was drawn at (px, py) this tick.
-void noteDrawnCell(int32_t px, int32_t py);
-// Finds the box around each sheet cell's drawn (non-transparent) pixels; needs the
-// unpacked sheet. Until then every cell counts as drawn whole.
-void measureCellShapes();
+// This rectangle of the frame was drawn this tick.
+void noteDrawnBox(const ChangedRect& box);
 // The sheet cell of band row bandRow and column was drawn at (px, py) this tick: only
 // the box around its drawn pixels changed.
 void noteDrawnShape(int32_t bandRow, int32_t column, int32_t px, int32_t py);

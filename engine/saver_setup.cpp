@@ -22,7 +22,6 @@ int setUpSaver(uint32_t seed, int32_t clientWidth, int32_t clientHeight)
         tearDownSaver();
         return 0;
     }
-    measureCellShapes();
     fillFrameHeader(canvas.frameBlock);
     fillColourTable();
     return 1;

@@ -27,6 +27,9 @@ bool same(const ChangedRect& a, const ChangedRect& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// A whole 160 by 105 cell drawn at (x, y).
+void noteWholeCell(int32_t x, int32_t y) { noteDrawnBox(ChangedRect{x, y, x + cellWidth, y + cellHeight}); }
+
 bool inside(const ChangedRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 struct ChangedAreas : ::testing::Test {
@@ -42,7 +45,7 @@ struct ChangedAreas : ::testing::Test {
     {
         startTickAreas();
         for (const auto& cell : cells)
-            noteDrawnCell(cell.first, cell.second);
+            noteWholeCell(cell.first, cell.second);
         return currentRects();
     }
 };
@@ -113,7 +116,7 @@ TEST_F(ChangedAreas, MoreCellsThanRoomFallBackToTheWholeCanvas)
     tick({});
     startTickAreas();
     for (int32_t i = 0; i <= maxDrawnCells; ++i)
-        noteDrawnCell(i, i);
+        noteWholeCell(i, i);
     std::vector<ChangedRect> rects = currentRects();
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
