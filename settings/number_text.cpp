@@ -1,6 +1,8 @@
 // Whole numbers from command-line text, shared by the tools and the X11 front end.
 #include "settings/number_text.h"
 
+#include "settings/settings.h"
+
 bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value, bool allowHex)
 {
     size_t at = 0;
@@ -29,4 +31,24 @@ bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value, boo
     }
     value = v;
     return true;
+}
+
+std::string parseCountText(const std::string& text, int32_t& count)
+{
+    uint64_t n = 0;
+    if (!parseUnsigned(text, uint64_t(objNumHighest), n, false) || n < uint64_t(objNumLowest))
+        return "a number of pictures from 1 to 20";
+    count = int32_t(n);
+    return "";
+}
+
+std::string parseKindMaskText(const std::string& text, uint32_t& mask)
+{
+    uint64_t n = 0;
+    if (!parseUnsigned(text, allFlagsMask, n, true))
+        return "a mask from 0x001 to 0x1fff (decimal or 0x-prefixed hex)";
+    if ((n & kindBitsMask) == 0)
+        return "a mask enabling at least one kind (bits 0 to 11)";
+    mask = uint32_t(n);
+    return "";
 }

@@ -3,6 +3,10 @@
 #include <cstdint>
 
 constexpr int kindFlagCount = 13;  // twelve kinds, then the dialog's "all" box
+// The stored mask's bits: the twelve kinds, the "all" box, and every flag.
+constexpr uint32_t kindBitsMask = (1u << (kindFlagCount - 1)) - 1;
+constexpr uint32_t allBoxBit = 1u << (kindFlagCount - 1);
+constexpr uint32_t allFlagsMask = (1u << kindFlagCount) - 1;
 // How many pictures may fly at once.
 constexpr int32_t objNumLowest = 1;
 constexpr int32_t objNumHighest = 20;

@@ -40,8 +40,6 @@ const char hackUsageText[] =
 namespace {
 
 constexpr uint64_t xidLimit = 0xFFFFFFFFu;
-constexpr uint32_t allFlagsMask = (1u << kindFlagCount) - 1;
-constexpr uint32_t kindBitsMask = (1u << 12) - 1;
 
 const char* const kindOptionNames[12] = {"crest",  "boy",        "seven",  "bar",    "bell",  "cherry",
                                          "watermelon", "replay", "dragon", "beast", "ghost", "chance"};
@@ -102,7 +100,7 @@ int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::str
         const bool negated = name.compare(0, 3, "no-") == 0;
         const int kind = kindOption(negated ? name.substr(3) : name);
         if (kind >= 0) {
-            mask = negated ? mask & ~(1u << kind) & ~(1u << 12) : mask | (1u << kind);
+            mask = negated ? mask & ~(1u << kind) & ~allBoxBit : mask | (1u << kind);
             continue;
         }
         if (name != "window-id" && name != "display" && name != "count" && name != "kinds" && name != "seed" &&
@@ -124,15 +122,13 @@ int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::str
                 return bad("a display name such as :0");
             o.display = value;
         } else if (name == "count") {
-            if (!parseUnsigned(value, objNumHighest, n, false) || n < uint64_t(objNumLowest))
-                return bad("a number of pictures from 1 to 20");
-            o.settings.objNum = int32_t(n);
+            const std::string expected = parseCountText(value, o.settings.objNum);
+            if (!expected.empty())
+                return bad(expected);
         } else if (name == "kinds") {
-            if (!parseUnsigned(value, allFlagsMask, n, true))
-                return bad("a mask from 0x001 to 0x1fff (decimal or 0x-prefixed hex)");
-            if ((n & kindBitsMask) == 0)
-                return bad("a mask enabling at least one kind (bits 0 to 11)");
-            mask = uint32_t(n);
+            const std::string expected = parseKindMaskText(value, mask);
+            if (!expected.empty())
+                return bad(expected);
         } else if (name == "seed") {
             if (!parseUnsigned(value, 0xFFFFFFFFu, n, false))
                 return bad("a whole number from 0 to 4294967295");

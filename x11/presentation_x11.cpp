@@ -94,7 +94,7 @@ void unsupportedVisual(std::string& message)
 {
     char text[200];
     std::snprintf(text, sizeof text,
-                  "the window's visual is %d-bit %s; only 24- and 32-bit TrueColor visuals (3 or 4 bytes a pixel) "
+                  "the window's visual is %d-bit %s; only 24-, 30- and 32-bit TrueColor visuals (3 or 4 bytes a pixel) "
                   "are supported",
                   hackWindow.depth, hackWindow.visual->c_class == TrueColor ? "TrueColor" : "not TrueColor");
     message = text;
@@ -189,4 +189,3 @@ void presentWholeFrame()
     presentRects(&whole, 1);
 }
 
-bool presentingThroughSharedMemory() { return presentation.shared; }

@@ -14,5 +14,3 @@ void destroyPresentation();
 // server has them, so the next frame may be written into shared memory.
 void presentRects(const ChangedRect* rects, int count);
 void presentWholeFrame();
-// Whether the frames go through shared memory.
-bool presentingThroughSharedMemory();

@@ -23,12 +23,11 @@ TEST(HackOptions, NoOptionsGiveTheStoredDefaults)
     HackOptions o;
     std::string message;
     ASSERT_EQ(parse({}, o, message), 0);
-    Settings defaults{};
-    setDefaultSettings(defaults);
-    EXPECT_EQ(o.settings.objNum, defaults.objNum);
-    EXPECT_EQ(kindMask(o.settings), kindMask(defaults));
-    EXPECT_EQ(o.settings.mirage, defaults.mirage);
-    EXPECT_EQ(o.settings.dispLogo, defaults.dispLogo);
+    // One crest, no trail, the logo: the registry's defaults.
+    EXPECT_EQ(o.settings.objNum, 1);
+    EXPECT_EQ(kindMask(o.settings), 0x001u);
+    EXPECT_EQ(o.settings.mirage, 0u);
+    EXPECT_EQ(o.settings.dispLogo, 1u);
     EXPECT_FALSE(o.seedGiven);
     EXPECT_EQ(o.frames, 0u);
     EXPECT_FALSE(o.root);

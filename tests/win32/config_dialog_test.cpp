@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/win32/dialog_driver_win32.h"
 
@@ -250,52 +251,35 @@ TEST_F(ConfigDialogKinds, TwelfthKindTicksTheAllBox)
     EXPECT_TRUE(ticked(dialog.window, IDC_KIND_ALL));
 }
 
-TEST_F(ConfigDialogKinds, UntickingAnyKindUnticksTheAllBox)
+// Clicks on the boxes from a stored selection: the ticks, and whether OK is open.
+TEST_F(ConfigDialogKinds, ClicksFromAStoredSelection)
 {
-    for (int i = 0; i < 12; ++i) {
-        SCOPED_TRACE(i);
-        storeSettings({{L"ObjType", allKindsAndAllBox}});
+    struct Case {
+        std::string what;
+        DWORD stored;
+        std::vector<int> clicks;
+        DWORD mask;
+        bool ok;
+    };
+    std::vector<Case> cases = {
+        {"untick a kind: the all box goes too, the kept kinds stay", 0x1003, {IDC_KIND_BOY}, 0x0001, true},
+        {"click the ticked all box: its flag flips to 0, which clears every kind", 0x1003, {IDC_KIND_ALL}, 0, false},
+        {"untick the only kind", 0x0010, {IDC_KIND_BELL}, 0, false},
+        {"untick the only kind and tick it back", 0x0010, {IDC_KIND_BELL, IDC_KIND_BELL}, 0x0010, true},
+    };
+    for (int i = 0; i < 12; ++i)
+        cases.push_back({"untick kind " + std::to_string(i) + " of all twelve: the all box goes too", allKindsAndAllBox,
+                         {kindBoxIds[i]}, allKindBoxes & ~(1u << i), true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeSettings({{L"ObjType", c.stored}});
         ModelessDialog dialog;
         ASSERT_NE(dialog.window, nullptr);
-        click(dialog.window, kindBoxIds[i]);
-        EXPECT_EQ(tickedMask(dialog.window), allKindBoxes & ~(1u << i));
-        EXPECT_TRUE(okEnabled(dialog.window));
+        for (int id : c.clicks)
+            click(dialog.window, id);
+        EXPECT_EQ(tickedMask(dialog.window), c.mask);
+        EXPECT_EQ(okEnabled(dialog.window), c.ok);
     }
-}
-
-TEST_F(ConfigDialogKinds, StoredAllBoxBesideClearKinds)
-{
-    // Untick a kind: the all box goes too, and the kept kinds stay.
-    {
-        storeSettings({{L"ObjType", 0x1003}});
-        ModelessDialog dialog;
-        ASSERT_NE(dialog.window, nullptr);
-        click(dialog.window, IDC_KIND_BOY);
-        EXPECT_EQ(tickedMask(dialog.window), 0x0001u);
-        EXPECT_TRUE(okEnabled(dialog.window));
-    }
-    // Click the ticked all box: its flag flips to 0, which clears every kind.
-    {
-        storeSettings({{L"ObjType", 0x1003}});
-        ModelessDialog dialog;
-        ASSERT_NE(dialog.window, nullptr);
-        click(dialog.window, IDC_KIND_ALL);
-        EXPECT_EQ(tickedMask(dialog.window), 0u);
-        EXPECT_FALSE(okEnabled(dialog.window));
-    }
-}
-
-TEST_F(ConfigDialogKinds, UntickingTheOnlyKindAndTickingItBack)
-{
-    storeSettings({{L"ObjType", 0x0010}});
-    ModelessDialog dialog;
-    ASSERT_NE(dialog.window, nullptr);
-    click(dialog.window, IDC_KIND_BELL);
-    EXPECT_EQ(tickedMask(dialog.window), 0u);
-    EXPECT_FALSE(okEnabled(dialog.window));
-    click(dialog.window, IDC_KIND_BELL);
-    EXPECT_EQ(tickedMask(dialog.window), 0x0010u);
-    EXPECT_TRUE(okEnabled(dialog.window));
 }
 
 // ---------------------------------------------------------------- spin control
@@ -507,7 +491,6 @@ TEST_F(ConfigDialogEnding, ProcedureAnswers)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConfigDialog(w, c.message, c.wParam, 0), c.answer) << c.name;
-    EXPECT_TRUE(dialogClassHook(GetModuleHandleW(nullptr)));
 }
 
 }  // namespace

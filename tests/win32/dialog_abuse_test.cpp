@@ -7,10 +7,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 
-#include "settings/count_text.h"
 #include "tests/win32/dialog_driver_win32.h"
 
 using namespace dialog_driver;
@@ -118,7 +119,7 @@ TEST_F(ConfigDialogAbuse, PastedTextStoresOnlyACountFromOneToTwenty)
             clickAtOkThenCancel(dialog);
         });
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(okOpen, countTextIsValid(shown.c_str()) != 0) << "shown: " << testing::PrintToString(shown);
+        EXPECT_EQ(okOpen, c.stored != 0) << "shown: " << testing::PrintToString(shown);
         if (c.stored) {
             EXPECT_EQ(result, IDOK);
             expectDocumented(stored());
@@ -135,8 +136,10 @@ TEST_F(ConfigDialogAbuse, PastedTextStoresOnlyACountFromOneToTwenty)
 // defaults), OK is open exactly when a kind is ticked, and OK stores the boxes' ticks.
 TEST_F(ConfigDialogAbuse, RapidTogglingKeepsEveryFlagInStepWithItsBox)
 {
-    const int boxes[] = {1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031,
-                         IDC_MIRAGE, IDC_DISP_LOGO};
+    int boxes[std::size(dialog_driver::kindBoxIds) + 2];
+    std::copy(std::begin(dialog_driver::kindBoxIds), std::end(dialog_driver::kindBoxIds), boxes);
+    boxes[std::size(dialog_driver::kindBoxIds)] = IDC_MIRAGE;
+    boxes[std::size(dialog_driver::kindBoxIds) + 1] = IDC_DISP_LOGO;
     for (unsigned seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE(seed);
         deleteSettingsKey();
@@ -163,7 +166,7 @@ TEST_F(ConfigDialogAbuse, RapidTogglingKeepsEveryFlagInStepWithItsBox)
                 ASSERT_EQ(okEnabled(dialog), (boxesTicked & 0x0FFF) != 0) << "action " << action;
             }
             if ((tickedMask(dialog) & 0x0FFF) == 0)
-                click(dialog, 1025);
+                click(dialog, IDC_KIND_WATERMELON);
             mask = tickedMask(dialog);
             mirage = ticked(dialog, IDC_MIRAGE);
             logo = ticked(dialog, IDC_DISP_LOGO);

@@ -11,6 +11,7 @@
 #include "assets/lzss_decode.h"
 #include "assets/palette_table.h"
 #include "assets/sheet_layout.h"
+#include "resources/resource.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(FullScreenPicture, FollowsWhatTheDialogSaved)
     HWND dialog = waitForWindow(nullptr, L"#32770", L"Zintra ScreenSaver", 10000);
     ASSERT_NE(dialog, nullptr);
     // Untick the logo box and press OK, as a user would.
-    HWND logoBox = GetDlgItem(dialog, 1013);
+    HWND logoBox = GetDlgItem(dialog, IDC_DISP_LOGO);
     ASSERT_EQ(SendMessageW(logoBox, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog did not load the stored logo";
     SendMessageW(logoBox, BM_CLICK, 0, 0);
     ASSERT_EQ(SendMessageW(logoBox, BM_GETCHECK, 0, 0), BST_UNCHECKED);

@@ -219,8 +219,7 @@ TEST(ResourcesDialogTemplate, HeaderMatchesTheLayout)
 {
     const DialogTemplate t = parseTemplate(findResource(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG)));
     EXPECT_FALSE(t.overran);
-    EXPECT_EQ(t.style, 0x80C800C0u);
-    EXPECT_EQ(t.style, DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+    EXPECT_EQ(t.style, 0x80C800C0u);  // pop-up, caption, system menu, modal frame, set font
     EXPECT_EQ(t.extendedStyle, 0u);
     EXPECT_EQ(t.count, 25);
     EXPECT_EQ(t.x, 0);

@@ -20,13 +20,7 @@ namespace {
 
 const wchar_t testClassName[] = L"ZintraSaverProcTest";
 
-void registerTestClass()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = registerWindowClass(testClassName, SaverProc);
-}
+void registerTestClass() { ASSERT_TRUE(registerWindowClass(testClassName, SaverProc)); }
 
 struct CursorRead {
     bool ok;

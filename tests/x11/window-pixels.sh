@@ -65,7 +65,7 @@ run_cases "30-bit visual" "" "${cases[1]}" "${cases[6]}"
 start_xvfb -screen 0 640x480x16
 "$zintra" --frames 1 > "$work/out" 2>&1
 status=$?
-[ $status -eq 1 ] && grep -q "only 24- and 32-bit TrueColor" "$work/out" ||
+[ $status -eq 1 ] && grep -q "only 24-, 30- and 32-bit TrueColor" "$work/out" ||
   fail "16-bit visual: status $status, $(cat "$work/out")"
 
 [ $failures -eq 0 ] &&

@@ -29,8 +29,6 @@ namespace {
 constexpr int32_t maxClientSide = 8192;
 constexpr uint64_t maxTicks = 10000000;
 constexpr uint64_t maxGifFrames = 2000;
-constexpr uint32_t allFlagsMask = (1u << kindFlagCount) - 1;  // twelve kinds and "all"
-constexpr uint32_t kindBitsMask = (1u << 12) - 1;
 
 const char usageText[] =
     "usage: zintra-render [options] (--out FILE.png | --gif FILE.gif | both)\n"
@@ -153,15 +151,13 @@ int parseOptions(int argc, char** argv, Options& o)
                 return bad("a whole number from 0 to 4294967295");
             o.seed = uint32_t(n);
         } else if (name == "--count") {
-            if (!parseUnsigned(value, objNumHighest, n, false) || n < uint64_t(objNumLowest))
-                return bad("a number of pictures from 1 to 20");
-            o.count = int32_t(n);
+            const std::string expected = parseCountText(value, o.count);
+            if (!expected.empty())
+                return bad(expected);
         } else if (name == "--kinds") {
-            if (!parseUnsigned(value, allFlagsMask, n, true))
-                return bad("a mask from 0x001 to 0x1fff (decimal or 0x-prefixed hex)");
-            if ((n & kindBitsMask) == 0)
-                return bad("a mask enabling at least one kind (bits 0 to 11)");
-            o.kinds = uint32_t(n);
+            const std::string expected = parseKindMaskText(value, o.kinds);
+            if (!expected.empty())
+                return bad(expected);
         } else if (name == "--trail" || name == "--logo") {
             if (value != "0" && value != "1")
                 return bad("0 or 1");
@@ -370,7 +366,6 @@ bool createSaver(const Options& o)
     applyKindMask(settings, o.kinds);
     settings.mirage = o.trail;
     settings.dispLogo = o.logo;
-    validateSettings(settings);  // a no-op: the options were checked against the same limits
     if (!setUpSaver(o.seed, o.clientWidth, o.clientHeight))
         return fail("out of memory");
     return true;

@@ -10,6 +10,7 @@
 
 #include "engine/canvas.h"
 #include "engine/saver_setup.h"
+#include "settings/number_text.h"
 #include "settings/settings.h"
 #include "tools/soak/saver_invariants.h"
 
@@ -61,25 +62,11 @@ Run drawRun(std::mt19937_64& random)
     }
     r.count = int32_t(objNumLowest + random() % objNumHighest);
     do
-        r.kinds = uint32_t(random() & 0x1FFF);
-    while ((r.kinds & 0x0FFF) == 0);
+        r.kinds = uint32_t(random() & allFlagsMask);
+    while ((r.kinds & kindBitsMask) == 0);
     r.trail = uint32_t(random() & 1);
     r.logo = uint32_t(random() & 1);
     return r;
-}
-
-bool parseCount(const char* text, uint64_t& value)
-{
-    if (!*text)
-        return false;
-    uint64_t v = 0;
-    for (const char* at = text; *at; ++at) {
-        if (*at < '0' || *at > '9' || v > (UINT64_MAX - 9) / 10)
-            return false;
-        v = v * 10 + uint64_t(*at - '0');
-    }
-    value = v;
-    return true;
 }
 
 int usageError(const std::string& message)
@@ -102,7 +89,7 @@ int main(int argc, char** argv)
         uint64_t* target = name == "--ticks" ? &ticks : name == "--run-ticks" ? &runTicks : name == "--seed" ? &seed : nullptr;
         if (!target)
             return usageError("unknown option '" + name + "'");
-        if (i + 1 >= argc || !parseCount(argv[i + 1], *target))
+        if (i + 1 >= argc || !parseUnsigned(argv[i + 1], UINT64_MAX, *target, false))
             return usageError(name + " needs a whole number");
     }
     if (ticks == 0 || runTicks == 0)
