@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds, then measures every performance figure and prints one table: figure, measured,
 # goal, met. First the Google Benchmark suite of the portable core, each figure a ratio
-# against its baseline timed in the same run, then the whole-process check of the saver
-# under Wine on Xvfb against the present-only saver. Exits 1 when a goal is missed.
+# against its baseline timed in the same run, then the whole-process checks: the saver
+# under Wine on Xvfb against the present-only saver at two sizes, and zintra on Xvfb
+# against a present-only X11 program. Exits 1 when a goal is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
@@ -23,7 +24,7 @@ printf 'blitCell in the Windows build: 16-byte compares per row\t%s\tvectorized\
 
 seconds=${ZINTRA_BENCH_SECONDS:-10}
 rounds=${ZINTRA_BENCH_ROUNDS:-2}
-echo "Whole-process check under Wine, about $((2 * 2 * rounds * (seconds + 5))) s (log in $build/process_cpu.log)..." >&2
+echo "Whole-process checks, about $((3 * 2 * rounds * (seconds + 5))) s (log in $build/process_cpu.log)..." >&2
 bash "$root/benchmarks/process_cpu.sh" "$build" >>"$rows" 2>"$build/process_cpu.log"
 
 awk -F '\t' '
