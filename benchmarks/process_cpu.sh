@@ -22,7 +22,9 @@ hz=$(getconf CLK_TCK)
 for program in "$saver" "$baseline" "$build/x11/zintra" "$build/benchmarks/present_only_x11"; do
   [ -f "$program" ] || { echo "process_cpu.sh: $program is missing; build first" >&2; exit 1; }
 done
-trap 'bash "$wine_env" cleanup >/dev/null 2>&1' EXIT INT TERM
+# The X11 check's server comes from the tests' Xvfb helper, which also stops it.
+source "$root/tests/x11/xvfb.sh"
+trap 'stop_xvfbs; bash "$wine_env" cleanup >/dev/null 2>&1' EXIT INT TERM
 
 # User plus system clock ticks of the given processes, whole processes with every thread.
 cpu_ticks() {
@@ -127,16 +129,12 @@ x11_measure() {
   echo $((program_ticks + x_ticks))
 }
 x11_scenario() {
-  local size=$1 pictures=$2 trail=$3 goal=$4 description=$5 number_file
+  local size=$1 pictures=$2 trail=$3 goal=$4 description=$5
   local figure="zintra, whole process on Xvfb, $size, $description: zintra / present-only"
   local zintra=$build/x11/zintra baseline=$build/benchmarks/present_only_x11 trail_option=--no-trail
   [ "$trail" = 1 ] && trail_option=--trail
-  number_file=$(mktemp)
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$number_file" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 50); do [ -s "$number_file" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$number_file")"
-  rm -f "$number_file"
+  start_xvfb -screen 0 "${size}x24"
+  xvfb=${xvfb_pids[-1]}
   local saver_ticks=0 baseline_ticks=0 ticks failed=0
   for round in $(seq "$rounds"); do
     echo "process_cpu.sh: zintra $size round $round of $rounds" >&2
