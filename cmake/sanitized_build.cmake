@@ -1,8 +1,9 @@
 # The native core, tools and tests once more, built with clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer, together with the libFuzzer targets. Its whole ctest
 # run is one entry of this build's, so the test command runs it beside the rest.
-find_program(ZINTRA_CLANGXX NAMES clang++ clang++-14)
-find_program(ZINTRA_CLANG NAMES clang clang-14)
+# The version whose sanitizer and fuzzer runtimes the set-up installs comes first.
+find_program(ZINTRA_CLANGXX NAMES clang++-14 clang++)
+find_program(ZINTRA_CLANG NAMES clang-14 clang)
 if(NOT ZINTRA_CLANGXX OR NOT ZINTRA_CLANG)
   message(WARNING "clang not found: the sanitized tests and the fuzz targets are not built")
   return()
@@ -20,4 +21,4 @@ ExternalProject_Add(sanitized
   INSTALL_COMMAND "")
 add_test(NAME sanitized
   COMMAND sh -c "exec \"$0\" --test-dir \"$1\" --output-on-failure -j\"$(nproc)\"" ${CMAKE_CTEST_COMMAND} ${ZINTRA_SANITIZED_DIR})
-set_tests_properties(sanitized PROPERTIES TIMEOUT 900 ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+set_tests_properties(sanitized PROPERTIES TIMEOUT 600 ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")

@@ -95,7 +95,7 @@ Section "Zintra screen saver" SectionSaver
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   ; In kilobytes: the saver, the licence and the uninstaller.
   SectionGetSize ${SectionSaver} $0
-  ${GetSize} "$INSTDIR" "/S=0K" $1 $2 $3
+  ${GetSize} "$INSTDIR" "/M=uninstall.exe /S=0K" $1 $2 $3
   IntOp $0 $0 + $1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd

@@ -14,7 +14,7 @@ struct IndexedPng {
     std::vector<uint8_t> pixels;                  // width × height indices, top row first
 };
 
-// The largest image the tools take: the biggest render (8192 by 8192) with room to spare.
+// The largest image the tools take: exactly the biggest render, 8192 by 8192.
 constexpr uint64_t largestIndexedPngPixels = uint64_t(1) << 26;
 
 // Returns an empty text when the file was read, else what is wrong with it. Only

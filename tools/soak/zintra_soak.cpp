@@ -60,7 +60,7 @@ Run drawRun(std::mt19937_64& random)
         r.width = int32_t(1 + random() % 2560);
         r.height = int32_t(1 + random() % 1600);
     }
-    r.count = int32_t(objNumLowest + random() % objNumHighest);
+    r.count = int32_t(objNumLowest + random() % (objNumHighest - objNumLowest + 1));
     do
         r.kinds = uint32_t(random() & allFlagsMask);
     while ((r.kinds & kindBitsMask) == 0);
