@@ -8,6 +8,6 @@ set(ZINTRA_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/engine/changed_area.cpp
   ${CMAKE_SOURCE_DIR}/engine/random_source.cpp
   ${CMAKE_SOURCE_DIR}/engine/saver_setup.cpp
-  ${CMAKE_SOURCE_DIR}/settings/count_text.cpp
+  ${CMAKE_SOURCE_DIR}/settings/numbers_from_text.cpp
   ${CMAKE_SOURCE_DIR}/settings/settings.cpp
 )

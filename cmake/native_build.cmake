@@ -12,13 +12,9 @@ target_include_directories(zintra_core PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(zintra_portable_heap STATIC engine/scratch_heap_portable.cpp)
 target_include_directories(zintra_portable_heap PUBLIC ${CMAKE_SOURCE_DIR})
 
-# The host's command-line rule is portable; tested here, built into the saver there.
-add_library(zintra_command_line STATIC host/command_line.cpp)
+# The Windows host's command-line rule is portable: tested here, built into the saver there.
+add_library(zintra_command_line STATIC win32/command_line.cpp)
 target_include_directories(zintra_command_line PUBLIC ${CMAKE_SOURCE_DIR})
-
-# Whole numbers from command lines: the render tool and the X11 front end.
-add_library(zintra_number_text STATIC settings/number_text.cpp)
-target_include_directories(zintra_number_text PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(zintra_lzss_encode STATIC tools/pack/lzss_encode.cpp)
 target_include_directories(zintra_lzss_encode PUBLIC ${CMAKE_SOURCE_DIR})

@@ -20,29 +20,25 @@ target_link_libraries(zintra_core PUBLIC zintra_version)
 
 # The Win32 layer of the engine and the settings, without the host and the heap,
 # so tests can put their own beside it.
-set(ZINTRA_WIN32_SOURCES
-  ${CMAKE_SOURCE_DIR}/engine/canvas_win32.cpp
-  ${CMAKE_SOURCE_DIR}/engine/saver_proc_win32.cpp
-  ${CMAKE_SOURCE_DIR}/settings/settings_store_win32.cpp
-)
-if(EXISTS ${CMAKE_SOURCE_DIR}/settings/config_dialog_win32.cpp)
-  list(APPEND ZINTRA_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/settings/config_dialog_win32.cpp)
-endif()
-add_library(zintra_win32 STATIC ${ZINTRA_WIN32_SOURCES})
+add_library(zintra_win32 STATIC
+  ${CMAKE_SOURCE_DIR}/win32/canvas_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/saver_proc_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/settings_store_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/config_dialog_win32.cpp)
 target_link_libraries(zintra_win32 PUBLIC zintra_core gdi32 user32 advapi32 winmm comctl32)
 
-add_library(zintra_platform_heap STATIC ${CMAKE_SOURCE_DIR}/engine/scratch_heap_win32.cpp)
+add_library(zintra_platform_heap STATIC ${CMAKE_SOURCE_DIR}/win32/scratch_heap_win32.cpp)
 target_include_directories(zintra_platform_heap PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The host's parts that tests use too (its modes among them); its entry point goes
 # only into the saver.
 add_library(zintra_host_parts STATIC
-  ${CMAKE_SOURCE_DIR}/host/command_line.cpp
-  ${CMAKE_SOURCE_DIR}/host/default_saver_proc_win32.cpp
-  ${CMAKE_SOURCE_DIR}/host/saver_host_win32.cpp)
+  ${CMAKE_SOURCE_DIR}/win32/command_line.cpp
+  ${CMAKE_SOURCE_DIR}/win32/default_saver_proc_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/saver_host_win32.cpp)
 target_link_libraries(zintra_host_parts PUBLIC zintra_win32)
 
-add_executable(zintra WIN32 ${CMAKE_SOURCE_DIR}/host/saver_main_win32.cpp ${CMAKE_SOURCE_DIR}/resources/zintra.rc)
+add_executable(zintra WIN32 ${CMAKE_SOURCE_DIR}/win32/saver_main_win32.cpp ${CMAKE_SOURCE_DIR}/win32/resources/zintra.rc)
 set_target_properties(zintra PROPERTIES SUFFIX ".scr" OUTPUT_NAME zintra)
 target_link_libraries(zintra PRIVATE zintra_host_parts zintra_win32 zintra_core zintra_platform_heap)
 # The saver ships stripped; its symbols stay beside it in zintra.scr.debug, which the

@@ -2,7 +2,7 @@
 // read without Xlib so the rules are tested natively.
 #include "x11/hack_options.h"
 
-#include "settings/number_text.h"
+#include "settings/numbers_from_text.h"
 
 const char hackUsageText[] =
     "usage: zintra [options]\n"

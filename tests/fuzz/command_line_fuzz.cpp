@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/command_line.h"
+#include "win32/command_line.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "settings/count_text.h"
+#include "settings/numbers_from_text.h"
 #include "settings/settings.h"
 #include "tests/fuzz/fuzz_check.h"
 

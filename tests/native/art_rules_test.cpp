@@ -231,7 +231,7 @@ TEST_F(Sheet, PicturesHaveNoStrayPixelsOrPinholes) {
 }
 
 TEST(DialogBitmap, IsA96By43EightBitBottomUpBmpWithItsOwnColourTable) {
-    const std::vector<uint8_t> v = readBytes(kRoot + "/resources/bitmap103.bmp");
+    const std::vector<uint8_t> v = readBytes(kRoot + "/win32/resources/bitmap103.bmp");
     constexpr uint32_t stride = 96, bits = 14 + 40 + 256 * 4;
     ASSERT_EQ(v.size(), bits + stride * 43);
     EXPECT_EQ(v[0], 'B');
@@ -264,7 +264,7 @@ TEST(DialogBitmap, IsA96By43EightBitBottomUpBmpWithItsOwnColourTable) {
 }
 
 TEST(Icon, HoldsOne32By32SixteenColourImageWithAnAndMask) {
-    const std::vector<uint8_t> v = readBytes(kRoot + "/resources/zintra.ico");
+    const std::vector<uint8_t> v = readBytes(kRoot + "/win32/resources/zintra.ico");
     constexpr uint32_t xorBytes = 32 * 32 / 2, andBytes = 32 * 4, dib = 40 + 16 * 4 + xorBytes + andBytes;
     ASSERT_EQ(v.size(), 6 + 16 + dib);
     EXPECT_EQ(le16(v, 0), 0u);

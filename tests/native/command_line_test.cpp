@@ -1,7 +1,7 @@
 // The host's command line: separators, modes in either case, and window handles.
 #include <gtest/gtest.h>
 
-#include "host/command_line.h"
+#include "win32/command_line.h"
 
 TEST(SaverCommandLine, ModesAndHandles)
 {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "settings/count_text.h"
+#include "settings/numbers_from_text.h"
 
 TEST(CountText, ReadsAtMostTheFieldsTwoCharactersAsPercentD)
 {

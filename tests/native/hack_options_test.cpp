@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/number_text.h"
+#include "settings/numbers_from_text.h"
 #include "x11/hack_options.h"
 
 namespace {

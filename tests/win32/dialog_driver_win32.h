@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "resources/resource.h"
-#include "settings/config_dialog_win32.h"
+#include "win32/resources/resource.h"
+#include "win32/config_dialog_win32.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace dialog_driver {

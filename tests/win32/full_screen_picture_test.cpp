@@ -11,7 +11,7 @@
 #include "assets/lzss_decode.h"
 #include "assets/palette_table.h"
 #include "assets/sheet_layout.h"
-#include "resources/resource.h"
+#include "win32/resources/resource.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {

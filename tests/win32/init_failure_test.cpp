@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/saver_proc_win32.h"
+#include "win32/saver_proc_win32.h"
 #include "engine/scratch_heap.h"
 #include "engine/canvas.h"
-#include "host/default_saver_proc_win32.h"
-#include "host/saver_host_win32.h"
+#include "win32/default_saver_proc_win32.h"
+#include "win32/saver_host_win32.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {

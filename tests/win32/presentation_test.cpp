@@ -10,9 +10,9 @@
 
 #include "assets/palette_table.h"
 #include "engine/canvas.h"
-#include "engine/canvas_win32.h"
-#include "engine/saver_proc_win32.h"
-#include "host/default_saver_proc_win32.h"
+#include "win32/canvas_win32.h"
+#include "win32/saver_proc_win32.h"
+#include "win32/default_saver_proc_win32.h"
 #include "settings/settings.h"
 #include "tests/win32/test_support_win32.h"
 

@@ -10,9 +10,9 @@
 #include "assets/picture_sheet.h"
 #include "engine/actors.h"
 #include "engine/canvas.h"
-#include "engine/saver_proc_win32.h"
-#include "host/default_saver_proc_win32.h"
-#include "host/saver_host_win32.h"
+#include "win32/saver_proc_win32.h"
+#include "win32/default_saver_proc_win32.h"
+#include "win32/saver_host_win32.h"
 #include "settings/settings.h"
 #include "tests/win32/test_support_win32.h"
 

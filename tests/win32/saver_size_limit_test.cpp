@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "engine/canvas.h"
-#include "engine/saver_proc_win32.h"
+#include "win32/saver_proc_win32.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {

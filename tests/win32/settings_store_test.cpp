@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "settings/settings_store.h"
-#include "settings/settings_store_win32.h"
+#include "win32/settings_store_win32.h"
+#include "win32/settings_store_win32.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {

@@ -3,8 +3,8 @@
 //
 //   make_art <art-dir> <output-root>
 //
-// Writes <output-root>/assets/sheet.png, resources/bitmap103.bmp,
-// resources/zintra.ico and docs/contact-sheet.png. Same inputs, same bytes.
+// Writes <output-root>/assets/sheet.png, win32/resources/bitmap103.bmp,
+// win32/resources/zintra.ico and docs/contact-sheet.png. Same inputs, same bytes.
 
 #include <cairo.h>
 #include <libimagequant.h>
@@ -584,8 +584,8 @@ int main(int argc, char** argv) {
     buildCells(art, sheet, nextFree);
     buildLogo(art, sheet, nextFree);
     writeBytes(out / "assets" / "sheet.png", encodePng(sheetWidth, sheetHeight, 1, sheet.px.data(), sheet.pal));
-    writeBytes(out / "resources" / "bitmap103.bmp", buildBitmap(art));
-    writeBytes(out / "resources" / "zintra.ico", buildIcon(art));
+    writeBytes(out / "win32" / "resources" / "bitmap103.bmp", buildBitmap(art));
+    writeBytes(out / "win32" / "resources" / "zintra.ico", buildIcon(art));
     writeBytes(out / "docs" / "contact-sheet.png", buildContactSheet(sheet));
     return 0;
 }

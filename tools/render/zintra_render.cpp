@@ -20,7 +20,7 @@
 #include "engine/canvas.h"
 #include "engine/saver_setup.h"
 #include "assets/picture_sheet.h"
-#include "settings/number_text.h"
+#include "settings/numbers_from_text.h"
 #include "settings/settings.h"
 #include "zintra_version.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/canvas.h"
 #include "engine/saver_setup.h"
-#include "settings/number_text.h"
+#include "settings/numbers_from_text.h"
 #include "settings/settings.h"
 #include "tools/soak/saver_invariants.h"
 

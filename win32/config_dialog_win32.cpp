@@ -1,12 +1,12 @@
 // The settings dialog: shows the Settings record, edits it in place and saves it on OK.
-#include "settings/config_dialog_win32.h"
+#include "win32/config_dialog_win32.h"
 
 #include <commctrl.h>
 
-#include "resources/resource.h"
-#include "settings/count_text.h"
+#include "win32/resources/resource.h"
+#include "settings/numbers_from_text.h"
 #include "settings/settings.h"
-#include "settings/settings_store.h"
+#include "win32/settings_store_win32.h"
 
 namespace {
 

@@ -1,7 +1,31 @@
-// Whole numbers from command-line text, shared by the tools and the X11 front end.
-#include "settings/number_text.h"
+// Settings read from text: the dialog's count field ("%d" both ways) and the whole
+// numbers of command lines.
+#include "settings/numbers_from_text.h"
+
+#include <cwchar>
 
 #include "settings/settings.h"
+
+int countFromText(const wchar_t* text, int32_t& number)
+{
+    // Never more than the field can hold, so no run of digits can overflow "%d".
+    wchar_t field[countTextLimit + 1] = {};
+    for (int i = 0; i < countTextLimit && text[i] != L'\0'; ++i)
+        field[i] = text[i];
+    int converted = 0;
+    if (swscanf(field, L"%d", &converted) != 1)
+        return 0;
+    number = converted;
+    return 1;
+}
+
+int countTextIsValid(const wchar_t* text)
+{
+    int32_t number = 0;
+    return countFromText(text, number) && number >= objNumLowest && number <= objNumHighest;
+}
+
+void countToText(int32_t number, wchar_t* text, size_t size) { (void)swprintf(text, size, L"%d", int(number)); }
 
 bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value, bool allowHex)
 {

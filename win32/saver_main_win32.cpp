@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "host/command_line.h"
-#include "host/saver_host_win32.h"
+#include "win32/command_line.h"
+#include "win32/saver_host_win32.h"
 
 namespace {
 

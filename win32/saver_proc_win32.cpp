@@ -2,14 +2,14 @@
 // frame, painting shows the whole frame again, a display change builds everything
 // again for the new client area, destruction releases everything at once and ends
 // the message loop.
-#include "engine/saver_proc_win32.h"
+#include "win32/saver_proc_win32.h"
 
 #include <mmsystem.h>
 
-#include "engine/canvas_win32.h"
+#include "win32/canvas_win32.h"
 #include "engine/saver_setup.h"
-#include "host/default_saver_proc_win32.h"
-#include "settings/settings_store.h"
+#include "win32/default_saver_proc_win32.h"
+#include "win32/settings_store_win32.h"
 
 DWORD(WINAPI* saverSeedSource)() = timeGetTime;
 

@@ -1,5 +1,5 @@
 // The screen-saver command line: which mode to run, and the window handle it names.
-#include "host/command_line.h"
+#include "win32/command_line.h"
 
 static bool isSeparator(char c) { return c == ' ' || c == '-' || c == '/'; }
 

@@ -1,13 +1,13 @@
 // The screen-saver host's modes: the full-screen or preview window with its message
 // loop, and the settings dialog's modal run.
-#include "host/saver_host_win32.h"
+#include "win32/saver_host_win32.h"
 
 #include <mmsystem.h>
 
-#include "engine/saver_proc_win32.h"
-#include "host/default_saver_proc_win32.h"
-#include "resources/resource.h"
-#include "settings/config_dialog_win32.h"
+#include "win32/saver_proc_win32.h"
+#include "win32/default_saver_proc_win32.h"
+#include "win32/resources/resource.h"
+#include "win32/config_dialog_win32.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Where the canvas meets GDI: the palette object, the bitmap description, and the
 // presentation: each tick only the changed rectangles, the whole frame when painting.
-#include "engine/canvas_win32.h"
+#include "win32/canvas_win32.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 // The host's default procedure for the saver window: in full screen it hides the
 // cursor and closes the saver on any user input, loss of activation, suspend or
 // resume; a preview never closes on input.
-#include "host/default_saver_proc_win32.h"
+#include "win32/default_saver_proc_win32.h"
 
 #include <cstdlib>
 

@@ -2,8 +2,7 @@
 #include <windows.h>
 
 #include "settings/settings.h"
-#include "settings/settings_store.h"
-#include "settings/settings_store_win32.h"
+#include "win32/settings_store_win32.h"
 
 static const char settingsKeyPath[] = "Software\\Quorvane\\ScreenSaver\\Zintra";
 

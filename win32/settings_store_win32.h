@@ -1,4 +1,5 @@
-// Registry access under the settings store; tests use it against the real registry.
+// The settings record in the current user's registry, and the registry access under it
+// that tests use against the real registry.
 #pragma once
 #include <windows.h>
 
@@ -9,3 +10,6 @@ HKEY openSettingsKey(HKEY root, const char* path);
 // 1 when the value is a REG_DWORD that fits four bytes; value is written either way.
 int readDword(HKEY key, const char* name, uint32_t& value);
 LONG writeDword(HKEY key, const char* name, uint32_t value);
+
+void loadSettings();
+void saveSettings();

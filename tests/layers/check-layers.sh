@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The folders are layers: assets at the bottom, then settings, then engine, with the
+# front ends (win32, x11) on top. A file includes only its own folder and the layers
+# below it, and only the front ends name a platform header.
+set -u
+cd "${1:-$(dirname "$0")/../..}"
+status=0
+allowed() {
+  case $1 in
+    assets) echo "assets" ;;
+    settings) echo "settings assets" ;;
+    engine) echo "engine settings assets" ;;
+    win32) echo "win32 engine settings assets" ;;
+    x11) echo "x11 engine settings assets" ;;
+  esac
+}
+for layer in assets settings engine win32 x11; do
+  for file in $(find "$layer" -name "*.cpp" -o -name "*.h" | sort); do
+    while IFS= read -r included; do
+      top=${included%%/*}
+      [ "$top" = "$included" ] && continue  # a generated header beside the build, such as the version
+      case " $(allowed "$layer") " in
+        *" $top "*) ;;
+        *) echo "$file includes $included, a folder above or beside its layer"; status=1 ;;
+      esac
+    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+    if [ "$layer" != win32 ] && grep -n -i -E '#include *<(windows|commctrl|mmsystem|shellscalingapi)\.h>' "$file"; then
+      echo "$file names a Windows header outside win32/"; status=1
+    fi
+    if [ "$layer" != x11 ] && grep -n -E '#include *<X11/' "$file"; then
+      echo "$file names an X11 header outside x11/"; status=1
+    fi
+  done
+done
+[ $status -eq 0 ] && echo "layers: every include runs downwards"
+exit $status
