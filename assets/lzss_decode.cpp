@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "engine/scratch_heap.h"
 
 PackedImage packedImageFromBytes(const uint8_t* record)
 {
@@ -75,11 +74,6 @@ inline void copyReference(uint8_t* output, uint32_t n, uint32_t distance, uint32
 
 uint8_t* lzssDecode(const PackedImage& image, uint8_t* output)
 {
-    if (!output) {
-        output = static_cast<uint8_t*>(scratchAlloc(image.unpackedLength));
-        if (!output)
-            return nullptr;
-    }
     const uint8_t* stream = image.stream;
     const uint32_t end = image.packedLength;
     const uint32_t total = image.unpackedLength;

@@ -3,6 +3,6 @@
 #include <cstdint>
 #include "assets/packed_image.h"
 
-// Writes at most unpackedLength bytes into output, or into a new scratch block when
-// output is null. Returns the buffer written, or null when no block could be had.
+// Writes at most unpackedLength bytes into output, which the caller gives and which holds
+// that many. Returns output.
 uint8_t* lzssDecode(const PackedImage& image, uint8_t* output);

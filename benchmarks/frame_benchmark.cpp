@@ -13,21 +13,23 @@
 #include <vector>
 
 #include "assets/lzss_decode.h"
-#include "assets/picture_sheet.h"
+#include "assets/packed_image.h"
 #include "assets/sheet_layout.h"
-#include "engine/canvas.h"
-#include "engine/changed_area.h"
-#include "engine/saver_setup.h"
+#include "engine/saver.h"
 #include "tests/reference/plain_versions.h"
 #include "tests/reference/scene.h"
 #include "tools/pack/lzss_encode.h"
 
 namespace {
 
+// The sheet every benchmark's saver draws from, and the saver being timed.
+PictureSheet sharedSheet;
+Saver saver;
+
 void buildSaver(int32_t width, int32_t height, int32_t count, uint32_t trail)
 {
-    tearDownSaver();
-    if (!setUpScene(width, height, count, trail))
+    releaseSaver(saver);
+    if ((!sharedSheet.pixels && !unpackSheet(sharedSheet)) || !makeScene(saver, sharedSheet, width, height, count, trail))
         std::abort();
 }
 
@@ -45,18 +47,18 @@ std::vector<CellPlace> spreadCells(int count)
     std::vector<CellPlace> places;
     for (int k = 0; k < count; ++k)
         places.push_back(CellPlace{firstBandRow + cellHeight * (k % bandCount), (k / bandCount) % cellColumns,
-                                   int32_t(generator() % uint32_t(canvas.width - cellWidth + 1)),
-                                   int32_t(generator() % uint32_t(canvas.height - cellHeight + 1))});
+                                   int32_t(generator() % uint32_t(saver.canvas.width - cellWidth + 1)),
+                                   int32_t(generator() % uint32_t(saver.canvas.height - cellHeight + 1))});
     return places;
 }
 
 // A cell as 105 plain row copies, nothing transparent.
 void copyCellRows(const CellPlace& place)
 {
-    const uint8_t* source = pictureSheet + place.bandRow * sheetWidth + place.column * cellWidth;
-    uint8_t* target = canvas.framePixels + place.py * canvas.pitch + place.px;
+    const uint8_t* source = saver.sheet + place.bandRow * sheetWidth + place.column * cellWidth;
+    uint8_t* target = saver.canvas.framePixels + place.py * saver.canvas.pitch + place.px;
     for (int32_t row = 0; row < cellHeight; ++row)
-        std::memcpy(target + row * canvas.pitch, source + row * sheetWidth, cellWidth);
+        std::memcpy(target + row * saver.canvas.pitch, source + row * sheetWidth, cellWidth);
 }
 
 constexpr int blitCells = 60;
@@ -77,9 +79,9 @@ void cellBlits(benchmark::State& state)
     buildSaver(1920, 1080, 1, 0);
     const std::vector<CellPlace> places = spreadCells(blitCells);
     for (auto _ : state) {
-        startTickAreas();
+        startTickAreas(saver.changes);
         for (const CellPlace& place : places)
-            blitCell(place.bandRow, place.column, place.px, place.py);
+            blitCell(saver, place.bandRow, place.column, place.px, place.py);
         benchmark::ClobberMemory();
     }
 }
@@ -90,7 +92,7 @@ void fullCopyAndPlainCells(benchmark::State& state)
     buildSaver(int32_t(state.range(0)), int32_t(state.range(1)), 20, 1);
     const std::vector<CellPlace> places = spreadCells(4 * 20);
     for (auto _ : state) {
-        std::memcpy(canvas.framePixels, canvas.background, size_t(canvas.pitch) * size_t(canvas.height));
+        std::memcpy(saver.canvas.framePixels, saver.canvas.background, size_t(saver.canvas.pitch) * size_t(saver.canvas.height));
         for (const CellPlace& place : places)
             copyCellRows(place);
         benchmark::ClobberMemory();
@@ -102,9 +104,9 @@ void trailTick(benchmark::State& state)
     buildSaver(int32_t(state.range(0)), int32_t(state.range(1)), 20, 1);
     for (auto _ : state) {
         // The portable part of a tick: the picture and the rectangles to present.
-        composeFrame();
+        composeNextFrame(saver);
         const ChangedRect* rects = nullptr;
-        benchmark::DoNotOptimize(changedRects(&rects));
+        benchmark::DoNotOptimize(changedFrameRects(saver, &rects));
         benchmark::ClobberMemory();
     }
 }
@@ -144,15 +146,18 @@ void packSheet(benchmark::State& state)
     state.counters["bytes"] = double(packed);
 }
 
-// Creation's portable work: everything from the seed to the painted background.
+// Creation's portable work as a saver window's first creation does it: the sheet
+// unpacked, then everything from the seed to the painted background.
 void creation(benchmark::State& state)
 {
-    tearDownSaver();
+    releaseSaver(saver);
+    PictureSheet sheet = {};
     for (auto _ : state) {
-        if (!setUpScene(int32_t(state.range(0)), int32_t(state.range(1)), 20, 1))
+        if (!unpackSheet(sheet) || !makeScene(saver, sheet, int32_t(state.range(0)), int32_t(state.range(1)), 20, 1))
             std::abort();
         state.PauseTiming();
-        tearDownSaver();
+        releaseSaver(saver);
+        releaseSheet(sheet);
         state.ResumeTiming();
     }
 }

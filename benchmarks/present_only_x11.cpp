@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/saver_setup.h"
+#include "engine/saver.h"
 #include "settings/settings.h"
 #include "x11/frame_clock.h"
 #include "x11/hack_options.h"
@@ -23,9 +23,13 @@ int main()
     std::signal(SIGTERM, requestEnd);
     std::signal(SIGINT, requestEnd);
     std::string message;
+    Settings settings;
     setDefaultSettings(settings);
-    if (!openHackWindow({drawRootWindow, 0}, "", message) || !setUpSaver(1, hackWindow.width, hackWindow.height) ||
-        !createPresentation(message)) {
+    PictureSheet sheet = {};
+    Saver saver = {};
+    if (!openHackWindow({drawRootWindow, 0}, "", message) || !unpackSheet(sheet) ||
+        !makeSaver(saver, sheet, settings, 1, hackWindow.width, hackWindow.height) ||
+        !createPresentation(saver, message)) {
         std::fprintf(stderr, "present_only_x11: %s\n", message.empty() ? "no memory" : message.c_str());
         return 1;
     }
@@ -35,11 +39,12 @@ int main()
             waitUntil(due, ConnectionNumber(hackWindow.display));
             continue;
         }
-        presentWholeFrame();
+        presentWholeFrame(saver);
         due = nextFrameDue(due, steadyNowNs());
     }
     destroyPresentation();
-    tearDownSaver();
+    releaseSaver(saver);
+    releaseSheet(sheet);
     closeHackWindow();
     return 0;
 }

@@ -1,13 +1,13 @@
 # The portable core: knows nothing of Windows, built natively and for the saver.
 set(ZINTRA_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/assets/lzss_decode.cpp
-  ${CMAKE_SOURCE_DIR}/assets/picture_sheet.cpp
   ${CMAKE_SOURCE_DIR}/assets/sheet_layout.cpp
   ${CMAKE_SOURCE_DIR}/engine/actors.cpp
   ${CMAKE_SOURCE_DIR}/engine/canvas.cpp
   ${CMAKE_SOURCE_DIR}/engine/changed_area.cpp
   ${CMAKE_SOURCE_DIR}/engine/random_source.cpp
-  ${CMAKE_SOURCE_DIR}/engine/saver_setup.cpp
+  ${CMAKE_SOURCE_DIR}/engine/picture_sheet.cpp
+  ${CMAKE_SOURCE_DIR}/engine/saver.cpp
   ${CMAKE_SOURCE_DIR}/settings/numbers_from_text.cpp
   ${CMAKE_SOURCE_DIR}/settings/settings.cpp
 )

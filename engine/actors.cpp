@@ -3,16 +3,12 @@
 
 #include "assets/picture_kind.h"
 #include "assets/sheet_layout.h"
-#include "engine/canvas.h"
 #include "engine/random_source.h"
+#include "engine/saver.h"
 #include "engine/scratch_heap.h"
 #include "settings/settings.h"
 
-Actor* actors = nullptr;
-int32_t enabledKindCount = 0;
-
 namespace {
-constexpr int32_t trailSlots = 16;
 
 // Afterimages in drawing order: oldest (darkest column) first.
 struct TrailImage {
@@ -21,8 +17,8 @@ struct TrailImage {
 };
 constexpr TrailImage trailImages[3] = {{12, 3}, {8, 2}, {4, 1}};
 
-float horizontalMagnitude() { return speedMagnitude(rollRandom() % 40); }
-float verticalMagnitude() { return speedMagnitude(rollRandom() % 30); }
+float horizontalMagnitude(RandomSource& random) { return speedMagnitude(rollRandom(random) % 40); }
+float verticalMagnitude(RandomSource& random) { return speedMagnitude(rollRandom(random) % 30); }
 
 int32_t bandRowOf(const Actor& a)
 {
@@ -36,15 +32,16 @@ float speedMagnitude(int32_t t)
     return float(1.0 - double(t) * double(-0.2f));
 }
 
-int32_t pickKind()
+int32_t pickKind(Saver& saver)
 {
-    const int32_t roll = rollRandom();
+    const int32_t roll = rollRandom(saver.random);
+    const int32_t enabledKindCount = saver.enabledKindCount;
     // Validated settings always enable a kind; without one the walk's own answer is Crest.
     if (enabledKindCount <= 0)
         return Crest;
     int32_t n = roll % enabledKindCount;
     for (int32_t kind = 0; kind < pictureKindCount; ++kind) {
-        if (settings.kindEnabled[kind] == 0)
+        if (saver.settings.kindEnabled[kind] == 0)
             continue;
         if (n == 0)
             return kind;
@@ -53,26 +50,28 @@ int32_t pickKind()
     return Crest;
 }
 
-int initActors()
+int initActors(Saver& saver)
 {
-    enabledKindCount = countEnabledKinds(settings);
-    actors = static_cast<Actor*>(scratchAlloc(uint32_t(sizeof(Actor)) * uint32_t(settings.objNum)));
-    if (!actors)
+    const int32_t count = saver.settings.objNum;
+    saver.enabledKindCount = countEnabledKinds(saver.settings);
+    saver.actors = static_cast<Actor*>(scratchAlloc(saver.heap, uint32_t(sizeof(Actor)) * uint32_t(count)));
+    if (!saver.actors)
         return 0;
-    const int32_t xRange = canvas.width - cellWidth;
-    const int32_t yRange = canvas.height - cellHeight;
-    for (int32_t i = 0; i < settings.objNum; ++i) {
-        Actor& a = actors[i];
-        a.kind = pickKind();
+    RandomSource& random = saver.random;
+    const int32_t xRange = saver.canvas.width - cellWidth;
+    const int32_t yRange = saver.canvas.height - cellHeight;
+    for (int32_t i = 0; i < count; ++i) {
+        Actor& a = saver.actors[i];
+        a.kind = pickKind(saver);
         if (a.kind == Crest)
-            a.crestVariant = rollRandom() % 4;
-        a.x = float(rollRandom() % xRange);
-        a.y = float(rollRandom() % yRange);
-        a.vx = horizontalMagnitude();
-        if (rollRandom() & 1)
+            a.crestVariant = rollRandom(random) % 4;
+        a.x = float(rollRandom(random) % xRange);
+        a.y = float(rollRandom(random) % yRange);
+        a.vx = horizontalMagnitude(random);
+        if (rollRandom(random) & 1)
             a.vx = -a.vx;
-        a.vy = verticalMagnitude();
-        if (rollRandom() & 1)
+        a.vy = verticalMagnitude(random);
+        if (rollRandom(random) & 1)
             a.vy = -a.vy;
         for (int32_t k = 0; k < trailSlots; ++k) {
             a.trailX[k] = a.x;
@@ -83,11 +82,12 @@ int initActors()
     return 1;
 }
 
-void stepActor(int32_t index)
+void stepActor(Saver& saver, int32_t index)
 {
-    Actor& a = actors[index];
-    const int32_t right = canvas.width - cellWidth;
-    const int32_t bottom = canvas.height - cellHeight;
+    Actor& a = saver.actors[index];
+    RandomSource& random = saver.random;
+    const int32_t right = saver.canvas.width - cellWidth;
+    const int32_t bottom = saver.canvas.height - cellHeight;
 
     // Both sums are exact in double; each is rounded once on store.
     const double sx = double(a.x) + double(a.vx);
@@ -99,35 +99,35 @@ void stepActor(int32_t index)
     // The right edge tests the exact sum, so a sum that only rounds up to the edge
     // is stored there and bounces one step later.
     if (sx >= double(right)) {
-        a.vx = -horizontalMagnitude();
+        a.vx = -horizontalMagnitude(random);
         a.x = float(right);
         bounced = true;
     }
     if (a.x < 0.0f) {
         a.x = 0.0f;
-        a.vx = horizontalMagnitude();
+        a.vx = horizontalMagnitude(random);
         bounced = true;
     }
     // The bottom edge tests the stored value, so a sum rounding onto it bounces at once.
     if (a.y >= float(bottom)) {
-        a.vy = -verticalMagnitude();
+        a.vy = -verticalMagnitude(random);
         a.y = float(bottom);
         bounced = true;
     }
     if (a.y < 0.0f) {
         a.y = 0.0f;
-        a.vy = verticalMagnitude();
+        a.vy = verticalMagnitude(random);
         bounced = true;
     }
 
     if (bounced) {
-        a.kind = pickKind();
+        a.kind = pickKind(saver);
         if (a.kind == Crest)
-            a.crestVariant = rollRandom() % 4;
+            a.crestVariant = rollRandom(random) % 4;
     }
 
     const int32_t bandRow = bandRowOf(a);
-    if (settings.mirage) {
+    if (saver.settings.mirage) {
         a.trailX[a.trailIndex] = a.x;
         a.trailY[a.trailIndex] = a.y;
         a.trailIndex = (a.trailIndex + 1) % trailSlots;
@@ -135,8 +135,8 @@ void stepActor(int32_t index)
             int32_t e = a.trailIndex - image.lag;
             if (e < 0)
                 e += trailSlots;
-            blitCell(bandRow, image.column, int32_t(a.trailX[e]), int32_t(a.trailY[e]));
+            blitCell(saver, bandRow, image.column, int32_t(a.trailX[e]), int32_t(a.trailY[e]));
         }
     }
-    blitCell(bandRow, 0, int32_t(a.x), int32_t(a.y));
+    blitCell(saver, bandRow, 0, int32_t(a.x), int32_t(a.y));
 }

@@ -2,6 +2,11 @@
 #pragma once
 #include <cstdint>
 
+struct Saver;
+
+// Slots of an actor's ring of past positions; the afterimages lag 4, 8 and 12 behind.
+constexpr int32_t trailSlots = 16;
+
 struct Actor {
     float x;
     float y;
@@ -9,18 +14,15 @@ struct Actor {
     float vy;
     int32_t kind;
     int32_t crestVariant;
-    float trailX[16];
-    float trailY[16];
+    float trailX[trailSlots];
+    float trailY[trailSlots];
     int32_t trailIndex;
 };
 
-extern Actor* actors;
-extern int32_t enabledKindCount;
-
 // Magnitude 1 - t * (-0.2f), rounded once to single precision.
 float speedMagnitude(int32_t t);
-// The (n+1)-th enabled kind for n = rollRandom() mod enabledKindCount.
-int32_t pickKind();
-// Places objNum actors; returns 0 when the actor array could not be had.
-int initActors();
-void stepActor(int32_t index);
+// The (n+1)-th enabled kind for n = rollRandom() mod the number of enabled kinds.
+int32_t pickKind(Saver& saver);
+// Places the instance's actors; returns 0 when the actor array could not be had.
+int initActors(Saver& saver);
+void stepActor(Saver& saver, int32_t index);

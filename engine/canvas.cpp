@@ -3,29 +3,13 @@
 
 #include <cstring>
 
-#include "assets/palette_table.h"
-#include "assets/picture_sheet.h"
 #include "assets/sheet_layout.h"
 #include "engine/actors.h"
 #include "engine/changed_area.h"
+#include "engine/saver.h"
 #include "engine/scratch_heap.h"
-#include "settings/settings.h"
 
-Canvas canvas;
-
-static void storeLe32(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = uint8_t(value >> (8 * i));
-}
-
-static void storeLe16(uint8_t* at, uint16_t value)
-{
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-}
-
-void sizeCanvasForClient(int32_t clientWidth, int32_t clientHeight)
+void sizeCanvasForClient(Canvas& canvas, int32_t clientWidth, int32_t clientHeight)
 {
     canvas.clientWidth = clientWidth;
     canvas.clientHeight = clientHeight;
@@ -41,77 +25,45 @@ void sizeCanvasForClient(int32_t clientWidth, int32_t clientHeight)
     canvas.pitch = pitch <= INT32_MAX ? int32_t(pitch) : 0;  // 0: no buffer can be sized
 }
 
-int canvasFitsBlocks()
+int canvasFitsBlocks(const Canvas& canvas)
 {
     return canvas.pitch > 0 && canvas.height > 0 &&
            uint64_t(canvas.pitch) * uint64_t(canvas.height) <= largestCanvasBytes;
 }
 
-int buildPaletteRecord(const uint8_t* table)
+void paletteFromTable(const uint8_t* table, uint8_t palette[256][3])
 {
-    canvas.paletteRecord = static_cast<PaletteRecord*>(scratchAlloc(sizeof(PaletteRecord)));
-    if (!canvas.paletteRecord)
-        return 0;
-    canvas.paletteRecord->version = 0x300;
-    canvas.paletteRecord->entryCount = 256;
-    std::memcpy(canvas.paletteRecord->entries, table, sizeof canvas.paletteRecord->entries);
-    // Black is the fill colour whatever the table says; the flags byte stays as copied.
-    canvas.paletteRecord->entries[255][0] = 0;
-    canvas.paletteRecord->entries[255][1] = 0;
-    canvas.paletteRecord->entries[255][2] = 0;
-    return 1;
+    for (int k = 0; k < 256; ++k)
+        for (int c = 0; c < 3; ++c)
+            palette[k][c] = table[4 * k + c];
+    // Black is the fill colour whatever the table says.
+    palette[255][0] = palette[255][1] = palette[255][2] = 0;
 }
 
-int allocFrameBlock()
+int allocFrame(Canvas& canvas, ScratchHeap& heap)
 {
-    canvas.frameBlock = nullptr;
     canvas.framePixels = nullptr;
-    if (!canvasFitsBlocks())
+    if (!canvasFitsBlocks(canvas))
         return 0;
-    const uint32_t pixels = uint32_t(canvas.pitch) * uint32_t(canvas.height);
-    canvas.frameBlock = static_cast<uint8_t*>(scratchAlloc(pixels + frameHeaderBytes));
-    canvas.framePixels = canvas.frameBlock ? canvas.frameBlock + frameHeaderBytes : nullptr;
-    return canvas.frameBlock != nullptr;
+    canvas.framePixels = static_cast<uint8_t*>(scratchAlloc(heap, uint32_t(canvas.pitch) * uint32_t(canvas.height)));
+    return canvas.framePixels != nullptr;
 }
 
-void fillFrameHeader(uint8_t* header)
-{
-    std::memset(header, 0, 40);
-    storeLe32(header + 0, 40);                                     // biSize
-    storeLe32(header + 4, uint32_t(canvas.width));                 // biWidth
-    storeLe32(header + 8, uint32_t(-canvas.height));               // biHeight: top row first
-    storeLe16(header + 12, 1);                                     // biPlanes
-    storeLe16(header + 14, 8);                                     // biBitCount
-    storeLe32(header + 16, 0);                                     // BI_RGB
-    storeLe32(header + 20, uint32_t(canvas.pitch * canvas.height));  // biSizeImage, padded rows
-}
-
-void fillColourTable()
-{
-    uint8_t* table = canvas.frameBlock + 40;
-    for (int k = 0; k < 256; ++k) {
-        table[4 * k + 0] = canvas.paletteRecord->entries[k][2];
-        table[4 * k + 1] = canvas.paletteRecord->entries[k][1];
-        table[4 * k + 2] = canvas.paletteRecord->entries[k][0];
-    }
-}
-
-int paintBackground()
+int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t dispLogo)
 {
     canvas.background = nullptr;
-    if (!canvasFitsBlocks())
+    if (!canvasFitsBlocks(canvas))
         return 0;
     const uint32_t size = uint32_t(canvas.pitch) * uint32_t(canvas.height);
-    canvas.background = static_cast<uint8_t*>(scratchAlloc(size));
+    canvas.background = static_cast<uint8_t*>(scratchAlloc(heap, size));
     if (!canvas.background)
         return 0;
-    std::memset(canvas.background, pictureSheet[0], size);
-    if (settings.dispLogo) {
+    std::memset(canvas.background, sheet[0], size);
+    if (dispLogo) {
         const int32_t x0 = (canvas.width - logoWidth) / 2;
         const int32_t y0 = (canvas.height - logoHeight) / 2;
         for (int32_t r = 0; r < logoHeight; ++r)
-            std::memcpy(canvas.background + (y0 + r) * canvas.pitch + x0, pictureSheet + r * sheetWidth,
-                        logoWidth);
+            std::memcpy(canvas.background + (y0 + r) * canvas.pitch + x0, sheet + r * sheetWidth, logoWidth);
     }
     return 1;
 }
@@ -129,12 +81,12 @@ inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source
 }
 }  // namespace
 
-void blitCell(int32_t bandRow, int32_t column, int32_t px, int32_t py)
+void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
-    noteDrawnShape(bandRow, column, px, py);
-    const int32_t pitch = canvas.pitch;
-    const uint8_t* source = pictureSheet + bandRow * sheetWidth + column * cellWidth;
-    uint8_t* target = canvas.framePixels + py * pitch + px;
+    noteDrawnShape(saver.changes, bandRow, column, px, py);
+    const int32_t pitch = saver.canvas.pitch;
+    const uint8_t* source = saver.sheet + bandRow * sheetWidth + column * cellWidth;
+    uint8_t* target = saver.canvas.framePixels + py * pitch + px;
     for (int32_t row = 0; row < cellHeight; ++row) {
         blitRow(target, source);
         source += sheetWidth;
@@ -142,10 +94,11 @@ void blitCell(int32_t bandRow, int32_t column, int32_t px, int32_t py)
     }
 }
 
-void composeFrame()
+void composeFrame(Saver& saver)
 {
-    startTickAreas();
+    startTickAreas(saver.changes);
+    const Canvas& canvas = saver.canvas;
     std::memcpy(canvas.framePixels, canvas.background, size_t(canvas.pitch) * size_t(canvas.height));
-    for (int32_t i = 0; i < settings.objNum; ++i)
-        stepActor(i);
+    for (int32_t i = 0; i < saver.settings.objNum; ++i)
+        stepActor(saver, i);
 }

@@ -5,21 +5,8 @@
 #include <algorithm>
 
 #include "assets/sheet_layout.h"
-#include "engine/canvas.h"
 
 namespace {
-
-struct DrawnCells {
-    ChangedRect cells[maxDrawnCells];
-    int32_t count;
-    bool overflowed;  // more cells than room: treat the whole canvas as drawn
-};
-
-DrawnCells drawn[2];
-int32_t current = 0;
-bool wholeFrame = true;
-ChangedRect merged[2 * maxDrawnCells];
-int32_t mergedCount = 0;
 
 bool nearlyTouch(const ChangedRect& a, const ChangedRect& b)
 {
@@ -29,8 +16,10 @@ bool nearlyTouch(const ChangedRect& a, const ChangedRect& b)
 
 // Grows r by every merged rectangle it nearly touches, so the list stays one of
 // rectangles that are pairwise apart.
-void addMerged(ChangedRect r)
+void addMerged(ChangedArea& area, ChangedRect r)
 {
+    ChangedRect* merged = area.merged;
+    int32_t& mergedCount = area.mergedCount;
     for (int32_t k = 0; k < mergedCount;) {
         if (nearlyTouch(r, merged[k])) {
             r.left = std::min(r.left, merged[k].left);
@@ -48,26 +37,27 @@ void addMerged(ChangedRect r)
 
 }  // namespace
 
-void resetChangedAreas()
+void resetChangedAreas(ChangedArea& area)
 {
-    drawn[0] = DrawnCells{};
-    drawn[1] = DrawnCells{};
-    mergedCount = 0;
-    wholeFrame = true;
+    area.drawn[0] = DrawnCells{};
+    area.drawn[1] = DrawnCells{};
+    area.current = 0;
+    area.mergedCount = 0;
+    area.wholeFrame = true;
 }
 
-void markWholeFrameChanged() { wholeFrame = true; }
+void markWholeFrameChanged(ChangedArea& area) { area.wholeFrame = true; }
 
-void startTickAreas()
+void startTickAreas(ChangedArea& area)
 {
-    current ^= 1;
-    drawn[current].count = 0;
-    drawn[current].overflowed = false;
+    area.current ^= 1;
+    area.drawn[area.current].count = 0;
+    area.drawn[area.current].overflowed = false;
 }
 
-void noteDrawnBox(const ChangedRect& box)
+void noteDrawnBox(ChangedArea& area, const ChangedRect& box)
 {
-    DrawnCells& cells = drawn[current];
+    DrawnCells& cells = area.drawn[area.current];
     if (cells.count == maxDrawnCells) {
         cells.overflowed = true;
         return;
@@ -75,24 +65,24 @@ void noteDrawnBox(const ChangedRect& box)
     cells.cells[cells.count++] = box;
 }
 
-void noteDrawnShape(int32_t bandRow, int32_t column, int32_t px, int32_t py)
+void noteDrawnShape(ChangedArea& area, int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
     const CellBox& box = cellDrawnBox[(bandRow - firstBandRow) / cellHeight][column];
     if (box.left < box.right)
-        noteDrawnBox(ChangedRect{px + box.left, py + box.top, px + box.right, py + box.bottom});
+        noteDrawnBox(area, ChangedRect{px + box.left, py + box.top, px + box.right, py + box.bottom});
 }
 
-int32_t changedRects(const ChangedRect** rects)
+int32_t changedRects(ChangedArea& area, int32_t width, int32_t height, const ChangedRect** rects)
 {
-    mergedCount = 0;
-    if (wholeFrame || drawn[0].overflowed || drawn[1].overflowed) {
-        wholeFrame = false;
-        merged[mergedCount++] = ChangedRect{0, 0, canvas.width, canvas.height};
+    area.mergedCount = 0;
+    if (area.wholeFrame || area.drawn[0].overflowed || area.drawn[1].overflowed) {
+        area.wholeFrame = false;
+        area.merged[area.mergedCount++] = ChangedRect{0, 0, width, height};
     } else {
-        for (const DrawnCells& cells : drawn)
+        for (const DrawnCells& cells : area.drawn)
             for (int32_t i = 0; i < cells.count; ++i)
-                addMerged(cells.cells[i]);
+                addMerged(area, cells.cells[i]);
     }
-    *rects = merged;
-    return mergedCount;
+    *rects = area.merged;
+    return area.mergedCount;
 }

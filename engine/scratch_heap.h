@@ -1,13 +1,19 @@
-// The one private heap that every engine buffer comes from; it is destroyed whole.
+// A private heap that an engine's buffers come from; it is destroyed whole. Each saver
+// instance and the shared sheet own one.
 #pragma once
 #include <cstdint>
+
+// What the heap is on its platform: a heap handle, or the chain of blocks taken so far.
+struct ScratchHeap {
+    void* state;
+};
 
 // A request for n bytes gets the smallest multiple of 32 strictly above n.
 inline uint32_t scratchBlockSize(uint32_t n) { return (n + 32u) & ~31u; }
 
-// Returns 1 when a heap exists afterwards, 0 when every attempt failed.
-int createScratchHeap();
-// A zero-filled block of scratchBlockSize(n) bytes, or null.
-void* scratchAlloc(uint32_t n);
+// Returns 1 when the heap exists afterwards, 0 when every attempt failed.
+int createScratchHeap(ScratchHeap& heap);
+// A zero-filled block of scratchBlockSize(n) bytes, or null; makes the heap if need be.
+void* scratchAlloc(ScratchHeap& heap, uint32_t n);
 // Releases the heap and every block taken from it; harmless without a heap.
-void destroyScratchHeap();
+void destroyScratchHeap(ScratchHeap& heap);

@@ -1,5 +1,5 @@
-// The scratch heap for builds without the platform heap (tools and native tests):
-// a chain of blocks that goes in one call, so the engine's lifetime rules still hold.
+// The scratch heap for builds without the platform heap (tools, tests and the X11 front
+// end): a chain of blocks that goes in one call, so the engine's lifetime rules still hold.
 #include <cstdlib>
 
 #include "engine/scratch_heap.h"
@@ -8,37 +8,39 @@ namespace {
 struct BlockHeader {
     BlockHeader* next;
 };
-bool heapExists = false;
-BlockHeader* blocks = nullptr;
+// A heap with no block yet still has to be told apart from no heap.
+BlockHeader emptyChain;
 }  // namespace
 
-int createScratchHeap()
+int createScratchHeap(ScratchHeap& heap)
 {
-    heapExists = true;
+    if (!heap.state)
+        heap.state = &emptyChain;
     return 1;
 }
 
-void* scratchAlloc(uint32_t n)
+void* scratchAlloc(ScratchHeap& heap, uint32_t n)
 {
-    if (!heapExists)
-        createScratchHeap();
+    (void)createScratchHeap(heap);
     const uint32_t size = scratchBlockSize(n);
     // calloc leaves fresh pages of large blocks untouched: the frame is written whole by
     // the first tick, so creation need not fault it in just to write zeros.
     auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + size));
     if (!header)
         return nullptr;
-    header->next = blocks;
-    blocks = header;
+    auto* chain = static_cast<BlockHeader*>(heap.state);
+    header->next = chain == &emptyChain ? nullptr : chain;
+    heap.state = header;
     return header + 1;
 }
 
-void destroyScratchHeap()
+void destroyScratchHeap(ScratchHeap& heap)
 {
-    while (blocks) {
-        BlockHeader* next = blocks->next;
-        std::free(blocks);
-        blocks = next;
+    auto* block = static_cast<BlockHeader*>(heap.state);
+    while (block && block != &emptyChain) {
+        BlockHeader* next = block->next;
+        std::free(block);
+        block = next;
     }
-    heapExists = false;
+    heap.state = nullptr;
 }

@@ -19,9 +19,6 @@ struct Settings {
     uint32_t dispLogo;
 };
 
-// The one record of the process.
-extern Settings settings;
-
 // Flag i of the thirteen: kindEnabled[0..11], then allKinds.
 uint32_t& kindFlag(Settings& s, int i);
 uint32_t kindFlag(const Settings& s, int i);

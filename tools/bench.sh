@@ -18,7 +18,7 @@ echo "Timing the engine against its baselines (details in $build/frame_benchmark
 
 # The saver's own blitCell, as mingw compiled it: whole 16-byte compares, or none.
 compares=$(x86_64-w64-mingw32-objdump -d --no-show-raw-insn "$build/windows/libzintra_core.a" |
-  awk '/<_Z8blitCelliiii>:/,/^$/' | grep -c pcmpeqb || true)
+  awk '/<_Z8blitCellR5Saveriiii>:/,/^$/' | grep -c pcmpeqb || true)
 printf 'blitCell in the Windows build: 16-byte compares per row\t%s\tvectorized\t%s\n' "$compares" \
   "$([ "$compares" -gt 0 ] && echo yes || echo NO)" >>"$rows"
 

@@ -1,19 +1,33 @@
-// Where the canvas meets GDI: the palette object, the bitmap description, and the
+// Where a saver's frame meets GDI: the palette object, the bitmap description, and the
 // presentation of each tick and of each paint.
 #pragma once
 #include <windows.h>
 
-// The platform's half of the canvas, once its blocks exist: the logical palette and
-// the bitmap description completed by the device.
-void createCanvas(HWND window);
+#include "engine/saver.h"
+
+// The frame as GDI reads it: a top-down 8-bit bitmap with the saver's colours.
+struct FrameBitmap {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+};
+
+// The platform's half of one saver instance.
+struct GdiCanvas {
+    HPALETTE palette;    // made from the saver's colours, for 256-colour displays
+    FrameBitmap bitmap;  // describes the whole frame
+    bool frameComposed;  // a tick has put a frame into the saver since this was made
+};
+
+// Makes the logical palette and the bitmap description, completed by the device.
+void createCanvas(GdiCanvas& gdi, const Saver& saver, HWND window);
 // Deletes the logical palette, first taking it out of the window's device context.
-void releaseCanvas(HWND window);
+void releaseCanvas(GdiCanvas& gdi, HWND window);
 // One tick: composes the frame and presents it.
-void renderFrame(HWND window);
+void renderFrame(GdiCanvas& gdi, Saver& saver, HWND window);
 // The tick's presentation: one to one, the rectangles that changed since the last
 // tick; stretched, the whole canvas. Returns false when a blit failed.
-bool presentFrame(HDC deviceContext);
+bool presentFrame(GdiCanvas& gdi, Saver& saver, HDC deviceContext);
 // The whole frame, for a window that has lost what it showed.
-void presentWholeFrame(HDC deviceContext);
+void presentWholeFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext);
 // WM_PAINT: the whole frame once a tick has made one, else only the validation.
-void paintWindow(HWND window);
+void paintWindow(GdiCanvas& gdi, const Saver& saver, HWND window);

@@ -6,27 +6,39 @@
 
 #include <mmsystem.h>
 
-#include "win32/canvas_win32.h"
-#include "engine/saver_setup.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/settings_store_win32.h"
 
+RunningSaver runningSaver;
 DWORD(WINAPI* saverSeedSource)() = timeGetTime;
+
+// Releases the instance and the sheet; harmless when nothing was made.
+static void releaseEverything(HWND window)
+{
+    releaseCanvas(runningSaver.gdi, window);
+    releaseSaver(runningSaver.saver);
+    releaseSheet(runningSaver.sheet);
+}
 
 // The engine half of creation, for the client area the window has now.
 static int buildForClientArea(HWND window)
 {
     RECT client = {};
     (void)GetClientRect(window, &client);
-    if (!setUpSaver(saverSeedSource(), client.right - client.left, client.bottom - client.top))
+    RunningSaver& w = runningSaver;
+    if ((!w.sheet.pixels && !unpackSheet(w.sheet)) ||
+        !makeSaver(w.saver, w.sheet, w.settings, saverSeedSource(), client.right - client.left,
+                   client.bottom - client.top)) {
+        releaseEverything(window);
         return 0;
-    createCanvas(window);
+    }
+    createCanvas(w.gdi, w.saver, window);
     return 1;
 }
 
 int initSaver(HWND window)
 {
-    loadSettings();
+    loadSettings(runningSaver.settings);
     if (!buildForClientArea(window))
         return 0;
     (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
@@ -35,8 +47,8 @@ int initSaver(HWND window)
 
 int rebuildSaver(HWND window)
 {
-    releaseCanvas(window);
-    tearDownSaver();
+    releaseCanvas(runningSaver.gdi, window);
+    releaseSaver(runningSaver.saver);
     if (buildForClientArea(window))
         return 1;
     (void)KillTimer(window, frameTimerId);
@@ -46,8 +58,7 @@ int rebuildSaver(HWND window)
 void destroySaver(HWND window)
 {
     (void)KillTimer(window, frameTimerId);
-    releaseCanvas(window);
-    tearDownSaver();
+    releaseEverything(window);
     PostQuitMessage(0);
 }
 
@@ -60,12 +71,12 @@ LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         destroySaver(window);
         return 0;
     case WM_TIMER:
-        renderFrame(window);
+        renderFrame(runningSaver.gdi, runningSaver.saver, window);
         return 0;
     case WM_PAINT:
         // Whatever covered the window took its pixels there; a tick only sends what
         // changed, so painting sends the whole frame.
-        paintWindow(window);
+        paintWindow(runningSaver.gdi, runningSaver.saver, window);
         return 0;
     case WM_DISPLAYCHANGE:
         return rebuildSaver(window) ? 0 : -1;

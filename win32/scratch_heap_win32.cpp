@@ -5,32 +5,30 @@
 
 #include "engine/scratch_heap.h"
 
-static HANDLE scratchHeap = nullptr;
-
-int createScratchHeap()
+int createScratchHeap(ScratchHeap& heap)
 {
-    for (int attempt = 0; attempt < 128 && !scratchHeap; ++attempt)
-        scratchHeap = HeapCreate(0, 1048576, 0);
-    return scratchHeap != nullptr;
+    for (int attempt = 0; attempt < 128 && !heap.state; ++attempt)
+        heap.state = HeapCreate(0, 1048576, 0);
+    return heap.state != nullptr;
 }
 
-void* scratchAlloc(uint32_t n)
+void* scratchAlloc(ScratchHeap& heap, uint32_t n)
 {
-    if (!scratchHeap)
-        (void)createScratchHeap();  // a failure shows as a null block below
-    if (!scratchHeap)
+    if (!heap.state)
+        (void)createScratchHeap(heap);  // a failure shows as a null block below
+    if (!heap.state)
         return nullptr;
     const uint32_t size = scratchBlockSize(n);
-    void* block = HeapAlloc(scratchHeap, 0, size);
+    void* block = HeapAlloc(heap.state, 0, size);
     if (block)
         std::memset(block, 0, size);
     return block;
 }
 
-void destroyScratchHeap()
+void destroyScratchHeap(ScratchHeap& heap)
 {
-    if (!scratchHeap)
+    if (!heap.state)
         return;
-    (void)HeapDestroy(scratchHeap);
-    scratchHeap = nullptr;
+    (void)HeapDestroy(heap.state);
+    heap.state = nullptr;
 }

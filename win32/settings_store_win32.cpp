@@ -29,7 +29,7 @@ LONG writeDword(HKEY key, const char* name, uint32_t value)
     return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
-void loadSettings()
+void loadSettings(Settings& settings)
 {
     setDefaultSettings(settings);
     HKEY key = openSettingsKey(HKEY_CURRENT_USER, settingsKeyPath);
@@ -48,7 +48,7 @@ void loadSettings()
     (void)RegCloseKey(key);
 }
 
-void saveSettings()
+void saveSettings(const Settings& settings)
 {
     HKEY key = openSettingsKey(HKEY_CURRENT_USER, settingsKeyPath);
     if (!key)

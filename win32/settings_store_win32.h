@@ -11,5 +11,8 @@ HKEY openSettingsKey(HKEY root, const char* path);
 int readDword(HKEY key, const char* name, uint32_t& value);
 LONG writeDword(HKEY key, const char* name, uint32_t value);
 
-void loadSettings();
-void saveSettings();
+#include "settings/settings.h"
+
+// The stored choices, validated; the defaults where the key or a value is missing.
+void loadSettings(Settings& s);
+void saveSettings(const Settings& s);

@@ -48,7 +48,7 @@ void copyRowNative32(const uint8_t* __restrict source, const uint32_t* __restric
 
 }  // namespace
 
-int buildPixelTable(const uint8_t entries[256][4], const PixelLayout& layout, uint32_t table[256])
+int buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256])
 {
     if (layout.bytesPerPixel != 3 && layout.bytesPerPixel != 4)
         return 0;
@@ -63,7 +63,7 @@ int buildPixelTable(const uint8_t entries[256][4], const PixelLayout& layout, ui
     for (int i = 0; i < 256; ++i) {
         uint32_t value = layout.opaqueBits;
         for (int c = 0; c < 3; ++c)
-            value |= scaleComponent(entries[i][c], shift[c], bits[c]);
+            value |= scaleComponent(palette[i][c], shift[c], bits[c]);
         table[i] = value;
     }
     return 1;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/changed_area.h"
+#include "engine/saver.h"
 
 // How the visual's image stores a pixel.
 struct PixelLayout {
@@ -15,17 +16,10 @@ struct PixelLayout {
     uint32_t opaqueBits;  // set in every pixel: the alpha of a 32-bit visual, so it shows
 };
 
-// The palette's 256 entries (red, green, blue, flags) as pixel values for the layout.
+// The palette's 256 colours (red, green, blue) as pixel values for the layout.
 // Returns 0, table untouched, when the layout is not one this front end writes: 3 or 4
 // bytes a pixel, each mask one contiguous run of bits inside the pixel.
-int buildPixelTable(const uint8_t entries[256][4], const PixelLayout& layout, uint32_t table[256]);
-
-struct FrameView {
-    const uint8_t* pixels;  // palette indices, rows pitch bytes apart
-    int32_t pitch;
-    int32_t width;
-    int32_t height;
-};
+int buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256]);
 
 struct ImageView {
     uint8_t* data;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/canvas.h"
 #include "x11/pixel_conversion.h"
 #include "x11/window_x11.h"
 
@@ -100,8 +99,6 @@ void unsupportedVisual(std::string& message)
     message = text;
 }
 
-FrameView frameView() { return {canvas.framePixels, canvas.pitch, canvas.width, canvas.height}; }
-
 ImageView imageView()
 {
     XImage* image = presentation.image;
@@ -110,7 +107,7 @@ ImageView imageView()
 
 }  // namespace
 
-int createPresentation(std::string& message)
+int createPresentation(const Saver& saver, std::string& message)
 {
     presentation = Presentation{};
     Display* display = hackWindow.display;
@@ -136,7 +133,7 @@ int createPresentation(std::string& message)
     presentation.layout = {image->bits_per_pixel / 8, image->byte_order == MSBFirst, uint32_t(image->red_mask),
                            uint32_t(image->green_mask), uint32_t(image->blue_mask), opaque};
     if (image->bits_per_pixel % 8 != 0 ||
-        !buildPixelTable(canvas.paletteRecord->entries, presentation.layout, presentation.table)) {
+        !buildPixelTable(saver.palette, presentation.layout, presentation.table)) {
         unsupportedVisual(message);
         destroyPresentation();
         return 0;
@@ -162,10 +159,10 @@ void destroyPresentation()
     presentation = Presentation{};
 }
 
-void presentRects(const ChangedRect* rects, int count)
+void presentRects(const Saver& saver, const ChangedRect* rects, int count)
 {
     Display* display = hackWindow.display;
-    const FrameView frame = frameView();
+    const FrameView frame = saverFrame(saver);
     const ImageView image = imageView();
     for (int i = 0; i < count; ++i) {
         const ChangedRect r = imageRectForFrameRect(rects[i], frame, image);
@@ -183,9 +180,9 @@ void presentRects(const ChangedRect* rects, int count)
     XSync(display, False);
 }
 
-void presentWholeFrame()
+void presentWholeFrame(const Saver& saver)
 {
-    const ChangedRect whole = {0, 0, canvas.width, canvas.height};
-    presentRects(&whole, 1);
+    const ChangedRect whole = {0, 0, saver.canvas.width, saver.canvas.height};
+    presentRects(saver, &whole, 1);
 }
 

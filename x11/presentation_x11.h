@@ -4,13 +4,14 @@
 #include <string>
 
 #include "engine/changed_area.h"
+#include "engine/saver.h"
 
-// Makes the image for hackWindow's size and visual from the current canvas and
-// palette. Returns 0 with message when the visual is not 24- or 32-bit TrueColor or
+// Makes the image for hackWindow's size and visual, and the saver's palette in the
+// visual's pixels. Returns 0 with message when the visual is not 24- or 32-bit TrueColor or
 // no memory could be had.
-int createPresentation(std::string& message);
+int createPresentation(const Saver& saver, std::string& message);
 void destroyPresentation();
 // Converts and puts the frame rectangles (canvas coordinates), then waits until the
 // server has them, so the next frame may be written into shared memory.
-void presentRects(const ChangedRect* rects, int count);
-void presentWholeFrame();
+void presentRects(const Saver& saver, const ChangedRect* rects, int count);
+void presentWholeFrame(const Saver& saver);

@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/canvas.h"
-#include "engine/changed_area.h"
-#include "engine/saver_setup.h"
+#include "engine/saver.h"
 #include "settings/settings.h"
 #include "x11/frame_clock.h"
 #include "x11/hack_options.h"
@@ -19,6 +17,10 @@
 namespace {
 
 volatile std::sig_atomic_t endRequested = 0;
+
+// The one saver this program runs, and the sheet it draws from.
+PictureSheet sheet;
+Saver saver;
 
 void requestEnd(int) { endRequested = 1; }
 
@@ -39,15 +41,16 @@ int fail(const std::string& message)
 }
 
 // The engine for the window's current size, and the image that shows it.
-int buildForWindow(uint32_t seed, std::string& message)
+int buildForWindow(const Settings& settings, uint32_t seed, std::string& message)
 {
-    if (!setUpSaver(seed, hackWindow.width, hackWindow.height)) {
+    if ((!sheet.pixels && !unpackSheet(sheet)) ||
+        !makeSaver(saver, sheet, settings, seed, hackWindow.width, hackWindow.height)) {
         message = "no memory for a " + std::to_string(hackWindow.width) + "x" + std::to_string(hackWindow.height) +
                   " canvas";
         return 0;
     }
-    if (!createPresentation(message)) {
-        tearDownSaver();
+    if (!createPresentation(saver, message)) {
+        releaseSaver(saver);
         return 0;
     }
     return 1;
@@ -56,7 +59,7 @@ int buildForWindow(uint32_t seed, std::string& message)
 void tearDownForWindow()
 {
     destroyPresentation();
-    tearDownSaver();
+    releaseSaver(saver);
 }
 
 int run(const HackOptions& options)
@@ -69,10 +72,10 @@ int run(const HackOptions& options)
     }
     if (!openHackWindow(target, options.display, message))
         return fail(message);
-    settings = options.settings;
     // The Windows saver seeds from the millisecond clock.
     const uint32_t seed = options.seedGiven ? options.seed : uint32_t(steadyNowNs() / 1000000);
-    if (!buildForWindow(seed, message)) {
+    if (!buildForWindow(options.settings, seed, message)) {
+        releaseSheet(sheet);
         closeHackWindow();
         return fail(message);
     }
@@ -86,7 +89,8 @@ int run(const HackOptions& options)
         if (events.resized) {
             // The same size rule for the new client area, from the same seed.
             tearDownForWindow();
-            if (!buildForWindow(seed, message)) {
+            if (!buildForWindow(options.settings, seed, message)) {
+                releaseSheet(sheet);
                 closeHackWindow();
                 return fail(message);
             }
@@ -94,22 +98,23 @@ int run(const HackOptions& options)
             continue;
         }
         if (events.exposed && frames > 0)
-            presentWholeFrame();
+            presentWholeFrame(saver);
         const int64_t now = steadyNowNs();
         if (now < due) {
             waitUntil(due, ConnectionNumber(hackWindow.display));
             continue;
         }
-        composeFrame();
+        composeNextFrame(saver);
         const ChangedRect* rects = nullptr;
-        const int32_t count = changedRects(&rects);
-        presentRects(rects, count);
+        const int32_t count = changedFrameRects(saver, &rects);
+        presentRects(saver, rects, count);
         ++frames;
         if (options.frames != 0 && frames >= options.frames)
             break;
         due = nextFrameDue(due, steadyNowNs());
     }
     tearDownForWindow();
+    releaseSheet(sheet);
     closeHackWindow();
     return 0;
 }

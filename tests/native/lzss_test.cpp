@@ -118,24 +118,6 @@ TEST(LzssDecode, ReferenceBytesGiveAbsoluteRingPositionAndLength)
     EXPECT_EQ(output[literals.size() + 8], untouched);
 }
 
-TEST(LzssDecode, WithoutABufferTakesAZeroFilledScratchBlock)
-{
-    const std::vector<uint8_t> stream = {0x01, 7};
-    PackedImage image{uint32_t(stream.size()), 40, stream.data()};
-    uint8_t* block = lzssDecode(image, nullptr);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block[0], 7);
-    for (int i = 1; i < 40; ++i)
-        EXPECT_EQ(block[i], 0) << i;
-
-    PackedImage empty{0, 40, stream.data()};
-    uint8_t* untouchedBlock = lzssDecode(empty, nullptr);
-    ASSERT_NE(untouchedBlock, nullptr);
-    for (int i = 0; i < 40; ++i)
-        EXPECT_EQ(untouchedBlock[i], 0) << i;
-    destroyScratchHeap();
-}
-
 // Streams of every kind of item: literals, references into the part of the ring not yet
 // written, just behind the write position (overlapping what they write) and anywhere,
 // cut off at random places and with random output lengths.

@@ -9,7 +9,7 @@
 
 namespace {
 
-uint8_t entries[256][4];
+uint8_t entries[256][3];
 
 void fillEntries()
 {
@@ -17,7 +17,6 @@ void fillEntries()
         entries[i][0] = uint8_t(i);
         entries[i][1] = uint8_t(255 - i);
         entries[i][2] = uint8_t(i * 7);
-        entries[i][3] = 0;
     }
 }
 

@@ -3,15 +3,22 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/saver_setup.h"
+#include "engine/saver.h"
 #include "settings/settings.h"
 
-inline int setUpScene(int32_t width, int32_t height, int32_t pictures, uint32_t trail, uint32_t seed = 1234)
+inline Settings sceneSettings(int32_t pictures, uint32_t trail)
 {
+    Settings settings;
     setDefaultSettings(settings);
     settings.objNum = pictures;
     settings.mirage = trail;
     settings.dispLogo = 1;
-    applyKindMask(settings, (1u << kindFlagCount) - 1);
-    return setUpSaver(seed, width, height);
+    applyKindMask(settings, allFlagsMask);
+    return settings;
+}
+
+inline int makeScene(Saver& saver, const PictureSheet& sheet, int32_t width, int32_t height, int32_t pictures,
+                     uint32_t trail, uint32_t seed = 1234)
+{
+    return makeSaver(saver, sheet, sceneSettings(pictures, trail), seed, width, height);
 }

@@ -132,7 +132,7 @@ struct ChangedAreaPresentation : ::testing::Test {
             return false;
         KillTimer(window, frameTimerId);
         pumpMessages(100);
-        return canvas.width == reference.width && canvas.height == reference.height && !canvas.stretched;
+        return runningSaver.saver.canvas.width == reference.width && runningSaver.saver.canvas.height == reference.height && !runningSaver.saver.canvas.stretched;
     }
     void tick(int count)
     {
@@ -148,7 +148,7 @@ struct ChangedAreaPresentation : ::testing::Test {
                 if (shown[size_t(y) * c.width + x] == reference.colourAt(x, y))
                     continue;
                 const bool background =
-                    reference.indices[size_t(y) * c.width + x] == canvas.background[size_t(y) * canvas.pitch + x];
+                    reference.indices[size_t(y) * c.width + x] == runningSaver.saver.canvas.background[size_t(y) * runningSaver.saver.canvas.pitch + x];
                 ++(background ? result.staleBackground : result.wrongInPictures);
             }
         return result;

@@ -100,6 +100,7 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
     struct Seen {
         RECT window;
         Canvas canvas;
+        HPALETTE palette;
         bool framesGoOn;
     };
     std::vector<Seen> seen;
@@ -120,12 +121,13 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
                 return false;
             Seen now = {};
             GetWindowRect(window, &now.window);
-            now.canvas = canvas;
+            now.canvas = runningSaver.saver.canvas;
+            now.palette = runningSaver.gdi.palette;
             // Frames go on: the frame is rebuilt from the new background at every tick.
-            if (canvas.framePixels) {
-                canvas.framePixels[0] = uint8_t(canvas.background[0] + 1);
+            if (runningSaver.saver.canvas.framePixels) {
+                runningSaver.saver.canvas.framePixels[0] = uint8_t(runningSaver.saver.canvas.background[0] + 1);
                 pumpMessages(100);
-                now.framesGoOn = canvas.framePixels[0] == canvas.background[0];
+                now.framesGoOn = runningSaver.saver.canvas.framePixels[0] == runningSaver.saver.canvas.background[0];
             }
             seen.push_back(now);
             return true;
@@ -151,7 +153,7 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
         EXPECT_EQ(seen[i].canvas.width, changes[i].canvasWidth) << i;
         EXPECT_EQ(seen[i].canvas.height, changes[i].canvasHeight) << i;
         EXPECT_EQ(seen[i].canvas.stretched, changes[i].stretched) << i;
-        EXPECT_NE(seen[i].canvas.palette, nullptr) << i;
+        EXPECT_NE(seen[i].palette, nullptr) << i;
         EXPECT_TRUE(seen[i].framesGoOn) << i;
     }
 }

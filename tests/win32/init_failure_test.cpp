@@ -20,37 +20,40 @@
 namespace {
 int blocksGranted = 0;
 int blocksAllowed = 0;
-bool heapExists = false;
+int liveHeaps = 0;
 int heapsDestroyed = 0;
-std::vector<void*> blocks;
 }  // namespace
 
-int createScratchHeap()
+int createScratchHeap(ScratchHeap& heap)
 {
-    heapExists = true;
+    if (!heap.state) {
+        heap.state = new std::vector<void*>;
+        ++liveHeaps;
+    }
     return 1;
 }
 
-void* scratchAlloc(uint32_t n)
+void* scratchAlloc(ScratchHeap& heap, uint32_t n)
 {
-    if (!heapExists)
-        createScratchHeap();
+    createScratchHeap(heap);
     if (blocksGranted == blocksAllowed)
         return nullptr;
     ++blocksGranted;
     void* block = std::calloc(1, scratchBlockSize(n));
-    blocks.push_back(block);
+    static_cast<std::vector<void*>*>(heap.state)->push_back(block);
     return block;
 }
 
-void destroyScratchHeap()
+void destroyScratchHeap(ScratchHeap& heap)
 {
-    if (!heapExists)
+    if (!heap.state)
         return;
-    for (void* block : blocks)
+    auto* blocks = static_cast<std::vector<void*>*>(heap.state);
+    for (void* block : *blocks)
         std::free(block);
-    blocks.clear();
-    heapExists = false;
+    delete blocks;
+    heap.state = nullptr;
+    --liveHeaps;
     ++heapsDestroyed;
 }
 
@@ -59,24 +62,24 @@ TEST(SaverCreationFailure, AMissingBlockFailsTheWindowAndReleasesTheHeap)
     deleteSettingsKey();
     ASSERT_TRUE(registerWindowClass(L"ZintraInitFailureTest", SaverProc));
 
-    // The blocks in creation order: palette record, frame, sheet, actors, background.
-    for (int allowed = 0; allowed <= 5; ++allowed) {
+    // The blocks in creation order: sheet, frame, actors, background.
+    for (int allowed = 0; allowed <= 4; ++allowed) {
         blocksAllowed = allowed;
         blocksGranted = 0;
         heapsDestroyed = 0;
         HWND window = CreateWindowExW(0, L"ZintraInitFailureTest", L"saver", WS_POPUP, 0, 0, 800, 600, nullptr,
                                       nullptr, GetModuleHandleW(nullptr), nullptr);
-        if (allowed < 5) {
+        if (allowed < 4) {
             EXPECT_EQ(window, nullptr) << allowed << " blocks granted";
-            EXPECT_FALSE(heapExists) << allowed << " blocks granted";
+            EXPECT_EQ(liveHeaps, 0) << allowed << " blocks granted";
             EXPECT_GE(heapsDestroyed, 1) << allowed << " blocks granted";
             EXPECT_EQ(blocksGranted, allowed);
         } else {
-            ASSERT_NE(window, nullptr) << "five blocks are all a saver needs";
-            EXPECT_TRUE(heapExists);
+            ASSERT_NE(window, nullptr) << "four blocks are all a saver needs";
+            EXPECT_EQ(liveHeaps, 2) << "the sheet's and the instance's";
             EXPECT_TRUE(KillTimer(window, frameTimerId));
             DestroyWindow(window);
-            EXPECT_FALSE(heapExists);
+            EXPECT_EQ(liveHeaps, 0);
         }
         pumpMessages(30);
     }
@@ -86,9 +89,10 @@ TEST(SaverCreationFailure, AMissingBlockFailsTheWindowAndReleasesTheHeap)
 TEST(SaverCreationFailure, ADisplayChangeThatCannotBuildAgainEndsTheRunWithMinusOne)
 {
     deleteSettingsKey();
-    // After the first creation's five blocks, the rebuild gets `again` of its five.
-    for (int again = 0; again <= 5; ++again) {
-        blocksAllowed = 5;
+    // After the first creation's four blocks, the rebuild gets `again` of its three: the
+    // sheet is kept, the instance is made anew.
+    for (int again = 0; again <= 3; ++again) {
+        blocksAllowed = 4;
         blocksGranted = 0;
         scriptLoop({[again] {
                         HWND window = saverWindowOfThisThread(L"Screen Saver");
@@ -106,10 +110,10 @@ TEST(SaverCreationFailure, ADisplayChangeThatCannotBuildAgainEndsTheRunWithMinus
                    200);
         const int exitCode = runFullScreen(GetModuleHandleW(nullptr));
         stopScript();
-        EXPECT_EQ(exitCode, again < 5 ? -1 : 0) << again << " blocks for the rebuild";
+        EXPECT_EQ(exitCode, again < 3 ? -1 : 0) << again << " blocks for the rebuild";
         EXPECT_EQ(saverWindowOfThisThread(L"Screen Saver"), nullptr) << again;
-        EXPECT_FALSE(heapExists) << again;
-        EXPECT_EQ(canvas.frameBlock, nullptr) << again;
+        EXPECT_EQ(liveHeaps, 0) << again;
+        EXPECT_EQ(runningSaver.saver.canvas.framePixels, nullptr) << again;
         pumpMessages(30);
     }
     deleteSettingsKey();

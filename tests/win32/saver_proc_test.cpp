@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "assets/picture_sheet.h"
 #include "engine/actors.h"
 #include "engine/canvas.h"
 #include "win32/saver_proc_win32.h"
@@ -67,22 +66,22 @@ struct SaverWindow : ::testing::Test {
 
 }  // namespace
 
-TEST_F(SaverWindow, CreationBuildsEverythingAndTakesOneHeap)
+TEST_F(SaverWindow, CreationBuildsEverythingAndTakesTwoHeaps)
 {
     const DWORD heapsBefore = heapCount();
     ASSERT_NE(create(800, 600), nullptr) << "WM_CREATE must be answered with 0";
-    EXPECT_EQ(heapCount(), heapsBefore + 1);
-    EXPECT_EQ(canvas.width, 800);
-    EXPECT_EQ(canvas.height, 600);
-    EXPECT_EQ(canvas.stretched, 0);
-    EXPECT_NE(canvas.frameBlock, nullptr);
-    EXPECT_NE(canvas.background, nullptr);
-    EXPECT_NE(canvas.palette, nullptr);
-    ASSERT_NE(pictureSheet, nullptr);
-    EXPECT_EQ(pictureSheet[-4] | pictureSheet[-3] << 8, 640);
-    EXPECT_EQ(pictureSheet[-2] | pictureSheet[-1] << 8, 2055);
-    EXPECT_NE(actors, nullptr);
-    EXPECT_EQ(settings.objNum, 1);  // no stored settings: the defaults
+    EXPECT_EQ(heapCount(), heapsBefore + 2) << "one for the sheet, one for the saver instance";
+    EXPECT_EQ(runningSaver.saver.canvas.width, 800);
+    EXPECT_EQ(runningSaver.saver.canvas.height, 600);
+    EXPECT_EQ(runningSaver.saver.canvas.stretched, 0);
+    EXPECT_NE(runningSaver.saver.canvas.framePixels, nullptr);
+    EXPECT_NE(runningSaver.saver.canvas.background, nullptr);
+    EXPECT_NE(runningSaver.gdi.palette, nullptr);
+    ASSERT_NE(runningSaver.sheet.pixels, nullptr);
+    EXPECT_EQ(runningSaver.sheet.pixels[-4] | runningSaver.sheet.pixels[-3] << 8, 640);
+    EXPECT_EQ(runningSaver.sheet.pixels[-2] | runningSaver.sheet.pixels[-1] << 8, 2055);
+    EXPECT_NE(runningSaver.saver.actors, nullptr);
+    EXPECT_EQ(runningSaver.settings.objNum, 1);  // no stored settings: the defaults
     // The frame timer runs: killing it succeeds exactly once.
     EXPECT_TRUE(KillTimer(window, frameTimerId));
     EXPECT_FALSE(KillTimer(window, frameTimerId));
@@ -93,17 +92,17 @@ TEST_F(SaverWindow, EveryTimerMessageRendersExactlyOneFrame)
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);  // only the ticks sent below
     for (WPARAM id : {WPARAM(frameTimerId), WPARAM(1), WPARAM(0), WPARAM(0xBEEF)}) {
-        const Actor before = actors[0];
-        std::fill(canvas.framePixels, canvas.framePixels + canvas.pitch * canvas.height, uint8_t(7));
+        const Actor before = runningSaver.saver.actors[0];
+        std::fill(runningSaver.saver.canvas.framePixels, runningSaver.saver.canvas.framePixels + runningSaver.saver.canvas.pitch * runningSaver.saver.canvas.height, uint8_t(7));
         EXPECT_EQ(SendMessageW(window, WM_TIMER, id, 0), 0);
-        const Actor after = actors[0];
+        const Actor after = runningSaver.saver.actors[0];
         // One step: the position moved by the speed (or was put on an edge by a bounce).
         const bool moved = after.x == float(double(before.x) + double(before.vx)) || after.x == 0.0f ||
-                           after.x == float(canvas.width - 160);
+                           after.x == float(runningSaver.saver.canvas.width - 160);
         EXPECT_TRUE(moved) << "timer id " << id;
         EXPECT_NE(after.x, before.x) << "timer id " << id;
         // The frame was rebuilt from the background.
-        EXPECT_EQ(canvas.framePixels[0], canvas.background[0]);
+        EXPECT_EQ(runningSaver.saver.canvas.framePixels[0], runningSaver.saver.canvas.background[0]);
     }
 }
 
@@ -197,13 +196,13 @@ TEST_F(SaverWindow, FollowsTheStoredSettings)
 
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);
-    EXPECT_EQ(settings.objNum, 5);
-    EXPECT_EQ(settings.mirage, 1u);
-    EXPECT_EQ(enabledKindCount, 2);
+    EXPECT_EQ(runningSaver.settings.objNum, 5);
+    EXPECT_EQ(runningSaver.settings.mirage, 1u);
+    EXPECT_EQ(runningSaver.saver.enabledKindCount, 2);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(actors[i].kind == 4 || actors[i].kind == 7) << i;
+        EXPECT_TRUE(runningSaver.saver.actors[i].kind == 4 || runningSaver.saver.actors[i].kind == 7) << i;
     // Logo off: the whole background is the black fill.
-    std::vector<uint8_t> row(canvas.background + 300 * canvas.pitch, canvas.background + 300 * canvas.pitch + 800);
+    std::vector<uint8_t> row(runningSaver.saver.canvas.background + 300 * runningSaver.saver.canvas.pitch, runningSaver.saver.canvas.background + 300 * runningSaver.saver.canvas.pitch + 800);
     EXPECT_EQ(std::count(row.begin(), row.end(), uint8_t(255)), 800);
 }
 

@@ -53,6 +53,7 @@ DWORD readBack(const wchar_t* name, DWORD* type)
 }
 
 struct SettingsStore : ::testing::Test {
+    Settings settings = {};
     void TearDown() override { deleteSettingsKey(); }
 };
 
@@ -62,7 +63,7 @@ TEST_F(SettingsStore, NoKeyLoadsTheDefaultsAndLeavesAnEmptyKey)
 {
     deleteSettingsKey();
     std::memset(&settings, 0x33, sizeof settings);
-    loadSettings();
+    loadSettings(settings);
     EXPECT_EQ(settings.objNum, 1);
     EXPECT_EQ(kindMask(settings), 0x0001u);
     EXPECT_EQ(settings.mirage, 0u);
@@ -106,7 +107,7 @@ TEST_F(SettingsStore, LoadsWhatIsStoredOrEachFieldsDefault)
     };
     for (const auto& c : cases) {
         store(c.values);
-        loadSettings();
+        loadSettings(settings);
         EXPECT_EQ(settings.objNum, c.objNum) << c.name;
         EXPECT_EQ(kindMask(settings), c.mask) << c.name;
         EXPECT_EQ(settings.mirage, c.mirage) << c.name;
@@ -118,7 +119,7 @@ TEST_F(SettingsStore, SavesFourDwordsAndLoadsThemBack)
 {
     deleteSettingsKey();
     setDefaultSettings(settings);
-    saveSettings();
+    saveSettings(settings);
     const struct {
         const wchar_t* name;
         DWORD value;
@@ -138,11 +139,11 @@ TEST_F(SettingsStore, SavesFourDwordsAndLoadsThemBack)
     chosen.mirage = 1;
     chosen.dispLogo = 0;
     settings = chosen;
-    saveSettings();
+    saveSettings(settings);
     DWORD type;
     EXPECT_EQ(readBack(L"ObjType", &type), 0x90u);
     std::memset(&settings, 0, sizeof settings);
-    loadSettings();
+    loadSettings(settings);
     EXPECT_EQ(0, std::memcmp(&settings, &chosen, sizeof chosen));
 }
 

@@ -16,10 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/actors.h"
-#include "engine/canvas.h"
-#include "engine/saver_setup.h"
-#include "assets/picture_sheet.h"
+#include "engine/saver.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
 #include "zintra_version.h"
@@ -199,8 +196,12 @@ int parseOptions(int argc, char** argv, Options& o)
     return 0;
 }
 
+// The one saver this tool renders, and the sheet it draws from.
+PictureSheet sheet;
+Saver saver;
+
 // The frame as written: canvas-sized rows, without the pitch padding.
-const uint8_t* frameRow(int32_t y) { return canvas.framePixels + size_t(y) * size_t(canvas.pitch); }
+const uint8_t* frameRow(int32_t y) { return saver.canvas.framePixels + size_t(y) * size_t(saver.canvas.pitch); }
 
 bool writePng(const std::string& path)
 {
@@ -220,17 +221,17 @@ bool writePng(const std::string& path)
         return fail(path + ": PNG could not be written");
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, uint32_t(canvas.width), uint32_t(canvas.height), 8, PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, uint32_t(saver.canvas.width), uint32_t(saver.canvas.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int k = 0; k < 256; ++k) {
-        colours[k].red = canvas.paletteRecord->entries[k][0];
-        colours[k].green = canvas.paletteRecord->entries[k][1];
-        colours[k].blue = canvas.paletteRecord->entries[k][2];
+        colours[k].red = saver.palette[k][0];
+        colours[k].green = saver.palette[k][1];
+        colours[k].blue = saver.palette[k][2];
     }
     png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
-    for (int32_t y = 0; y < canvas.height; ++y)
+    for (int32_t y = 0; y < saver.canvas.height; ++y)
         png_write_row(png, frameRow(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -266,12 +267,12 @@ public:
         if (!map)
             return fail("out of memory");
         for (int k = 0; k < 256; ++k) {
-            map->Colors[k].Red = canvas.paletteRecord->entries[k][0];
-            map->Colors[k].Green = canvas.paletteRecord->entries[k][1];
-            map->Colors[k].Blue = canvas.paletteRecord->entries[k][2];
+            map->Colors[k].Red = saver.palette[k][0];
+            map->Colors[k].Green = saver.palette[k][1];
+            map->Colors[k].Blue = saver.palette[k][2];
         }
         EGifSetGifVersion(gif_, true);
-        const bool ok = EGifPutScreenDesc(gif_, canvas.width, canvas.height, 8, 0, map) == GIF_OK;
+        const bool ok = EGifPutScreenDesc(gif_, saver.canvas.width, saver.canvas.height, 8, 0, map) == GIF_OK;
         GifFreeMapObject(map);
         // Loop for ever.
         static const uint8_t loop[3] = {1, 0, 0};
@@ -287,7 +288,7 @@ public:
     // transparent key and absent from the logo), so it is free to mean "as before".
     bool addFrame()
     {
-        const int32_t width = canvas.width, height = canvas.height;
+        const int32_t width = saver.canvas.width, height = saver.canvas.height;
         int32_t left = 0, top = 0, right = width - 1, bottom = height - 1;
         const bool first = previous_.empty();
         if (first) {
@@ -361,12 +362,13 @@ private:
 // by the requested client size.
 bool createSaver(const Options& o)
 {
+    Settings settings;
     setDefaultSettings(settings);
     settings.objNum = o.count;
     applyKindMask(settings, o.kinds);
     settings.mirage = o.trail;
     settings.dispLogo = o.logo;
-    if (!setUpSaver(o.seed, o.clientWidth, o.clientHeight))
+    if (!unpackSheet(sheet) || !makeSaver(saver, sheet, settings, o.seed, o.clientWidth, o.clientHeight))
         return fail("out of memory");
     return true;
 }
@@ -383,7 +385,7 @@ int run(const Options& o)
         return 1;
 #endif
     for (uint64_t tick = 1; tick <= last; ++tick) {
-        composeFrame();
+        composeNextFrame(saver);
         if (!o.out.empty() && tick == o.ticks && !writePng(o.out))
             return 1;
 #ifdef ZINTRA_RENDER_HAVE_GIF
@@ -395,7 +397,8 @@ int run(const Options& o)
     if (!o.gif.empty() && !gif.close())
         return 1;
 #endif
-    tearDownSaver();
+    releaseSaver(saver);
+    releaseSheet(sheet);
     return 0;
 }
 

@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "assets/picture_kind.h"
 #include "assets/sheet_layout.h"
-#include "engine/actors.h"
-#include "engine/canvas.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -21,12 +19,12 @@ bool isMagnitude(float speed, int32_t steps)
     return false;
 }
 
-bool insideCanvas(float x, float y)
+bool insideCanvas(const Canvas& canvas, float x, float y)
 {
     return x >= 0.0f && x <= float(canvas.width - cellWidth) && y >= 0.0f && y <= float(canvas.height - cellHeight);
 }
 
-std::string actorProblem(int32_t i, const char* what)
+std::string actorProblem(const Actor* actors, int32_t i, const char* what)
 {
     return "actor " + std::to_string(i) + ": " + what + " (x " + std::to_string(actors[i].x) + ", y " +
            std::to_string(actors[i].y) + ", vx " + std::to_string(actors[i].vx) + ", vy " +
@@ -35,39 +33,43 @@ std::string actorProblem(int32_t i, const char* what)
 
 }  // namespace
 
-std::string brokenActorInvariant()
+std::string brokenActorInvariant(const Saver& saver)
 {
+    const Settings& settings = saver.settings;
+    const Canvas& canvas = saver.canvas;
+    const Actor* actors = saver.actors;
     for (int32_t i = 0; i < settings.objNum; ++i) {
         const Actor& a = actors[i];
-        if (!insideCanvas(a.x, a.y))
-            return actorProblem(i, "outside the canvas");
+        if (!insideCanvas(canvas, a.x, a.y))
+            return actorProblem(actors, i, "outside the canvas");
         if (!isMagnitude(a.vx, 40))
-            return actorProblem(i, "horizontal speed not from the table");
+            return actorProblem(actors, i, "horizontal speed not from the table");
         if (!isMagnitude(a.vy, 30))
-            return actorProblem(i, "vertical speed not from the table");
-        if (a.kind < 0 || a.kind >= 12 || settings.kindEnabled[a.kind] == 0)
-            return actorProblem(i, "kind not enabled");
+            return actorProblem(actors, i, "vertical speed not from the table");
+        if (a.kind < 0 || a.kind >= pictureKindCount || settings.kindEnabled[a.kind] == 0)
+            return actorProblem(actors, i, "kind not enabled");
         if (a.crestVariant < 0 || a.crestVariant > 3)
-            return actorProblem(i, "crest variant out of range");
-        if (a.trailIndex < 0 || a.trailIndex > 15)
-            return actorProblem(i, "trail index out of range");
-        for (int32_t k = 0; k < 16; ++k) {
-            if (!insideCanvas(a.trailX[k], a.trailY[k]))
-                return actorProblem(i, "trail slot outside the canvas");
+            return actorProblem(actors, i, "crest variant out of range");
+        if (a.trailIndex < 0 || a.trailIndex >= trailSlots)
+            return actorProblem(actors, i, "trail index out of range");
+        for (int32_t k = 0; k < trailSlots; ++k) {
+            if (!insideCanvas(canvas, a.trailX[k], a.trailY[k]))
+                return actorProblem(actors, i, "trail slot outside the canvas");
             if (!settings.mirage && (a.trailX[k] != a.trailX[0] || a.trailY[k] != a.trailY[0]))
-                return actorProblem(i, "trail slot moved while the trail is off");
+                return actorProblem(actors, i, "trail slot moved while the trail is off");
         }
         if (!settings.mirage && a.trailIndex != 0)
-            return actorProblem(i, "trail index moved while the trail is off");
-        const int32_t last = (a.trailIndex + 15) % 16;
+            return actorProblem(actors, i, "trail index moved while the trail is off");
+        const int32_t last = (a.trailIndex + trailSlots - 1) % trailSlots;
         if (settings.mirage && (a.trailX[last] != a.x || a.trailY[last] != a.y))
-            return actorProblem(i, "newest trail slot is not the drawn position");
+            return actorProblem(actors, i, "newest trail slot is not the drawn position");
     }
     return {};
 }
 
-std::string brokenFrameInvariant()
+std::string brokenFrameInvariant(const Saver& saver)
 {
+    const Canvas& canvas = saver.canvas;
     for (int32_t y = 0; y < canvas.height; ++y) {
         const uint8_t* row = canvas.framePixels + size_t(y) * size_t(canvas.pitch);
         if (const void* hole = std::memchr(row, 0, size_t(canvas.width)))

@@ -8,8 +8,7 @@
 #include <random>
 #include <string>
 
-#include "engine/canvas.h"
-#include "engine/saver_setup.h"
+#include "engine/saver.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
 #include "tools/soak/saver_invariants.h"
@@ -95,35 +94,43 @@ int main(int argc, char** argv)
     if (ticks == 0 || runTicks == 0)
         return usageError("--ticks and --run-ticks must be at least 1");
 
+    PictureSheet sheet = {};
+    if (!unpackSheet(sheet)) {
+        std::fprintf(stderr, "zintra-soak: no memory for the sheet\n");
+        return 1;
+    }
+    Saver saver = {};
     std::mt19937_64 random(seed);
     uint64_t done = 0, runs = 0;
     while (done < ticks) {
         const Run run = drawRun(random);
+        Settings settings;
         setDefaultSettings(settings);
         settings.objNum = run.count;
         applyKindMask(settings, run.kinds);
         settings.mirage = run.trail;
         settings.dispLogo = run.logo;
-        if (!setUpSaver(run.seed, run.width, run.height)) {
+        if (!makeSaver(saver, sheet, settings, run.seed, run.width, run.height)) {
             std::fprintf(stderr, "zintra-soak: creation failed: %s\n", describe(run).c_str());
             return 1;
         }
         ++runs;
         const uint64_t length = std::min(runTicks, ticks - done);
         for (uint64_t tick = 1; tick <= length; ++tick) {
-            composeFrame();
-            std::string broken = brokenActorInvariant();
+            composeNextFrame(saver);
+            std::string broken = brokenActorInvariant(saver);
             if (broken.empty())
-                broken = brokenFrameInvariant();
+                broken = brokenFrameInvariant(saver);
             if (!broken.empty()) {
                 std::fprintf(stderr, "zintra-soak: after tick %" PRIu64 " of %s: %s\n", tick, describe(run).c_str(),
                              broken.c_str());
                 return 1;
             }
         }
-        tearDownSaver();
+        releaseSaver(saver);
         done += length;
     }
+    releaseSheet(sheet);
     std::printf("ok   %" PRIu64 " ticks in %" PRIu64 " runs from seed %" PRIu64 ", every invariant held\n", done, runs,
                 seed);
     return 0;

@@ -1,0 +1,25 @@
+// Unpacks the stored sheet once per run; ticks read the pixels directly.
+#include "engine/picture_sheet.h"
+
+#include "assets/lzss_decode.h"
+#include "assets/packed_image.h"
+#include "assets/sheet_layout.h"
+
+int unpackSheet(PictureSheet& sheet)
+{
+    const PackedImage image = packedImageFromBytes(packedSheetRecord);
+    auto* block = static_cast<uint8_t*>(scratchAlloc(sheet.heap, image.unpackedLength));
+    if (!block) {
+        releaseSheet(sheet);
+        return 0;
+    }
+    lzssDecode(image, block);
+    sheet.pixels = block + sheetHeaderBytes;
+    return 1;
+}
+
+void releaseSheet(PictureSheet& sheet)
+{
+    destroyScratchHeap(sheet.heap);
+    sheet.pixels = nullptr;
+}
