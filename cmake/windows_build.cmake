@@ -22,6 +22,7 @@ target_link_libraries(zintra_core PUBLIC zintra_version)
 # so tests can put their own beside it.
 add_library(zintra_win32 STATIC
   ${CMAKE_SOURCE_DIR}/win32/canvas_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/monitors_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/saver_proc_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/settings_store_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/config_dialog_win32.cpp)

@@ -48,20 +48,48 @@ void selectCanvasPalette(const GdiCanvas& gdi, HDC deviceContext)
 // One rectangle of the frame, one to one. The header is pointed at the rectangle's
 // first row for the call, so GDI reads a plain top-down bitmap of its rows whatever
 // its own rules for the source origin of top-down bitmaps are.
+// Enlarged, each frame pixel becomes a block of whole device pixels, no smoothing.
 bool blitFrameRows(GdiCanvas& gdi, const FrameView& frame, HDC deviceContext, const ChangedRect& r)
 {
     BITMAPINFOHEADER& header = gdi.bitmap.header;
     const LONG wholeHeight = header.biHeight;
     const DWORD wholeSize = header.biSizeImage;
     const int32_t rows = r.bottom - r.top;
+    const int32_t columns = r.right - r.left;
+    const int32_t s = gdi.scale;
     header.biHeight = -rows;
     header.biSizeImage = DWORD(frame.pitch) * DWORD(rows);
-    const int lines = SetDIBitsToDevice(deviceContext, r.left, r.top, DWORD(r.right - r.left), DWORD(rows), r.left, 0, 0,
-                                        UINT(rows), frame.pixels + size_t(r.top) * size_t(frame.pitch),
-                                        reinterpret_cast<const BITMAPINFO*>(&gdi.bitmap), DIB_RGB_COLORS);
+    const uint8_t* bits = frame.pixels + size_t(r.top) * size_t(frame.pitch);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(&gdi.bitmap);
+    int lines;
+    if (s == 1) {
+        lines = SetDIBitsToDevice(deviceContext, gdi.origin.x + r.left, gdi.origin.y + r.top, DWORD(columns),
+                                  DWORD(rows), r.left, 0, 0, UINT(rows), bits, info, DIB_RGB_COLORS);
+    } else {
+        (void)SetStretchBltMode(deviceContext, COLORONCOLOR);
+        lines = StretchDIBits(deviceContext, gdi.origin.x + r.left * s, gdi.origin.y + r.top * s, columns * s, rows * s,
+                              r.left, 0, columns, rows, bits, info, DIB_RGB_COLORS, SRCCOPY);
+    }
     header.biHeight = wholeHeight;
     header.biSizeImage = wholeSize;
     return lines != 0;
+}
+
+// Keeps an enlarged frame's last blocks inside the instance's area; one to one, the
+// frame fits the area exactly and no clip is needed. Answers what restoreClip takes.
+int clipToArea(const GdiCanvas& gdi, HDC deviceContext)
+{
+    if (gdi.scale == 1)
+        return 0;
+    const int saved = SaveDC(deviceContext);
+    (void)IntersectClipRect(deviceContext, gdi.area.left, gdi.area.top, gdi.area.right, gdi.area.bottom);
+    return saved;
+}
+
+void restoreClip(HDC deviceContext, int saved)
+{
+    if (saved)
+        (void)RestoreDC(deviceContext, saved);
 }
 
 bool stretchWholeFrame(const GdiCanvas& gdi, const FrameView& frame, HDC deviceContext)
@@ -70,16 +98,20 @@ bool stretchWholeFrame(const GdiCanvas& gdi, const FrameView& frame, HDC deviceC
     // and loses its small features; halftone averages them.
     (void)SetStretchBltMode(deviceContext, HALFTONE);
     (void)SetBrushOrgEx(deviceContext, 0, 0, nullptr);
-    return StretchDIBits(deviceContext, 0, 0, frame.clientWidth, frame.clientHeight, 0, 0, frame.width, frame.height,
+    return StretchDIBits(deviceContext, gdi.origin.x, gdi.origin.y, frame.clientWidth * gdi.scale,
+                         frame.clientHeight * gdi.scale, 0, 0, frame.width, frame.height,
                          frame.pixels, reinterpret_cast<const BITMAPINFO*>(&gdi.bitmap), DIB_RGB_COLORS,
                          SRCCOPY) != 0;
 }
 
 }  // namespace
 
-void createCanvas(GdiCanvas& gdi, const Saver& saver, HWND window)
+void createCanvas(GdiCanvas& gdi, const Saver& saver, HWND window, RECT area, int32_t scale)
 {
     gdi.frameComposed = false;
+    gdi.origin = POINT{area.left, area.top};
+    gdi.scale = scale;
+    gdi.area = area;
     gdi.palette = createLogicalPalette(saver);
 
     HDC deviceContext = GetDC(window);
@@ -114,18 +146,22 @@ bool presentFrame(GdiCanvas& gdi, Saver& saver, HDC deviceContext)
 {
     selectCanvasPalette(gdi, deviceContext);
     const FrameView frame = saverFrame(saver);
-    if (frame.stretched)
-        return stretchWholeFrame(gdi, frame, deviceContext);
-    const ChangedRect* rects = nullptr;
-    const int32_t count = changedFrameRects(saver, &rects);
+    const int saved = clipToArea(gdi, deviceContext);
     bool shown = true;
-    for (int32_t i = 0; i < count; ++i) {
-        shown = blitFrameRows(gdi, frame, deviceContext, rects[i]) && shown;
-        // A window surface that gathers its drawing until the thread goes idle would
-        // send the box around all the rectangles; looking at the queue (and asking for
-        // nothing) lets it send each one now. Elsewhere it is a cheap no-op.
-        (void)GetQueueStatus(0);
+    if (frame.stretched) {
+        shown = stretchWholeFrame(gdi, frame, deviceContext);
+    } else {
+        const ChangedRect* rects = nullptr;
+        const int32_t count = changedFrameRects(saver, &rects);
+        for (int32_t i = 0; i < count; ++i) {
+            shown = blitFrameRows(gdi, frame, deviceContext, rects[i]) && shown;
+            // A window surface that gathers its drawing until the thread goes idle would
+            // send the box around all the rectangles; looking at the queue (and asking for
+            // nothing) lets it send each one now. Elsewhere it is a cheap no-op.
+            (void)GetQueueStatus(0);
+        }
     }
+    restoreClip(deviceContext, saved);
     return shown;
 }
 
@@ -133,10 +169,12 @@ void presentWholeFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext)
 {
     selectCanvasPalette(gdi, deviceContext);
     const FrameView frame = saverFrame(saver);
+    const int saved = clipToArea(gdi, deviceContext);
     if (frame.stretched)
         (void)stretchWholeFrame(gdi, frame, deviceContext);
     else
         (void)blitFrameRows(gdi, frame, deviceContext, ChangedRect{0, 0, frame.width, frame.height});
+    restoreClip(deviceContext, saved);
 }
 
 void renderFrame(GdiCanvas& gdi, Saver& saver, HWND window)
@@ -153,13 +191,8 @@ void renderFrame(GdiCanvas& gdi, Saver& saver, HWND window)
         (void)ReleaseDC(window, deviceContext);
 }
 
-void paintWindow(GdiCanvas& gdi, const Saver& saver, HWND window)
+void paintFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext)
 {
-    PAINTSTRUCT paint;
-    HDC deviceContext = BeginPaint(window, &paint);
-    // Before the first tick the frame holds nothing to show; the window's own
-    // background stands until then.
-    if (deviceContext && saver.canvas.framePixels && gdi.frameComposed)
+    if (saver.canvas.framePixels && gdi.frameComposed)
         presentWholeFrame(gdi, saver, deviceContext);
-    (void)EndPaint(window, &paint);
 }

@@ -16,10 +16,14 @@ struct GdiCanvas {
     HPALETTE palette;    // made from the saver's colours, for 256-colour displays
     FrameBitmap bitmap;  // describes the whole frame
     bool frameComposed;  // a tick has put a frame into the saver since this was made
+    POINT origin;        // where the instance's area starts in the window's client area
+    int32_t scale;       // each frame pixel shows as a scale by scale block
+    RECT area;           // the instance's area in the window: nothing of it is drawn outside
 };
 
-// Makes the logical palette and the bitmap description, completed by the device.
-void createCanvas(GdiCanvas& gdi, const Saver& saver, HWND window);
+// Makes the logical palette and the bitmap description, completed by the device, for
+// an instance shown in area of the window, enlarged scale times.
+void createCanvas(GdiCanvas& gdi, const Saver& saver, HWND window, RECT area, int32_t scale);
 // Deletes the logical palette, first taking it out of the window's device context.
 void releaseCanvas(GdiCanvas& gdi, HWND window);
 // One tick: composes the frame and presents it.
@@ -29,5 +33,6 @@ void renderFrame(GdiCanvas& gdi, Saver& saver, HWND window);
 bool presentFrame(GdiCanvas& gdi, Saver& saver, HDC deviceContext);
 // The whole frame, for a window that has lost what it showed.
 void presentWholeFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext);
-// WM_PAINT: the whole frame once a tick has made one, else only the validation.
-void paintWindow(GdiCanvas& gdi, const Saver& saver, HWND window);
+// A paint: the whole frame once a tick has made one; before that the frame holds
+// nothing to show and the window's own background stands.
+void paintFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext);

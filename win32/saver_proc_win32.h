@@ -4,17 +4,26 @@
 
 #include "engine/saver.h"
 #include "win32/canvas_win32.h"
+#include "win32/monitors_win32.h"
 
 constexpr UINT_PTR frameTimerId = 0x7fff;
 constexpr UINT frameTimerPeriod = 16;
 
+// One engine instance and where it shows: a monitor, or the whole client area.
+struct ShownSaver {
+    Saver saver;
+    GdiCanvas gdi;
+};
+
 // Everything the saver window runs: one per process, since a saver process shows one
 // saver window.
 struct RunningSaver {
-    Settings settings;   // loaded at creation
-    PictureSheet sheet;  // unpacked at creation, kept across rebuilds
-    Saver saver;         // the engine instance for the client area
-    GdiCanvas gdi;       // its palette and bitmap description
+    Settings settings;               // loaded at creation
+    PictureSheet sheet;              // unpacked at creation, kept across rebuilds, read by all
+    ShownSaver shown[maxMonitors];   // one for each monitor, or one over the client area
+    int32_t shownCount;
+    HANDLE displayStateNotice;       // the display-state registration, while full screen
+    bool displayOff;                 // the display sleeps: no frame is composed or shown
 };
 extern RunningSaver runningSaver;
 

@@ -14,6 +14,7 @@
 #include "engine/canvas.h"
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
+#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -97,6 +98,7 @@ struct Comparison {
 };
 
 struct ChangedAreaPresentation : ::testing::Test {
+    SeamGuard<DWORD(WINAPI*)()> seed{saverSeedSource, fixedSeedSource};
     HWND window = nullptr;
     ReferenceCase c;
     ReferenceFrame reference;
@@ -107,14 +109,12 @@ struct ChangedAreaPresentation : ::testing::Test {
         // The host's class styles: its own device context keeps the palette selected,
         // and painting must still get the whole frame through it.
         registerWindowClass(className, SaverProc, CS_OWNDC | CS_HREDRAW | CS_VREDRAW);
-        saverSeedSource = fixedSeedSource;
     }
     void TearDown() override
     {
         if (window)
             DestroyWindow(window);
         pumpMessages(0);
-        saverSeedSource = timeGetTime;
         deleteSettingsKey();
     }
     // A saver window for the case with its timer stopped, so that only the ticks sent
@@ -132,7 +132,7 @@ struct ChangedAreaPresentation : ::testing::Test {
             return false;
         KillTimer(window, frameTimerId);
         pumpMessages(100);
-        return runningSaver.saver.canvas.width == reference.width && runningSaver.saver.canvas.height == reference.height && !runningSaver.saver.canvas.stretched;
+        return runningSaver.shown[0].saver.canvas.width == reference.width && runningSaver.shown[0].saver.canvas.height == reference.height && !runningSaver.shown[0].saver.canvas.stretched;
     }
     void tick(int count)
     {
@@ -148,7 +148,7 @@ struct ChangedAreaPresentation : ::testing::Test {
                 if (shown[size_t(y) * c.width + x] == reference.colourAt(x, y))
                     continue;
                 const bool background =
-                    reference.indices[size_t(y) * c.width + x] == runningSaver.saver.canvas.background[size_t(y) * runningSaver.saver.canvas.pitch + x];
+                    reference.indices[size_t(y) * c.width + x] == runningSaver.shown[0].saver.canvas.background[size_t(y) * runningSaver.shown[0].saver.canvas.pitch + x];
                 ++(background ? result.staleBackground : result.wrongInPictures);
             }
         return result;

@@ -14,6 +14,7 @@
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
+#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -35,16 +36,16 @@ LRESULT CALLBACK countTicks(int code, WPARAM wParam, LPARAM lParam)
 }
 
 struct HostModes : ::testing::Test {
+    // Tests swap these; the guards put the system's back however a test ends.
+    SeamGuard<RECT (*)()> measure{measureVirtualScreen, measureVirtualScreen};
+    SeamGuard<BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*)> controls{initCommonControls, initCommonControls};
     void SetUp() override { deleteSettingsKey(); }
     void TearDown() override
     {
-        measureVirtualScreen = defaultMeasure;
-        initCommonControls = InitCommonControlsEx;
         saverHost = SaverHost{};
         pumpMessages(0);
         deleteSettingsKey();
     }
-    RECT (*defaultMeasure)() = measureVirtualScreen;
 };
 
 }  // namespace
@@ -121,13 +122,13 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
                 return false;
             Seen now = {};
             GetWindowRect(window, &now.window);
-            now.canvas = runningSaver.saver.canvas;
-            now.palette = runningSaver.gdi.palette;
+            now.canvas = runningSaver.shown[0].saver.canvas;
+            now.palette = runningSaver.shown[0].gdi.palette;
             // Frames go on: the frame is rebuilt from the new background at every tick.
-            if (runningSaver.saver.canvas.framePixels) {
-                runningSaver.saver.canvas.framePixels[0] = uint8_t(runningSaver.saver.canvas.background[0] + 1);
+            if (runningSaver.shown[0].saver.canvas.framePixels) {
+                runningSaver.shown[0].saver.canvas.framePixels[0] = uint8_t(runningSaver.shown[0].saver.canvas.background[0] + 1);
                 pumpMessages(100);
-                now.framesGoOn = runningSaver.saver.canvas.framePixels[0] == runningSaver.saver.canvas.background[0];
+                now.framesGoOn = runningSaver.shown[0].saver.canvas.framePixels[0] == runningSaver.shown[0].saver.canvas.background[0];
             }
             seen.push_back(now);
             return true;

@@ -13,6 +13,7 @@
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
 #include "settings/settings.h"
+#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -71,16 +72,16 @@ TEST_F(SaverWindow, CreationBuildsEverythingAndTakesTwoHeaps)
     const DWORD heapsBefore = heapCount();
     ASSERT_NE(create(800, 600), nullptr) << "WM_CREATE must be answered with 0";
     EXPECT_EQ(heapCount(), heapsBefore + 2) << "one for the sheet, one for the saver instance";
-    EXPECT_EQ(runningSaver.saver.canvas.width, 800);
-    EXPECT_EQ(runningSaver.saver.canvas.height, 600);
-    EXPECT_EQ(runningSaver.saver.canvas.stretched, 0);
-    EXPECT_NE(runningSaver.saver.canvas.framePixels, nullptr);
-    EXPECT_NE(runningSaver.saver.canvas.background, nullptr);
-    EXPECT_NE(runningSaver.gdi.palette, nullptr);
+    EXPECT_EQ(runningSaver.shown[0].saver.canvas.width, 800);
+    EXPECT_EQ(runningSaver.shown[0].saver.canvas.height, 600);
+    EXPECT_EQ(runningSaver.shown[0].saver.canvas.stretched, 0);
+    EXPECT_NE(runningSaver.shown[0].saver.canvas.framePixels, nullptr);
+    EXPECT_NE(runningSaver.shown[0].saver.canvas.background, nullptr);
+    EXPECT_NE(runningSaver.shown[0].gdi.palette, nullptr);
     ASSERT_NE(runningSaver.sheet.pixels, nullptr);
     EXPECT_EQ(runningSaver.sheet.pixels[-4] | runningSaver.sheet.pixels[-3] << 8, 640);
     EXPECT_EQ(runningSaver.sheet.pixels[-2] | runningSaver.sheet.pixels[-1] << 8, 2055);
-    EXPECT_NE(runningSaver.saver.actors, nullptr);
+    EXPECT_NE(runningSaver.shown[0].saver.actors, nullptr);
     EXPECT_EQ(runningSaver.settings.objNum, 1);  // no stored settings: the defaults
     // The frame timer runs: killing it succeeds exactly once.
     EXPECT_TRUE(KillTimer(window, frameTimerId));
@@ -92,17 +93,17 @@ TEST_F(SaverWindow, EveryTimerMessageRendersExactlyOneFrame)
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);  // only the ticks sent below
     for (WPARAM id : {WPARAM(frameTimerId), WPARAM(1), WPARAM(0), WPARAM(0xBEEF)}) {
-        const Actor before = runningSaver.saver.actors[0];
-        std::fill(runningSaver.saver.canvas.framePixels, runningSaver.saver.canvas.framePixels + runningSaver.saver.canvas.pitch * runningSaver.saver.canvas.height, uint8_t(7));
+        const Actor before = runningSaver.shown[0].saver.actors[0];
+        std::fill(runningSaver.shown[0].saver.canvas.framePixels, runningSaver.shown[0].saver.canvas.framePixels + runningSaver.shown[0].saver.canvas.pitch * runningSaver.shown[0].saver.canvas.height, uint8_t(7));
         EXPECT_EQ(SendMessageW(window, WM_TIMER, id, 0), 0);
-        const Actor after = runningSaver.saver.actors[0];
+        const Actor after = runningSaver.shown[0].saver.actors[0];
         // One step: the position moved by the speed (or was put on an edge by a bounce).
         const bool moved = after.x == float(double(before.x) + double(before.vx)) || after.x == 0.0f ||
-                           after.x == float(runningSaver.saver.canvas.width - 160);
+                           after.x == float(runningSaver.shown[0].saver.canvas.width - 160);
         EXPECT_TRUE(moved) << "timer id " << id;
         EXPECT_NE(after.x, before.x) << "timer id " << id;
         // The frame was rebuilt from the background.
-        EXPECT_EQ(runningSaver.saver.canvas.framePixels[0], runningSaver.saver.canvas.background[0]);
+        EXPECT_EQ(runningSaver.shown[0].saver.canvas.framePixels[0], runningSaver.shown[0].saver.canvas.background[0]);
     }
 }
 
@@ -198,11 +199,11 @@ TEST_F(SaverWindow, FollowsTheStoredSettings)
     KillTimer(window, frameTimerId);
     EXPECT_EQ(runningSaver.settings.objNum, 5);
     EXPECT_EQ(runningSaver.settings.mirage, 1u);
-    EXPECT_EQ(runningSaver.saver.enabledKindCount, 2);
+    EXPECT_EQ(runningSaver.shown[0].saver.enabledKindCount, 2);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(runningSaver.saver.actors[i].kind == 4 || runningSaver.saver.actors[i].kind == 7) << i;
+        EXPECT_TRUE(runningSaver.shown[0].saver.actors[i].kind == 4 || runningSaver.shown[0].saver.actors[i].kind == 7) << i;
     // Logo off: the whole background is the black fill.
-    std::vector<uint8_t> row(runningSaver.saver.canvas.background + 300 * runningSaver.saver.canvas.pitch, runningSaver.saver.canvas.background + 300 * runningSaver.saver.canvas.pitch + 800);
+    std::vector<uint8_t> row(runningSaver.shown[0].saver.canvas.background + 300 * runningSaver.shown[0].saver.canvas.pitch, runningSaver.shown[0].saver.canvas.background + 300 * runningSaver.shown[0].saver.canvas.pitch + 800);
     EXPECT_EQ(std::count(row.begin(), row.end(), uint8_t(255)), 800);
 }
 
@@ -222,10 +223,10 @@ TEST_F(SaverWindow, CursorStartIsTheFirstPositionThatCouldBeRead)
          4},
         {"a failed read later moves nothing", {{true, {10, 10}}, failed, {true, {10, 15}}}, 1},
     };
+    const SeamGuard<BOOL(WINAPI*)(POINT*)> cursor(readCursorPosition, scriptedCursor);
     for (const auto& c : cases) {
         cursorReads = c.reads;
         nextCursorRead = 0;
-        readCursorPosition = scriptedCursor;
         saverHost = SaverHost{};
         saverHost.fullScreen = true;
         window = CreateWindowExW(0, L"ZintraHostCursorTest", L"saver", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
@@ -244,6 +245,5 @@ TEST_F(SaverWindow, CursorStartIsTheFirstPositionThatCouldBeRead)
         window = nullptr;
         pumpMessages(0);
     }
-    readCursorPosition = GetCursorPos;
     saverHost = SaverHost{};
 }

@@ -1,0 +1,237 @@
+// One engine instance for each monitor of a full-screen saver, each with its own seed,
+// size and scale, shown at its monitor's place, and black where no monitor is; and the
+// ticks stopping while the display sleeps. The system's monitor list is stood in for,
+// and every shown frame is checked against an instance made here with the same seed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/monitor_seed.h"
+#include "engine/saver.h"
+#include "win32/default_saver_proc_win32.h"
+#include "win32/monitors_win32.h"
+#include "win32/saver_proc_win32.h"
+#include "tests/win32/seam_guard.h"
+#include "tests/win32/test_support_win32.h"
+
+namespace {
+
+const wchar_t className[] = L"ZintraMonitorInstancesTest";
+constexpr DWORD testSeed = 4242;
+
+std::vector<MonitorArea> standInMonitors;
+int listStandIns(MonitorArea* monitors, int most)
+{
+    int count = 0;
+    for (const MonitorArea& m : standInMonitors)
+        if (count < most)
+            monitors[count++] = m;
+    return count;
+}
+DWORD WINAPI fixedSeed() { return testSeed; }
+BOOL WINAPI stillCursor(POINT* at)
+{
+    *at = POINT{5, 5};
+    return TRUE;
+}
+
+uint32_t shownColour(const Saver& saver, uint8_t index)
+{
+    return uint32_t(saver.palette[index][2]) | uint32_t(saver.palette[index][1]) << 8 |
+           uint32_t(saver.palette[index][0]) << 16;
+}
+
+struct MonitorInstances : ::testing::Test {
+    SeamGuard<int (*)(MonitorArea*, int)> monitors{listMonitors, listStandIns};
+    SeamGuard<DWORD(WINAPI*)()> seed{saverSeedSource, fixedSeed};
+    SeamGuard<BOOL(WINAPI*)(POINT*)> cursor{readCursorPosition, stillCursor};
+    HWND window = nullptr;
+    PictureSheet sheet = {};
+
+    void SetUp() override
+    {
+        deleteSettingsKey();
+        storeSettings({{L"ObjNum", 20}, {L"ObjType", 0x1fff}, {L"Mirage", 1}, {L"DispZintraLogo", 1}});
+        saverHost = SaverHost{};
+        saverHost.fullScreen = true;
+        registerWindowClass(className, SaverProc, CS_OWNDC | CS_HREDRAW | CS_VREDRAW);
+        ASSERT_TRUE(unpackSheet(sheet));
+    }
+    void TearDown() override
+    {
+        if (window && IsWindow(window))
+            DestroyWindow(window);
+        pumpMessages(0);
+        releaseSheet(sheet);
+        saverHost = SaverHost{};
+        deleteSettingsKey();
+    }
+    // The saver window over the box around the stand-in monitors, ticks stopped.
+    bool open(RECT box)
+    {
+        window = CreateWindowExW(WS_EX_TOPMOST, className, L"monitors", WS_POPUP | WS_VISIBLE, box.left, box.top,
+                                 box.right - box.left, box.bottom - box.top, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        if (!window)
+            return false;
+        KillTimer(window, frameTimerId);
+        pumpMessages(100);
+        return true;
+    }
+    void tick(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            SendMessageW(window, WM_TIMER, frameTimerId, 0);
+    }
+    // The instance a monitor should run, stepped as often as the window's were.
+    bool reference(Saver& saver, int index, int width, int height, int ticks)
+    {
+        const RunningSaver& r = runningSaver;
+        if (!makeSaver(saver, sheet, r.settings, monitorSeed(testSeed, index), width, height))
+            return false;
+        for (int t = 0; t < ticks; ++t)
+            composeNextFrame(saver);
+        return true;
+    }
+};
+
+bool sameFrame(const Saver& a, const Saver& b)
+{
+    if (a.canvas.width != b.canvas.width || a.canvas.height != b.canvas.height)
+        return false;
+    for (int32_t y = 0; y < a.canvas.height; ++y)
+        if (std::memcmp(a.canvas.framePixels + size_t(y) * a.canvas.pitch,
+                        b.canvas.framePixels + size_t(y) * b.canvas.pitch, size_t(a.canvas.width)) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(MonitorInstances, EachMonitorRunsItsOwnInstanceAtItsPlaceAndScale)
+{
+    const struct {
+        const char* name;
+        RECT box;  // the virtual screen the window covers
+        std::vector<MonitorArea> monitors;
+    } layouts[] = {
+        {"two side by side", {0, 0, 2048, 768}, {{{0, 0, 1024, 768}, 1}, {{1024, 0, 2048, 768}, 1}}},
+        {"left of and above the primary",
+         {-1280, -768, 1024, 1024},
+         {{{0, 0, 1024, 768}, 1}, {{-1280, 0, 0, 1024}, 1}, {{0, -768, 1024, 0}, 1}}},
+        {"one at 200 %", {0, 0, 2560, 1600}, {{{0, 0, 2560, 1600}, 2}}},
+        {"mixed scales", {0, 0, 4480, 1600}, {{{0, 0, 2560, 1600}, 2}, {{2560, 0, 4480, 1080}, 1}}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        standInMonitors = layout.monitors;
+        ASSERT_TRUE(open(layout.box));
+        // A single monitor is one instance over the whole client area, as before.
+        ASSERT_EQ(runningSaver.shownCount, int32_t(layout.monitors.size()));
+        tick(30);
+        for (size_t i = 0; i < layout.monitors.size(); ++i) {
+            const MonitorArea& m = layout.monitors[i];
+            const ShownSaver& shown = runningSaver.shown[i];
+            const int32_t s = m.scale;
+            EXPECT_EQ(shown.gdi.scale, s) << i;
+            EXPECT_EQ(shown.gdi.origin.x, m.rect.left - layout.box.left) << i;
+            EXPECT_EQ(shown.gdi.origin.y, m.rect.top - layout.box.top) << i;
+            Saver expected = {};
+            ASSERT_TRUE(reference(expected, int(i), (m.rect.right - m.rect.left + s - 1) / s,
+                                  (m.rect.bottom - m.rect.top + s - 1) / s, 30));
+            EXPECT_TRUE(sameFrame(shown.saver, expected)) << "monitor " << i << " differs from its own instance";
+            releaseSaver(expected);
+        }
+        DestroyWindow(window);
+        window = nullptr;
+        pumpMessages(0);
+    }
+}
+
+TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
+{
+    // Fits the test display: a 640x480 monitor and a 384x768 one beside it, with a
+    // 640x288 corner that no monitor shows.
+    standInMonitors = {{{0, 0, 640, 480}, 1}, {{640, 0, 1024, 768}, 1}};
+    ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
+    ASSERT_EQ(runningSaver.shownCount, 2);
+    int drawnInGap = 0;
+    for (int round = 0; round < 10; ++round) {
+        tick(20);
+        const std::vector<uint32_t> pixels = grabPixels(window, 1024, 768);
+        const Saver& first = runningSaver.shown[0].saver;
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                wrong += pixels[size_t(y) * 1024 + x] != shownColour(first, first.canvas.framePixels[y * first.canvas.pitch + x]);
+        EXPECT_EQ(wrong, 0) << "round " << round;
+        for (int y = 480; y < 768; ++y)
+            for (int x = 0; x < 640; ++x)
+                drawnInGap += pixels[size_t(y) * 1024 + x] != 0;
+    }
+    EXPECT_EQ(drawnInGap, 0) << "pixels drawn where no monitor is";
+}
+
+TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
+{
+    standInMonitors = {{{0, 0, 1024, 768}, 1}};
+    ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
+    SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
+    pumpMessages(200);
+    auto displayState = [this](DWORD state) {
+        struct {
+            POWERBROADCAST_SETTING head;
+            BYTE rest[sizeof(DWORD)];
+        } notice = {};
+        notice.head.PowerSetting = GUID{0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+        notice.head.DataLength = sizeof(DWORD);
+        std::memcpy(notice.head.Data, &state, sizeof state);
+        return SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&notice));
+    };
+    auto actorAt = [] { return runningSaver.shown[0].saver.actors[0]; };
+
+    EXPECT_EQ(displayState(2), TRUE);  // dimmed: goes on
+    const Actor beforeDim = actorAt();
+    pumpMessages(200);
+    EXPECT_NE(actorAt().x, beforeDim.x) << "dimmed, the saver goes on";
+
+    EXPECT_EQ(displayState(0), TRUE);
+    pumpMessages(50);  // a tick already queued is dropped
+    const Actor asleep = actorAt();
+    pumpMessages(400);
+    EXPECT_EQ(actorAt().x, asleep.x) << "no frame is composed while the display is off";
+    EXPECT_EQ(actorAt().y, asleep.y);
+    ASSERT_TRUE(IsWindow(window)) << "the display going off never closes the saver";
+    EXPECT_FALSE(KillTimer(window, frameTimerId)) << "the timer is stopped";
+
+    // Awake: the screen gets the whole frame at once, and the motion goes on from there.
+    HDC dc = GetDC(window);
+    PatBlt(dc, 0, 0, 1024, 768, BLACKNESS);
+    ReleaseDC(window, dc);
+    EXPECT_EQ(displayState(1), TRUE);
+    const Saver& shown = runningSaver.shown[0].saver;
+    const std::vector<uint32_t> pixels = grabPixels(window, 1024, 768);
+    int wrong = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            wrong += pixels[size_t(y) * 1024 + x] != shownColour(shown, shown.canvas.framePixels[y * shown.canvas.pitch + x]);
+    EXPECT_EQ(wrong, 0) << "the first picture after waking is the whole frame";
+    EXPECT_TRUE(KillTimer(window, frameTimerId)) << "the timer runs again";
+    // Count the ticks so far against an instance of the same seed stepped as often.
+    int ticks = 0;
+    Saver expected = {};
+    ASSERT_TRUE(makeSaver(expected, sheet, runningSaver.settings, testSeed, 1024, 768));
+    while (ticks < 2000 && !sameFrame(expected, shown)) {
+        composeNextFrame(expected);
+        ++ticks;
+    }
+    EXPECT_TRUE(sameFrame(expected, shown)) << "the motion went on from where it stopped";
+    tick(5);
+    for (int t = 0; t < 5; ++t)
+        composeNextFrame(expected);
+    EXPECT_TRUE(sameFrame(expected, shown));
+    releaseSaver(expected);
+}
