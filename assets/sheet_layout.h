@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/picture_kind.h"
+
 constexpr int32_t sheetWidth = 640;
 constexpr int32_t sheetHeight = 2055;
 constexpr int32_t sheetHeaderBytes = 4;
@@ -17,7 +19,7 @@ constexpr int32_t firstBandRow = 480;
 constexpr int32_t bandCount = 15;
 
 // First sheet row of each kind's band; entry 0 is never drawn (a crest takes crestBandRow).
-extern const int32_t kindBandRow[12];
+extern const int32_t kindBandRow[pictureKindCount];
 // First sheet row of the yellow, red, green and blue crest.
 extern const int32_t crestBandRow[4];
 

@@ -1,8 +1,8 @@
 // The user's choices: record, defaults, validation and the stored kind mask.
 #include "settings/settings.h"
 
-uint32_t& kindFlag(Settings& s, int i) { return i < 12 ? s.kindEnabled[i] : s.allKinds; }
-uint32_t kindFlag(const Settings& s, int i) { return i < 12 ? s.kindEnabled[i] : s.allKinds; }
+uint32_t& kindFlag(Settings& s, int i) { return i < pictureKindCount ? s.kindEnabled[i] : s.allKinds; }
+uint32_t kindFlag(const Settings& s, int i) { return i < pictureKindCount ? s.kindEnabled[i] : s.allKinds; }
 
 static void setDefaultKinds(Settings& s)
 {

@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kindFlagCount = 13;  // twelve kinds, then the dialog's "all" box
+#include "assets/picture_kind.h"
+
+constexpr int kindFlagCount = pictureKindCount + 1;  // the kinds, then the dialog's "all" box
 // The stored mask's bits: the twelve kinds, the "all" box, and every flag.
 constexpr uint32_t kindBitsMask = (1u << (kindFlagCount - 1)) - 1;
 constexpr uint32_t allBoxBit = 1u << (kindFlagCount - 1);
@@ -13,7 +15,7 @@ constexpr int32_t objNumHighest = 20;
 
 struct Settings {
     int32_t objNum;
-    uint32_t kindEnabled[12];
+    uint32_t kindEnabled[pictureKindCount];
     uint32_t allKinds;
     uint32_t mirage;
     uint32_t dispLogo;
