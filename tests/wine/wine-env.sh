@@ -1,29 +1,65 @@
 #!/usr/bin/env bash
 # The Wine side of the test run: `setup` makes the prefix (once) and starts Xvfb (screen
-# size ZINTRA_SCREEN_SIZE, default 1024x768) and a persistent wineserver, `run EXE
-# ARGS...` runs a Windows program, `cleanup` stops what setup started. Expects
-# WINEPREFIX, DISPLAY and ZINTRA_WINE_STATE.
+# size ZINTRA_SCREEN_SIZE, default 1024x768) on a display number it picks itself, and a
+# persistent wineserver; `run EXE ARGS...` runs a Windows program on that display,
+# `cleanup` stops what setup started. Expects WINEPREFIX and ZINTRA_WINE_STATE, and
+# either ZINTRA_WINE_DISPLAY=auto (a new Xvfb on a number it picks) or a DISPLAY to use
+# (an Xvfb is started there when no server answers).
 set -u
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 state=${ZINTRA_WINE_STATE:?}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$state"
 
-start_display() {
-  local number=${DISPLAY#:}
-  number=${number%%.*}
-  if [ -S "/tmp/.X11-unix/X$number" ] && DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
-    return 0
-  fi
-  rm -f "/tmp/.X11-unix/X$number" "/tmp/.X$number-lock"
-  setsid Xvfb ":$number" -screen 0 "${ZINTRA_SCREEN_SIZE:-1024x768}x24" -nolisten tcp </dev/null >/dev/null 2>&1 &
-  echo $! >"$state/xvfb.pid"
+# Xvfb picks a free display number and writes it to a pipe (-displayfd), so two runs
+# never race for a number and nobody's socket is removed; the number is kept in the
+# state folder for every later `run`.
+wait_for_display() {
   for _ in $(seq 100); do
-    DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    DISPLAY=$1 xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
     sleep 0.1
   done
-  echo "Xvfb did not start on :$number" >&2
+  echo "Xvfb did not answer on $1" >&2
   return 1
+}
+
+start_given_display() {
+  local display=${DISPLAY:?DISPLAY or ZINTRA_WINE_DISPLAY=auto is needed}
+  echo "$display" >"$state/display"
+  DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+  setsid Xvfb "$display" -screen 0 "${ZINTRA_SCREEN_SIZE:-1024x768}x24" -nolisten tcp </dev/null >/dev/null 2>&1 &
+  echo $! >"$state/xvfb.pid"
+  wait_for_display "$display"
+}
+
+start_display() {
+  [ "${ZINTRA_WINE_DISPLAY:-}" = auto ] || { start_given_display; return; }
+  if [ -f "$state/display" ] && [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null &&
+    DISPLAY=$(cat "$state/display") xdotool getdisplaygeometry >/dev/null 2>&1; then
+    return 0
+  fi
+  local fifo=$state/displayfd
+  rm -f "$fifo" "$state/display"
+  mkfifo "$fifo"
+  setsid Xvfb -displayfd 3 -screen 0 "${ZINTRA_SCREEN_SIZE:-1024x768}x24" -nolisten tcp 3>"$fifo" </dev/null \
+    >/dev/null 2>&1 &
+  echo $! >"$state/xvfb.pid"
+  local number=""
+  read -r -t 20 number <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  echo ":$number" >"$state/display"
+  wait_for_display ":$number"
+}
+
+# The display setup started, for everything that runs after it.
+use_display() {
+  [ -f "$state/display" ] || { echo "no display: wine.setup has not run" >&2; return 1; }
+  DISPLAY=$(cat "$state/display")
+  export DISPLAY
 }
 
 # Wine draws caption buttons with Marlett, which Debian ships in Wine's data folder but
@@ -51,6 +87,7 @@ make_prefix() {
 case "${1:-}" in
   setup)
     start_display || exit 1
+    use_display || exit 1
     make_prefix || exit 1
     setsid wineserver -p </dev/null >/dev/null 2>&1
     # The first program starts Wine's services; give them no pipe to inherit.
@@ -59,6 +96,7 @@ case "${1:-}" in
     ;;
   run)
     shift
+    use_display || exit 1
     exec wine "$@" </dev/null
     ;;
   cleanup)
@@ -67,6 +105,7 @@ case "${1:-}" in
       kill "$(cat "$state/xvfb.pid")" 2>/dev/null
       rm -f "$state/xvfb.pid"
     fi
+    rm -f "$state/display"
     ;;
   *)
     echo "usage: wine-env.sh setup|run EXE ARGS...|cleanup" >&2
