@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "assets/picture_kind.h"
-#include "assets/picture_sheet.h"
 #include "assets/sheet_layout.h"
 #include "engine/actors.h"
 #include "engine/canvas.h"
 #include "engine/random_source.h"
+#include "engine/saver.h"
 #include "engine/scratch_heap.h"
 #include "settings/settings.h"
 
@@ -24,19 +24,21 @@ constexpr size_t guardBytes = 4096;
 
 std::vector<int32_t> rollsFrom(uint32_t seed, int count)
 {
-    seedRandom(seed);
+    RandomSource random;
+    seedRandom(random, seed);
     std::vector<int32_t> rolls(static_cast<size_t>(count));
     for (int32_t& r : rolls)
-        r = rollRandom();
+        r = rollRandom(random);
     return rolls;
 }
 
-// How many values were drawn since seeding, found by matching the next four values.
-int drawsSince(uint32_t seed)
+// How many values the stream drew since seeding, found by matching its next four values
+// (from a copy, so the stream itself goes on undisturbed).
+int drawsSince(RandomSource random, uint32_t seed)
 {
     int32_t next[4];
     for (int32_t& v : next)
-        v = rollRandom();
+        v = rollRandom(random);
     const std::vector<int32_t> ref = rollsFrom(seed, 200);
     for (int k = 0; k + 4 <= int(ref.size()); ++k)
         if (std::equal(next, next + 4, ref.begin() + k))
@@ -57,6 +59,7 @@ struct Marker {
 
 class ActorTest : public ::testing::Test {
 protected:
+    Saver saver = {};
     std::vector<uint8_t> sheet = std::vector<uint8_t>(size_t(sheetWidth) * sheetHeight, 0);
     std::vector<uint8_t> frame;
     std::vector<uint8_t> background;
@@ -64,21 +67,17 @@ protected:
 
     void SetUp() override
     {
-        setDefaultSettings(settings);
-        pictureSheet = sheet.data();
+        setDefaultSettings(saver.settings);
+        saver.sheet = sheet.data();
         useCanvas(640, 480);
     }
 
-    void TearDown() override
-    {
-        destroyScratchHeap();
-        actors = nullptr;
-        pictureSheet = nullptr;
-    }
+    void TearDown() override { destroyScratchHeap(saver.heap); }
 
     void useCanvas(int32_t width, int32_t height)
     {
-        sizeCanvasForClient(width, height);
+        Canvas& canvas = saver.canvas;
+        sizeCanvasForClient(canvas, width, height);
         const size_t size = size_t(canvas.pitch) * size_t(canvas.height);
         frame.assign(size + guardBytes, guardByte);
         std::memset(frame.data(), frameFill, size);
@@ -87,11 +86,14 @@ protected:
         canvas.background = background.data();
     }
 
-    void clearFrame() { std::memset(frame.data(), frameFill, size_t(canvas.pitch) * size_t(canvas.height)); }
+    void clearFrame()
+    {
+        std::memset(frame.data(), frameFill, size_t(saver.canvas.pitch) * size_t(saver.canvas.height));
+    }
 
     bool guardIntact() const
     {
-        const size_t size = size_t(canvas.pitch) * size_t(canvas.height);
+        const size_t size = size_t(saver.canvas.pitch) * size_t(saver.canvas.height);
         for (size_t k = size; k < frame.size(); ++k)
             if (frame[k] != guardByte)
                 return false;
@@ -109,6 +111,7 @@ protected:
 
     std::vector<Marker> findMarkers() const
     {
+        const Canvas& canvas = saver.canvas;
         std::vector<Marker> found;
         for (int32_t y = 0; y < canvas.height; ++y)
             for (int32_t x = 0; x < canvas.width; ++x) {
@@ -121,7 +124,7 @@ protected:
         return found;
     }
 
-    // One hand-made actor as actors[0], its ring full of its position.
+    // One hand-made actor as the saver's only actor, its ring full of its position.
     Actor& placeActor(float x, float y, float vx, float vy, int32_t kind, int32_t crestVariant = 0)
     {
         Actor& a = single[0];
@@ -132,19 +135,19 @@ protected:
         a.vy = vy;
         a.kind = kind;
         a.crestVariant = crestVariant;
-        for (int k = 0; k < 16; ++k) {
+        for (int k = 0; k < trailSlots; ++k) {
             a.trailX[k] = x;
             a.trailY[k] = y;
         }
-        actors = single;
-        settings.objNum = 1;
+        saver.actors = single;
+        saver.settings.objNum = 1;
         return a;
     }
 
     void enableKinds(uint32_t mask)
     {
-        applyKindMask(settings, mask);
-        enabledKindCount = countEnabledKinds(settings);
+        applyKindMask(saver.settings, mask);
+        saver.enabledKindCount = countEnabledKinds(saver.settings);
     }
 };
 
@@ -205,17 +208,17 @@ TEST_F(ActorTest, PickKindWalksTheEnabledKindsAndDrawsOnce)
     };
     for (const Case& c : cases) {
         enableKinds(c.mask);
-        seedRandom(c.seed);
-        EXPECT_EQ(pickKind(), c.kind) << "mask " << std::hex << c.mask;
-        EXPECT_EQ(drawsSince(c.seed), 1) << "mask " << std::hex << c.mask;
+        seedRandom(saver.random, c.seed);
+        EXPECT_EQ(pickKind(saver), c.kind) << "mask " << std::hex << c.mask;
+        EXPECT_EQ(drawsSince(saver.random, c.seed), 1) << "mask " << std::hex << c.mask;
     }
 }
 
 TEST_F(ActorTest, PickKindWithoutEnabledKindsYieldsCrest)
 {
     enableKinds(0);
-    seedRandom(5);
-    EXPECT_EQ(pickKind(), Crest);
+    seedRandom(saver.random, 5);
+    EXPECT_EQ(pickKind(saver), Crest);
 }
 
 TEST_F(ActorTest, InitActorsCountsOnlyTheTwelveKindFlags)
@@ -224,12 +227,13 @@ TEST_F(ActorTest, InitActorsCountsOnlyTheTwelveKindFlags)
         uint32_t mask;
         int32_t count;
     };
-    const Case cases[] = {{0x001, 1}, {0xFFF, 12}, {0x1FFF, 12}, {0x1001, 1}, {0x0A5, 4}};
+    const Case cases[] = {
+        {0x001, 1}, {0xFFF, pictureKindCount}, {0x1FFF, pictureKindCount}, {0x1001, 1}, {0x0A5, 4}};
     for (const Case& c : cases) {
-        applyKindMask(settings, c.mask);
-        enabledKindCount = -1;
-        ASSERT_EQ(initActors(), 1);
-        EXPECT_EQ(enabledKindCount, c.count) << "mask " << std::hex << c.mask;
+        applyKindMask(saver.settings, c.mask);
+        saver.enabledKindCount = -1;
+        ASSERT_EQ(initActors(saver), 1);
+        EXPECT_EQ(saver.enabledKindCount, c.count) << "mask " << std::hex << c.mask;
     }
 }
 
@@ -238,16 +242,16 @@ TEST_F(ActorTest, InitActorsDrawsInTheDocumentedOrder)
 {
     const int32_t kinds[4] = {Crest, Seven, Cherry, Replay};  // mask 0x0A5
     for (uint32_t seed : {1u, 77u, 2024u, 12345u}) {
-        settings.objNum = 5;
-        applyKindMask(settings, 0x0A5);
-        seedRandom(seed);
-        ASSERT_EQ(initActors(), 1);
-        const int drawn = drawsSince(seed);
+        saver.settings.objNum = 5;
+        applyKindMask(saver.settings, 0x0A5);
+        seedRandom(saver.random, seed);
+        ASSERT_EQ(initActors(saver), 1);
+        const int drawn = drawsSince(saver.random, seed);
 
         const std::vector<int32_t> r = rollsFrom(seed, 80);
         size_t k = 0;
         for (int32_t i = 0; i < 5; ++i) {
-            const Actor& a = actors[i];
+            const Actor& a = saver.actors[i];
             SCOPED_TRACE(testing::Message() << "seed " << seed << " actor " << i);
             const int32_t kind = kinds[r[k++] % 4];
             EXPECT_EQ(a.kind, kind);
@@ -264,7 +268,7 @@ TEST_F(ActorTest, InitActorsDrawsInTheDocumentedOrder)
                 vy = -vy;
             EXPECT_EQ(a.vx, vx);
             EXPECT_EQ(a.vy, vy);
-            for (int s = 0; s < 16; ++s) {
+            for (int s = 0; s < trailSlots; ++s) {
                 EXPECT_EQ(a.trailX[s], x);
                 EXPECT_EQ(a.trailY[s], y);
             }
@@ -276,14 +280,14 @@ TEST_F(ActorTest, InitActorsDrawsInTheDocumentedOrder)
 
 TEST_F(ActorTest, InitialPositionsAreWholeAndInsideTheSmallestCanvas)
 {
-    settings.objNum = 20;
-    applyKindMask(settings, 0xFFF);
+    saver.settings.objNum = 20;
+    applyKindMask(saver.settings, 0xFFF);
     int32_t maxX = 0, maxY = 0;
     for (uint32_t seed = 0; seed < 300; ++seed) {
-        seedRandom(seed * 2654435761u);
-        ASSERT_EQ(initActors(), 1);
+        seedRandom(saver.random, seed * 2654435761u);
+        ASSERT_EQ(initActors(saver), 1);
         for (int32_t i = 0; i < 20; ++i) {
-            const Actor& a = actors[i];
+            const Actor& a = saver.actors[i];
             ASSERT_EQ(a.x, std::floor(a.x));
             ASSERT_EQ(a.y, std::floor(a.y));
             ASSERT_GE(a.x, 0.0f);
@@ -295,7 +299,7 @@ TEST_F(ActorTest, InitialPositionsAreWholeAndInsideTheSmallestCanvas)
             maxX = std::max(maxX, int32_t(a.x));
             maxY = std::max(maxY, int32_t(a.y));
         }
-        destroyScratchHeap();
+        destroyScratchHeap(saver.heap);
     }
     // 6000 placements reach the far ends of both ranges.
     EXPECT_EQ(maxX, 479);
@@ -333,27 +337,27 @@ TEST_F(ActorTest, SeededRunMatchesAnIndependentSimulation)
           {471.4031982421875, 420.0, -2.5999999046325684, 5.0, 2, 0}}},
     };
     useCanvas(1024, 768);
-    settings.objNum = 3;
-    applyKindMask(settings, 0x0A5);
-    seedRandom(2024);
-    ASSERT_EQ(initActors(), 1);
+    saver.settings.objNum = 3;
+    applyKindMask(saver.settings, 0x0A5);
+    seedRandom(saver.random, 2024);
+    ASSERT_EQ(initActors(saver), 1);
     int step = 0;
     for (const Checkpoint& c : checkpoints) {
         for (; step < c.step; ++step)
             for (int32_t i = 0; i < 3; ++i)
-                stepActor(i);
+                stepActor(saver, i);
         for (int32_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(testing::Message() << "step " << c.step << " actor " << i);
-            EXPECT_EQ(double(actors[i].x), c.actor[i].x);
-            EXPECT_EQ(double(actors[i].y), c.actor[i].y);
-            EXPECT_EQ(double(actors[i].vx), c.actor[i].vx);
-            EXPECT_EQ(double(actors[i].vy), c.actor[i].vy);
-            EXPECT_EQ(actors[i].kind, c.actor[i].kind);
-            EXPECT_EQ(actors[i].crestVariant, c.actor[i].crestVariant);
+            EXPECT_EQ(double(saver.actors[i].x), c.actor[i].x);
+            EXPECT_EQ(double(saver.actors[i].y), c.actor[i].y);
+            EXPECT_EQ(double(saver.actors[i].vx), c.actor[i].vx);
+            EXPECT_EQ(double(saver.actors[i].vy), c.actor[i].vy);
+            EXPECT_EQ(saver.actors[i].kind, c.actor[i].kind);
+            EXPECT_EQ(saver.actors[i].crestVariant, c.actor[i].crestVariant);
         }
     }
     // The same simulation drew 5948 as the next value after 5000 steps.
-    EXPECT_EQ(rollRandom(), 5948);
+    EXPECT_EQ(rollRandom(saver.random), 5948);
 }
 
 struct BounceCase {
@@ -394,9 +398,9 @@ TEST_F(ActorTest, EdgesClampRedrawTheSpeedAwayAndPickOneKind)
         useCanvas(c.width, c.height);
         enableKinds(1u << Bell);
         placeActor(c.x, c.y, c.vx, c.vy, Bell);
-        seedRandom(seed);
-        stepActor(0);
-        const int draws = drawsSince(seed);
+        seedRandom(saver.random, seed);
+        stepActor(saver, 0);
+        const int draws = drawsSince(saver.random, seed);
         const Actor& a = single[0];
         const std::vector<int32_t> r = rollsFrom(seed, 4);
 
@@ -417,15 +421,15 @@ TEST_F(ActorTest, SumThatRoundsOntoTheRightEdgeBouncesOneStepLater)
     enableKinds(1u << Boy);
     placeActor(478.79998779296875f, 100.0f, speedMagnitude(1), 1.0f, Bell);
     ASSERT_LT(double(single[0].x) + double(single[0].vx), 480.0);
-    seedRandom(3);
-    stepActor(0);
+    seedRandom(saver.random, 3);
+    stepActor(saver, 0);
     EXPECT_EQ(single[0].x, 480.0f);
     EXPECT_EQ(single[0].vx, speedMagnitude(1));
     EXPECT_EQ(single[0].kind, Bell);
-    EXPECT_EQ(drawsSince(3), 0);
+    EXPECT_EQ(drawsSince(saver.random, 3), 0);
 
-    seedRandom(3);
-    stepActor(0);
+    seedRandom(saver.random, 3);
+    stepActor(saver, 0);
     const std::vector<int32_t> r = rollsFrom(3, 2);
     EXPECT_EQ(single[0].x, 480.0f);
     EXPECT_EQ(single[0].vx, -speedMagnitude(r[0] % 40));
@@ -458,9 +462,9 @@ TEST_F(ActorTest, KindChangeDrawsAVariantOnlyWhenCrestIsChosen)
         SCOPED_TRACE(c.name);
         enableKinds(c.mask);
         placeActor(c.x, c.y, c.vx, c.vy, Crest, c.startVariant);
-        seedRandom(c.seed);
-        stepActor(0);
-        const int draws = drawsSince(c.seed);
+        seedRandom(saver.random, c.seed);
+        stepActor(saver, 0);
+        const int draws = drawsSince(saver.random, c.seed);
         const std::vector<int32_t> r = rollsFrom(c.seed, 4);
         EXPECT_EQ(single[0].kind, c.wantKind);
         if (c.variantDrawn) {
@@ -477,7 +481,7 @@ TEST_F(ActorTest, PositionsDrawAtTheirWholePart)
     useMarkerSheet();
     enableKinds(1u << Bell);
     placeActor(11.4f, 1.4f, 1.5f, -1.0f, Bell);  // moves to 12.9, 0.4
-    stepActor(0);
+    stepActor(saver, 0);
     const std::vector<Marker> found = findMarkers();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].band, bandOfRow(kindBandRow[Bell]));
@@ -491,7 +495,7 @@ TEST_F(ActorTest, TrailFollowsThePathWithLagsTwelveEightAndFour)
 {
     useMarkerSheet();
     useCanvas(1024, 768);
-    settings.mirage = 1;
+    saver.settings.mirage = 1;
     enableKinds(1u << Bell);
     const float x0 = 10.0f, y0 = 20.0f, vx = 2.5f, vy = 1.5f;
     placeActor(x0, y0, vx, vy, Bell);
@@ -500,7 +504,7 @@ TEST_F(ActorTest, TrailFollowsThePathWithLagsTwelveEightAndFour)
     const int32_t lagOfColumn[4] = {0, 4, 8, 12};
     for (int k = 1; k <= 40; ++k) {
         clearFrame();
-        stepActor(0);
+        stepActor(saver, 0);
         const std::vector<Marker> found = findMarkers();
         ASSERT_EQ(found.size(), 4u) << "step " << k;
         for (const Marker& m : found) {
@@ -516,13 +520,13 @@ TEST_F(ActorTest, TrailFollowsThePathWithLagsTwelveEightAndFour)
 TEST_F(ActorTest, AfterAKindChangeTheWholeTrailShowsTheNewKind)
 {
     useMarkerSheet();
-    settings.mirage = 1;
+    saver.settings.mirage = 1;
     enableKinds(1u << Boy);
     placeActor(430.0f, 100.0f, 2.5f, 1.0f, Bell);  // reaches x = 480 at step 20
     for (int k = 1; k < 20; ++k)
-        stepActor(0);
+        stepActor(saver, 0);
     clearFrame();
-    stepActor(0);
+    stepActor(saver, 0);
     ASSERT_EQ(single[0].kind, Boy);
     const std::vector<Marker> found = findMarkers();
     ASSERT_EQ(found.size(), 4u);
@@ -538,30 +542,30 @@ TEST_F(ActorTest, AfterAKindChangeTheWholeTrailShowsTheNewKind)
 TEST_F(ActorTest, WithTrailOffOnlyThePictureIsDrawnAndTheRingKeepsItsStart)
 {
     useMarkerSheet();
-    settings.mirage = 0;
-    settings.objNum = 3;
-    applyKindMask(settings, 0xFFF);
-    seedRandom(4242);
-    ASSERT_EQ(initActors(), 1);
-    const Actor start[3] = {actors[0], actors[1], actors[2]};
+    saver.settings.mirage = 0;
+    saver.settings.objNum = 3;
+    applyKindMask(saver.settings, 0xFFF);
+    seedRandom(saver.random, 4242);
+    ASSERT_EQ(initActors(saver), 1);
+    const Actor start[3] = {saver.actors[0], saver.actors[1], saver.actors[2]};
     for (int tick = 0; tick < 300; ++tick) {
         clearFrame();
         for (int32_t i = 0; i < 3; ++i)
-            stepActor(i);
+            stepActor(saver, i);
         const std::vector<Marker> found = findMarkers();
         ASSERT_FALSE(found.empty());
         for (const Marker& m : found)
             ASSERT_EQ(m.column, 0) << "tick " << tick;
     }
     for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_NE(actors[i].x, start[i].x);
-        EXPECT_EQ(std::memcmp(actors[i].trailX, start[i].trailX, sizeof start[i].trailX), 0);
-        EXPECT_EQ(std::memcmp(actors[i].trailY, start[i].trailY, sizeof start[i].trailY), 0);
-        EXPECT_EQ(actors[i].trailIndex, 0);
+        EXPECT_NE(saver.actors[i].x, start[i].x);
+        EXPECT_EQ(std::memcmp(saver.actors[i].trailX, start[i].trailX, sizeof start[i].trailX), 0);
+        EXPECT_EQ(std::memcmp(saver.actors[i].trailY, start[i].trailY, sizeof start[i].trailY), 0);
+        EXPECT_EQ(saver.actors[i].trailIndex, 0);
     }
 }
 
-// Twenty actors with the trail on; every drawn cell must lie inside the canvas.
+// Twenty saver.actors with the trail on; every drawn cell must lie inside the saver.canvas.
 TEST_F(ActorTest, LongRunsStayInsideTheCanvas)
 {
     struct Size {
@@ -571,20 +575,20 @@ TEST_F(ActorTest, LongRunsStayInsideTheCanvas)
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         useCanvas(size.width, size.height);
         std::fill(sheet.begin(), sheet.end(), 1);  // every cell pixel written
-        settings.objNum = 20;
-        settings.mirage = 1;
-        applyKindMask(settings, 0xFFF);
-        seedRandom(size.width * 31u);
-        ASSERT_EQ(initActors(), 1);
+        saver.settings.objNum = 20;
+        saver.settings.mirage = 1;
+        applyKindMask(saver.settings, 0xFFF);
+        seedRandom(saver.random, size.width * 31u);
+        ASSERT_EQ(initActors(saver), 1);
         const float right = float(size.width - 160), bottom = float(size.height - 105);
         int hits[4] = {};  // right, left, bottom, top
         for (int tick = 0; tick < 3000; ++tick) {
-            composeFrame();
+            composeFrame(saver);
             for (int32_t i = 0; i < 20; ++i) {
-                const Actor& a = actors[i];
+                const Actor& a = saver.actors[i];
                 ASSERT_TRUE(a.x >= 0.0f && a.x <= right) << "tick " << tick << " x " << a.x;
                 ASSERT_TRUE(a.y >= 0.0f && a.y <= bottom) << "tick " << tick << " y " << a.y;
-                for (int s = 0; s < 16; ++s) {
+                for (int s = 0; s < trailSlots; ++s) {
                     ASSERT_TRUE(a.trailX[s] >= 0.0f && a.trailX[s] <= right);
                     ASSERT_TRUE(a.trailY[s] >= 0.0f && a.trailY[s] <= bottom);
                 }
@@ -614,8 +618,8 @@ TEST_F(ActorTest, LaterActorsAndNewerAfterimagesAreOnTop)
                 for (int32_t x = 0; x < cellWidth; ++x)
                     sheet[size_t(firstBandRow + band * cellHeight + row) * sheetWidth + column * cellWidth + x] =
                         x < 150 ? uint8_t(1 + 4 * band + column) : 0;
-    settings.mirage = 1;
-    settings.objNum = 2;
+    saver.settings.mirage = 1;
+    saver.settings.objNum = 2;
     enableKinds(1u << Bell);
     Actor pair[2] = {};
     // After one step both rings have written slot 0; lags 12, 8, 4 read slots 5, 9, 13.
@@ -635,8 +639,8 @@ TEST_F(ActorTest, LaterActorsAndNewerAfterimagesAreOnTop)
     const float trail1[3][2] = {{180, 120}, {400, 300}, {420, 310}};
     setUp(pair[0], 100, 100, Bell, trail0);
     setUp(pair[1], 200, 150, Boy, trail1);
-    actors = pair;
-    composeFrame();
+    saver.actors = pair;
+    composeFrame(saver);
 
     const uint8_t bell = uint8_t(1 + 4 * bandOfRow(kindBandRow[Bell]));
     const uint8_t boy = uint8_t(1 + 4 * bandOfRow(kindBandRow[Boy]));
@@ -656,7 +660,7 @@ TEST_F(ActorTest, LaterActorsAndNewerAfterimagesAreOnTop)
         {210, 160, boy, "actor 1's picture"},
     };
     for (const Probe& p : probes)
-        EXPECT_EQ(frame[size_t(p.y) * canvas.pitch + p.x], p.value) << p.why;
+        EXPECT_EQ(frame[size_t(p.y) * saver.canvas.pitch + p.x], p.value) << p.why;
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 // The canvas: size rule, background with the centred logo, the cell blit, the frame
-// buffers' row pitch for widths that are not a multiple of four.
+// buffers' row pitch for widths that are not a multiple of four, the palette.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "assets/palette_table.h"
-#include "assets/picture_sheet.h"
 #include "assets/sheet_layout.h"
 #include "engine/canvas.h"
+#include "engine/saver.h"
 #include "engine/scratch_heap.h"
 #include "settings/settings.h"
 #include "tests/reference/plain_versions.h"
@@ -41,25 +40,26 @@ std::vector<uint8_t> makeFixtureSheet()
 
 struct CanvasFixture : ::testing::Test {
     std::vector<uint8_t> sheet = makeFixtureSheet();
+    Saver saver = {};
+    const Canvas& canvas = saver.canvas;
 
     void SetUp() override
     {
-        pictureSheet = sheet.data();
-        setDefaultSettings(settings);
-        settings.objNum = 0;  // no actors: frames are background alone
+        saver.sheet = sheet.data();
+        setDefaultSettings(saver.settings);
+        saver.settings.objNum = 0;  // no actors: frames are background alone
     }
     void TearDown() override
     {
-        destroyScratchHeap();
-        canvas = Canvas{};
+        destroyScratchHeap(saver.heap);
+        saver = Saver{};
     }
     void build(int32_t clientWidth, int32_t clientHeight, uint32_t logo)
     {
-        settings.dispLogo = logo;
-        sizeCanvasForClient(clientWidth, clientHeight);
-        ASSERT_TRUE(buildPaletteRecord());
-        ASSERT_TRUE(allocFrameBlock());
-        ASSERT_TRUE(paintBackground());
+        saver.settings.dispLogo = logo;
+        sizeCanvasForClient(saver.canvas, clientWidth, clientHeight);
+        ASSERT_TRUE(allocFrame(saver.canvas, saver.heap));
+        ASSERT_TRUE(paintBackground(saver.canvas, saver.heap, saver.sheet, logo));
     }
     uint8_t frameAt(int x, int y) const { return canvas.framePixels[y * canvas.pitch + x]; }
 };
@@ -80,7 +80,8 @@ TEST(CanvasSizeRule, ClientAreaOrStretched640By480)
         {-5, 900, 640, 480, 1, 0, 0},         {1366, 768, 1366, 768, 0, 363, 144},
     };
     for (const auto& c : cases) {
-        sizeCanvasForClient(c.clientWidth, c.clientHeight);
+        Canvas canvas = {};
+        sizeCanvasForClient(canvas, c.clientWidth, c.clientHeight);
         EXPECT_EQ(canvas.width, c.width) << c.clientWidth << "x" << c.clientHeight;
         EXPECT_EQ(canvas.height, c.height) << c.clientWidth << "x" << c.clientHeight;
         EXPECT_EQ(canvas.stretched, c.stretched) << c.clientWidth << "x" << c.clientHeight;
@@ -124,10 +125,10 @@ TEST_F(CanvasFixture, WithoutTheLogoTheBackgroundIsAllFill)
 TEST_F(CanvasFixture, BlitLeavesIndexZeroAndDrawsEveryOtherIndex)
 {
     build(640, 480, 1);
-    composeFrame();
+    composeFrame(saver);
     const std::vector<uint8_t> before(canvas.framePixels, canvas.framePixels + canvas.pitch * canvas.height);
     const int px = 33, py = 21;
-    blitCell(firstBandRow, 2, px, py);
+    blitCell(saver, firstBandRow, 2, px, py);
     int changedOutsideCell = 0;
     for (int y = 0; y < canvas.height; ++y)
         for (int x = 0; x < canvas.width; ++x) {
@@ -168,7 +169,7 @@ TEST_F(CanvasFixture, BlitMatchesThePlainBlitOnRandomCells)
             const int32_t column = int32_t(generator() % cellColumns);
             const int32_t px = int32_t(generator() % uint32_t(canvas.width - cellWidth + 1));
             const int32_t py = int32_t(generator() % uint32_t(canvas.height - cellHeight + 1));
-            blitCell(bandRow, column, px, py);
+            blitCell(saver, bandRow, column, px, py);
             plainBlitCell(expected.data(), canvas.pitch, sheet.data(), bandRow, column, px, py);
         }
         EXPECT_EQ(0, std::memcmp(canvas.framePixels, expected.data(), expected.size())) << "width " << width;
@@ -180,8 +181,8 @@ TEST_F(CanvasFixture, BlitMatchesThePlainBlitOnRandomCells)
 TEST_F(CanvasFixture, BlitAtTheLastPositionOfAnOddWidthStaysInTheRow)
 {
     build(1023, 600, 0);
-    composeFrame();
-    blitCell(firstBandRow, 0, canvas.width - cellWidth, canvas.height - cellHeight);
+    composeFrame(saver);
+    blitCell(saver, firstBandRow, 0, canvas.width - cellWidth, canvas.height - cellHeight);
     EXPECT_EQ(frameAt(canvas.width - 1, canvas.height - 1), 10);
     EXPECT_EQ(frameAt(canvas.width - cellWidth + 4, canvas.height - 1), 255);  // transparent strip
     // The next row starts with the fill: nothing wrapped into it.
@@ -191,51 +192,28 @@ TEST_F(CanvasFixture, BlitAtTheLastPositionOfAnOddWidthStaysInTheRow)
 TEST_F(CanvasFixture, EachFrameStartsAgainFromTheBackground)
 {
     build(800, 600, 1);
-    composeFrame();
-    blitCell(firstBandRow, 0, 0, 0);
-    composeFrame();
+    composeFrame(saver);
+    blitCell(saver, firstBandRow, 0, 0, 0);
+    composeFrame(saver);
     EXPECT_EQ(0, std::memcmp(canvas.framePixels, canvas.background, size_t(canvas.pitch) * canvas.height));
 }
 
-TEST_F(CanvasFixture, PaletteRecordForcesBlackAndFrameHeaderDescribesTheCanvas)
+// A table whose last entry is not black, and whose neighbouring bytes differ: each entry
+// takes the first three bytes of its four, in order, and black stays black whatever is
+// stored.
+TEST(CanvasPalette, EachEntryTakesRedGreenBlueAndTheLastIsBlack)
 {
-    build(1023, 600, 1);
-    // A table whose last entry is not black, and whose bytes all differ.
     uint8_t table[1024];
     for (int i = 0; i < 1024; ++i)
         table[i] = uint8_t(i * 7 + 3);
-    ASSERT_TRUE(buildPaletteRecord(table));
-    EXPECT_EQ(canvas.paletteRecord->version, 0x300);
-    EXPECT_EQ(canvas.paletteRecord->entryCount, 256);
+    ASSERT_TRUE(table[4 * 255] && table[4 * 255 + 1] && table[4 * 255 + 2]) << "fixture would not show black forced";
+    uint8_t palette[256][3];
+    std::memset(palette, 0x5A, sizeof palette);
+    paletteFromTable(table, palette);
     for (int k = 0; k < 255; ++k)
-        for (int b = 0; b < 4; ++b)
-            EXPECT_EQ(canvas.paletteRecord->entries[k][b], table[4 * k + b]) << k;
-    EXPECT_EQ(canvas.paletteRecord->entries[255][0], 0);
-    EXPECT_EQ(canvas.paletteRecord->entries[255][1], 0);
-    EXPECT_EQ(canvas.paletteRecord->entries[255][2], 0);
-    EXPECT_EQ(canvas.paletteRecord->entries[255][3], table[4 * 255 + 3]) << "the flags byte stays as copied";
-
-    uint8_t header[40];
-    fillFrameHeader(header);
-    auto le32 = [&](int at) { return int32_t(header[at] | header[at + 1] << 8 | header[at + 2] << 16 | header[at + 3] << 24); };
-    EXPECT_EQ(le32(0), 40);
-    EXPECT_EQ(le32(4), 1023);
-    EXPECT_EQ(le32(8), -600);
-    EXPECT_EQ(header[12] | header[13] << 8, 1);
-    EXPECT_EQ(header[14] | header[15] << 8, 8);
-    EXPECT_EQ(le32(16), 0);
-    EXPECT_EQ(le32(20), 1024 * 600);
-    for (int at = 24; at < 40; at += 4)
-        EXPECT_EQ(le32(at), 0) << at;
-
-    fillColourTable();
-    for (int k = 0; k < 255; ++k) {
-        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 0], table[4 * k + 2]) << k;
-        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 1], table[4 * k + 1]) << k;
-        EXPECT_EQ(canvas.frameBlock[40 + 4 * k + 2], table[4 * k + 0]) << k;
-    }
-    EXPECT_EQ(canvas.frameBlock[40 + 4 * 255 + 0], 0);
-    EXPECT_EQ(canvas.frameBlock[40 + 4 * 255 + 1], 0);
-    EXPECT_EQ(canvas.frameBlock[40 + 4 * 255 + 2], 0);
-    EXPECT_EQ(canvas.framePixels, canvas.frameBlock + 1064);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(palette[k][c], table[4 * k + c]) << "entry " << k << " component " << c;
+    EXPECT_EQ(palette[255][0], 0);
+    EXPECT_EQ(palette[255][1], 0);
+    EXPECT_EQ(palette[255][2], 0);
 }

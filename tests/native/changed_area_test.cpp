@@ -10,15 +10,23 @@
 #include "assets/sheet_layout.h"
 #include "engine/canvas.h"
 #include "engine/changed_area.h"
-#include "engine/saver_setup.h"
+#include "engine/picture_sheet.h"
+#include "engine/saver.h"
 #include "settings/settings.h"
 
 namespace {
 
-std::vector<ChangedRect> currentRects()
+std::vector<ChangedRect> currentRects(ChangedArea& area, int32_t width, int32_t height)
 {
     const ChangedRect* rects = nullptr;
-    const int32_t count = changedRects(&rects);
+    const int32_t count = changedRects(area, width, height, &rects);
+    return std::vector<ChangedRect>(rects, rects + count);
+}
+
+std::vector<ChangedRect> currentRects(Saver& saver)
+{
+    const ChangedRect* rects = nullptr;
+    const int32_t count = changedFrameRects(saver, &rects);
     return std::vector<ChangedRect>(rects, rects + count);
 }
 
@@ -28,25 +36,38 @@ bool same(const ChangedRect& a, const ChangedRect& b)
 }
 
 // A whole 160 by 105 cell drawn at (x, y).
-void noteWholeCell(int32_t x, int32_t y) { noteDrawnBox(ChangedRect{x, y, x + cellWidth, y + cellHeight}); }
+void noteWholeCell(ChangedArea& area, int32_t x, int32_t y)
+{
+    noteDrawnBox(area, ChangedRect{x, y, x + cellWidth, y + cellHeight});
+}
 
 bool inside(const ChangedRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+// A 1000 by 800 canvas.
 struct ChangedAreas : ::testing::Test {
-    void SetUp() override
-    {
-        canvas = Canvas{};
-        canvas.width = 1000;
-        canvas.height = 800;
-        resetChangedAreas();
-    }
+    ChangedArea area = {};
+
+    void SetUp() override { resetChangedAreas(area); }
+    std::vector<ChangedRect> currentRects() { return ::currentRects(area, 1000, 800); }
     // One tick that drew the given cells.
     std::vector<ChangedRect> tick(std::initializer_list<std::pair<int32_t, int32_t>> cells)
     {
-        startTickAreas();
+        startTickAreas(area);
         for (const auto& cell : cells)
-            noteWholeCell(cell.first, cell.second);
+            noteWholeCell(area, cell.first, cell.second);
         return currentRects();
+    }
+};
+
+struct ChangedAreasOfTheEngine : ::testing::Test {
+    PictureSheet sheet = {};
+    Saver saver = {};
+
+    void SetUp() override { ASSERT_TRUE(unpackSheet(sheet)); }
+    void TearDown() override
+    {
+        releaseSaver(saver);
+        releaseSheet(sheet);
     }
 };
 
@@ -60,7 +81,7 @@ TEST_F(ChangedAreas, TheFirstTickAndAMarkedTickAreTheWholeCanvas)
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_TRUE(same(rects[0], {10, 10, 10 + cellWidth, 10 + cellHeight}));
 
-    markWholeFrameChanged();
+    markWholeFrameChanged(area);
     rects = tick({{10, 10}});
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
@@ -92,7 +113,7 @@ TEST_F(ChangedAreas, CellsMergeWhenTheyOverlapOrNearlyTouch)
         {"diagonally apart", 400, 400, 2},
     };
     for (const Case& c : cases) {
-        resetChangedAreas();
+        resetChangedAreas(area);
         tick({});
         const std::vector<ChangedRect> rects = tick({{0, 0}, {c.secondX, c.secondY}});
         EXPECT_EQ(rects.size(), c.rects) << c.what;
@@ -114,9 +135,9 @@ TEST_F(ChangedAreas, AChainOfMergesLeavesRectanglesThatAreApart)
 TEST_F(ChangedAreas, MoreCellsThanRoomFallBackToTheWholeCanvas)
 {
     tick({});
-    startTickAreas();
+    startTickAreas(area);
     for (int32_t i = 0; i <= maxDrawnCells; ++i)
-        noteWholeCell(i, i);
+        noteWholeCell(area, i, i);
     std::vector<ChangedRect> rects = currentRects();
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
@@ -127,19 +148,21 @@ TEST_F(ChangedAreas, MoreCellsThanRoomFallBackToTheWholeCanvas)
 
 // A drawn cell counts only as the box around the pixels it wrote: blitted onto a frame
 // of index 0 (which no cell writes), the box of what is no longer 0, for every cell.
-TEST(ChangedAreasOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
+TEST_F(ChangedAreasOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
 {
+    Settings settings;
     setDefaultSettings(settings);
-    ASSERT_TRUE(setUpSaver(5, 800, 600));
+    ASSERT_TRUE(makeSaver(saver, sheet, settings, 5, 800, 600));
+    const Canvas& canvas = saver.canvas;
     const int32_t px = 301, py = 207;
     for (int32_t band = 0; band < bandCount; ++band)
         for (int32_t column = 0; column < cellColumns; ++column) {
-            resetChangedAreas();
-            startTickAreas();
-            (void)currentRects();  // the whole canvas
+            resetChangedAreas(saver.changes);
+            startTickAreas(saver.changes);
+            (void)currentRects(saver);  // the whole canvas
             std::memset(canvas.framePixels, 0, size_t(canvas.pitch) * canvas.height);
-            startTickAreas();
-            blitCell(firstBandRow + band * cellHeight, column, px, py);
+            startTickAreas(saver.changes);
+            blitCell(saver, firstBandRow + band * cellHeight, column, px, py);
             ChangedRect written{canvas.width, canvas.height, 0, 0};
             for (int32_t y = 0; y < canvas.height; ++y)
                 for (int32_t x = 0; x < canvas.width; ++x)
@@ -149,7 +172,7 @@ TEST(ChangedAreasOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
                         written.right = std::max(written.right, x + 1);
                         written.bottom = std::max(written.bottom, y + 1);
                     }
-            const std::vector<ChangedRect> rects = currentRects();
+            const std::vector<ChangedRect> rects = currentRects(saver);
             if (written.left >= written.right) {
                 EXPECT_TRUE(rects.empty()) << "band " << band << " column " << column << " draws nothing";
                 continue;
@@ -160,12 +183,11 @@ TEST(ChangedAreasOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
                 << rects[0].right << ", " << rects[0].bottom << ") for drawn (" << written.left << ", " << written.top
                 << ")-(" << written.right << ", " << written.bottom << ")";
         }
-    tearDownSaver();
 }
 
 // The real engine: every pixel that differs between two frames lies in a rectangle,
 // and rectangles never overlap, across sizes, counts and the trail.
-TEST(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
+TEST_F(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
 {
     struct Case {
         int32_t width, height, count;
@@ -173,16 +195,18 @@ TEST(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
     };
     const Case cases[] = {{1024, 768, 20, 1}, {1023, 767, 7, 0}, {640, 480, 20, 1}, {300, 200, 3, 1}};
     for (const Case& c : cases) {
+        Settings settings;
         setDefaultSettings(settings);
         settings.objNum = c.count;
         settings.mirage = c.trail;
         for (uint32_t& kind : settings.kindEnabled)
             kind = 1;
-        ASSERT_TRUE(setUpSaver(77, c.width, c.height));
+        ASSERT_TRUE(makeSaver(saver, sheet, settings, 77, c.width, c.height));
+        const Canvas& canvas = saver.canvas;
         std::vector<uint8_t> previous(size_t(canvas.pitch) * canvas.height, 0);
         for (int tick = 1; tick <= 300; ++tick) {
-            composeFrame();
-            const std::vector<ChangedRect> rects = currentRects();
+            composeNextFrame(saver);
+            const std::vector<ChangedRect> rects = currentRects(saver);
             for (size_t i = 0; i < rects.size(); ++i)
                 for (size_t j = i + 1; j < rects.size(); ++j)
                     ASSERT_FALSE(rects[i].left < rects[j].right && rects[j].left < rects[i].right &&
@@ -201,7 +225,7 @@ TEST(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
                 }
             std::memcpy(previous.data(), canvas.framePixels, previous.size());
         }
-        tearDownSaver();
+        releaseSaver(saver);
     }
 }
 

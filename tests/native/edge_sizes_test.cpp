@@ -7,7 +7,8 @@
 
 #include "assets/sheet_layout.h"
 #include "engine/canvas.h"
-#include "engine/saver_setup.h"
+#include "engine/picture_sheet.h"
+#include "engine/saver.h"
 #include "engine/scratch_heap.h"
 #include "settings/settings.h"
 #include "tests/reference/scene.h"
@@ -21,31 +22,40 @@ struct ClientSize {
 };
 
 struct EdgeSizes : ::testing::TestWithParam<ClientSize> {
-    void TearDown() override { tearDownSaver(); }
+    static PictureSheet sheet;
+    Saver saver = {};
+
+    static void SetUpTestSuite() { ASSERT_TRUE(unpackSheet(sheet)); }
+    static void TearDownTestSuite() { releaseSheet(sheet); }
+    void TearDown() override { releaseSaver(saver); }
 };
+
+PictureSheet EdgeSizes::sheet = {};
 
 }  // namespace
 
 TEST_P(EdgeSizes, CreatesRunsAThousandTicksAndFrees)
 {
     const ClientSize client = GetParam();
-    ASSERT_EQ(setUpScene(client.width, client.height, objNumHighest, 1, 2024), 1);
+    ASSERT_EQ(makeScene(saver, sheet, client.width, client.height, objNumHighest, 1, 2024), 1);
+    const Canvas& canvas = saver.canvas;
     const bool stretched = client.width < logoWidth || client.height < logoHeight;
     EXPECT_EQ(canvas.stretched, stretched ? 1 : 0);
     EXPECT_EQ(canvas.width, stretched ? logoWidth : client.width);
     EXPECT_EQ(canvas.height, stretched ? logoHeight : client.height);
     EXPECT_EQ(canvas.pitch % 4, 0);
     EXPECT_GE(canvas.pitch, canvas.width);
-    ASSERT_EQ(brokenActorInvariant(), "");
+    ASSERT_EQ(brokenActorInvariant(saver), "");
     for (int tick = 1; tick <= 1000; ++tick) {
-        composeFrame();
-        ASSERT_EQ(brokenActorInvariant(), "") << "after tick " << tick;
+        composeNextFrame(saver);
+        ASSERT_EQ(brokenActorInvariant(saver), "") << "after tick " << tick;
         if (tick % 100 == 0) {
-            ASSERT_EQ(brokenFrameInvariant(), "") << "after tick " << tick;
+            ASSERT_EQ(brokenFrameInvariant(saver), "") << "after tick " << tick;
         }
     }
-    tearDownSaver();
-    EXPECT_EQ(canvas.frameBlock, nullptr);
+    releaseSaver(saver);
+    EXPECT_EQ(saver.canvas.framePixels, nullptr);
+    EXPECT_EQ(saver.actors, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClientAreas, EdgeSizes,
@@ -74,12 +84,13 @@ TEST(CanvasLimit, TheLargestCanvasFitsAndOneRowOrColumnMoreDoesNot)
         {-5, 100000, 1},
     };
     for (const auto& c : cases) {
-        sizeCanvasForClient(c.width, c.height);
-        EXPECT_EQ(canvasFitsBlocks(), c.fits) << c.width << "x" << c.height;
+        Canvas canvas = {};
+        sizeCanvasForClient(canvas, c.width, c.height);
+        EXPECT_EQ(canvasFitsBlocks(canvas), c.fits) << c.width << "x" << c.height;
         if (c.fits) {
-            // The largest frame block request, header and rounding included, does not wrap.
+            // The largest frame block request, rounding included, does not wrap.
             const uint32_t pixels = uint32_t(canvas.pitch) * uint32_t(canvas.height);
-            EXPECT_GT(scratchBlockSize(pixels + frameHeaderBytes), pixels);
+            EXPECT_GT(scratchBlockSize(pixels), pixels);
             EXPECT_LE(uint64_t(canvas.height - 1) * uint64_t(canvas.pitch) + uint64_t(canvas.width), uint64_t(INT32_MAX));
         }
     }
@@ -87,14 +98,24 @@ TEST(CanvasLimit, TheLargestCanvasFitsAndOneRowOrColumnMoreDoesNot)
 
 TEST(CanvasLimit, CreationBeyondTheLargestCanvasFailsAndKeepsNothing)
 {
+    // A real sheet, so that only the size can fail the creation.
+    PictureSheet sheet = {};
+    ASSERT_TRUE(unpackSheet(sheet));
     const ClientSize beyond[] = {{65536, 32768}, {65537, 32767}, {100000, 100000}, {INT32_MAX, INT32_MAX}};
     for (const ClientSize& client : beyond) {
-        EXPECT_EQ(setUpScene(client.width, client.height, objNumHighest, 1, 7), 0) << client.width << "x" << client.height;
-        EXPECT_EQ(canvas.frameBlock, nullptr);
-        EXPECT_EQ(canvas.background, nullptr);
-        sizeCanvasForClient(client.width, client.height);
-        EXPECT_EQ(allocFrameBlock(), 0) << "the frame block itself refuses the size";
-        EXPECT_EQ(paintBackground(), 0) << "and so does the background";
+        Saver saver = {};
+        EXPECT_EQ(makeScene(saver, sheet, client.width, client.height, objNumHighest, 1, 7), 0)
+            << client.width << "x" << client.height;
+        EXPECT_EQ(saver.canvas.framePixels, nullptr);
+        EXPECT_EQ(saver.canvas.background, nullptr);
+        EXPECT_EQ(saver.heap.state, nullptr);
+        Canvas canvas = {};
+        ScratchHeap heap = {};
+        sizeCanvasForClient(canvas, client.width, client.height);
+        EXPECT_EQ(allocFrame(canvas, heap), 0) << "the frame block itself refuses the size";
+        EXPECT_EQ(paintBackground(canvas, heap, sheet.pixels, 1), 0) << "and so does the background";
+        EXPECT_EQ(heap.state, nullptr) << "before any block was asked for";
+        destroyScratchHeap(heap);
     }
-    tearDownSaver();
+    releaseSheet(sheet);
 }

@@ -20,18 +20,20 @@ TEST(RandomSource, FirstValuesForSeveralSeeds)
         {0x80000000u, {38, 7719, 21238, 2437, 8855, 11797}},
     };
     for (const Case& c : cases) {
-        seedRandom(c.seed);
+        RandomSource random;
+        seedRandom(random, c.seed);
         for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(rollRandom(), c.first[k]) << "seed " << c.seed << " value " << k;
+            EXPECT_EQ(rollRandom(random), c.first[k]) << "seed " << c.seed << " value " << k;
     }
 }
 
 TEST(RandomSource, StaysWithinFifteenBits)
 {
-    seedRandom(0xDEADBEEFu);
+    RandomSource random;
+    seedRandom(random, 0xDEADBEEFu);
     int32_t lowest = 32767, highest = 0;
     for (int k = 0; k < 200000; ++k) {
-        const int32_t v = rollRandom();
+        const int32_t v = rollRandom(random);
         lowest = v < lowest ? v : lowest;
         highest = v > highest ? v : highest;
     }

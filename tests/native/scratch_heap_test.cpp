@@ -18,13 +18,14 @@ TEST(ScratchBlockSize, IsTheSmallestMultipleOf32AboveTheRequest)
 
 TEST(ScratchHeap, BlocksComeZeroFilledOverTheirWholeSizeAndGoTogether)
 {
-    destroyScratchHeap();
-    destroyScratchHeap();  // twice with no heap is harmless
-    auto* block = static_cast<uint8_t*>(scratchAlloc(31));  // creates the heap first
+    ScratchHeap heap = {};
+    destroyScratchHeap(heap);
+    destroyScratchHeap(heap);  // twice with no heap is harmless
+    auto* block = static_cast<uint8_t*>(scratchAlloc(heap, 31));  // creates the heap first
     ASSERT_NE(block, nullptr);
     for (uint32_t i = 0; i < scratchBlockSize(31); ++i)
         EXPECT_EQ(block[i], 0) << i;
-    EXPECT_NE(scratchAlloc(0), nullptr);
-    destroyScratchHeap();
-    destroyScratchHeap();
+    EXPECT_NE(scratchAlloc(heap, 0), nullptr);
+    destroyScratchHeap(heap);
+    destroyScratchHeap(heap);
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "assets/picture_kind.h"
 #include "settings/settings.h"
 
 namespace {
@@ -60,14 +61,14 @@ TEST(SettingsKindMask, BitIOfTheMaskIsFlagI)
         uint32_t flags;         // the mask of the thirteen flags after loading
         int32_t enabledKinds;   // of the twelve, after validation
     } cases[] = {
-        {0x0801, 0x0801, 2},       // crest and chance
-        {0x1FFF, 0x1FFF, 12},      // all twelve and the all box
-        {0xFFFFFFFF, 0x1FFF, 12},  // bits above 12 are ignored
-        {0x0090, 0x0090, 2},       // bell and replay
-        {0x1005, 0x1005, 2},       // the all box beside cleared kinds stays as stored
-        {0x0000, 0x0001, 1},       // no kind: the default selection
-        {0x1000, 0x0001, 1},       // only the all box: the default selection
-        {0xFFFFE000, 0x0001, 1},   // only bits above 12: the default selection
+        {0x0801, 0x0801, 2},                     // crest and chance
+        {0x1FFF, 0x1FFF, pictureKindCount},      // all twelve and the all box
+        {0xFFFFFFFF, 0x1FFF, pictureKindCount},  // bits above 12 are ignored
+        {0x0090, 0x0090, 2},                     // bell and replay
+        {0x1005, 0x1005, 2},                     // the all box beside cleared kinds stays as stored
+        {0x0000, 0x0001, 1},                     // no kind: the default selection
+        {0x1000, 0x0001, 1},                     // only the all box: the default selection
+        {0xFFFFE000, 0x0001, 1},                 // only bits above 12: the default selection
     };
     for (const auto& c : cases) {
         Settings s = defaults();
@@ -91,6 +92,6 @@ TEST(SettingsKindMask, SavingWritesOnlyTheThirteenBits)
     for (int i = 0; i < kindFlagCount; ++i)
         kindFlag(s, i) = 1;
     EXPECT_EQ(kindMask(s), 0x1FFFu);
-    EXPECT_EQ(&kindFlag(s, 12), &s.allKinds);
-    EXPECT_EQ(&kindFlag(s, 11), &s.kindEnabled[11]);
+    EXPECT_EQ(&kindFlag(s, kindFlagCount - 1), &s.allKinds);
+    EXPECT_EQ(&kindFlag(s, pictureKindCount - 1), &s.kindEnabled[pictureKindCount - 1]);
 }

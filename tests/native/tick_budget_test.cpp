@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/canvas.h"
 #include "engine/changed_area.h"
-#include "engine/saver_setup.h"
+#include "engine/picture_sheet.h"
+#include "engine/saver.h"
 #include "tests/reference/scene.h"
 
 namespace {
@@ -61,10 +61,10 @@ namespace {
 constexpr int allocatedExitCode = 1;
 constexpr int filterRefusedExitCode = 2;
 
-// Runs `ticks` ticks (and `extra` after each) in a child that may make no system call
-// but its exit. Returns the child's wait status.
+// Runs `ticks` ticks of the saver (and `extra` after each) in a child that may make no
+// system call but its exit. Returns the child's wait status.
 template <typename Extra>
-int statusOfTicks(int ticks, Extra extra)
+int statusOfTicks(Saver& saver, int ticks, Extra extra)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -79,9 +79,9 @@ int statusOfTicks(int ticks, Extra extra)
             _exit(filterRefusedExitCode);
         const long before = allocations;
         for (int t = 0; t < ticks; ++t) {
-            composeFrame();
+            composeNextFrame(saver);
             const ChangedRect* rects = nullptr;
-            (void)changedRects(&rects);
+            (void)changedFrameRects(saver, &rects);
             extra();
         }
         syscall(SYS_exit_group, allocations == before ? 0 : allocatedExitCode);
@@ -94,10 +94,18 @@ int statusOfTicks(int ticks, Extra extra)
 bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 struct TickBudget : ::testing::Test {
-    void TearDown() override { tearDownSaver(); }
+    PictureSheet sheet = {};
+    Saver saver = {};
+
+    void SetUp() override { ASSERT_TRUE(unpackSheet(sheet)); }
+    void TearDown() override
+    {
+        releaseSaver(saver);
+        releaseSheet(sheet);
+    }
     void setUp(int32_t width, int32_t height, int32_t pictures, uint32_t trail)
     {
-        ASSERT_TRUE(setUpScene(width, height, pictures, trail, 77));
+        ASSERT_TRUE(makeScene(saver, sheet, width, height, pictures, trail, 77));
     }
 };
 
@@ -112,13 +120,13 @@ TEST_F(TickBudget, TicksAllocateNothingAndMakeNoSystemCall)
     for (const auto& c : cases) {
         setUp(c.width, c.height, c.pictures, c.trail);
         // Enough ticks for every picture to bounce and change kind.
-        const int status = statusOfTicks(600, [] {});
+        const int status = statusOfTicks(saver, 600, [] {});
         EXPECT_TRUE(exitedCleanly(status))
             << c.width << "x" << c.height << ": "
             << (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS ? "made a system call"
                 : WIFEXITED(status) && WEXITSTATUS(status) == allocatedExitCode ? "allocated"
                                                                                 : "did not finish");
-        tearDownSaver();
+        releaseSaver(saver);
     }
 }
 
@@ -126,11 +134,11 @@ TEST_F(TickBudget, TicksAllocateNothingAndMakeNoSystemCall)
 TEST_F(TickBudget, AnAllocationOrASystemCallInATickIsSeen)
 {
     setUp(1024, 768, 5, 1);
-    const int allocating = statusOfTicks(3, [] {
+    const int allocating = statusOfTicks(saver, 3, [] {
         void* volatile block = std::malloc(16);
         std::free(block);
     });
     EXPECT_TRUE(WIFEXITED(allocating) && WEXITSTATUS(allocating) == allocatedExitCode);
-    const int calling = statusOfTicks(3, [] { (void)getppid(); });
+    const int calling = statusOfTicks(saver, 3, [] { (void)getppid(); });
     EXPECT_TRUE(WIFSIGNALED(calling) && WTERMSIG(calling) == SIGSYS);
 }
