@@ -3,7 +3,7 @@
 # some are missing. Runs as root, or through sudo.
 set -euo pipefail
 packages=(
-  cmake g++ make pkg-config clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev
+  cmake g++ make pkg-config python3 clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic
   libx11-dev libxext-dev xscreensaver

@@ -8,6 +8,10 @@ version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out="--out $work/x.png"
+seventeen=$(for i in $(seq 0 16); do printf '640x480%+d+0,' $((i * 640)); done)
+seventeen=${seventeen%,}
+wide=$(for i in $(seq 0 4); do printf '16384x480%+d+0,' $((i * 16384)); done)
+wide=${wide%,}
 # status | part of the message | options (words; '' is an empty argument)
 cases=(
   "2|nothing to write|--seed 3"
@@ -74,6 +78,42 @@ cases=(
   "2|--every '0'|--gif $work/x.gif --every 0"
   "2|--every '101'|--gif $work/x.gif --every 101"
   "2|more than 2000 frames|--gif $work/x.gif --from 1 --to 5000"
+  "2|--scale '0': expected a whole number from 1 to 4|--scale 0 $out"
+  "2|--scale '5': expected a whole number from 1 to 4|--scale 5 $out"
+  "2|--scale ''|--scale '' $out"
+  "2|--scale '2x'|--scale 2x $out"
+  "2|--scale needs a value|$out --scale"
+  "2|--monitors needs a value|$out --monitors"
+  "2|--monitors '': expected monitors as WxH+X+Y|--monitors '' $out"
+  "2|('1024x768' is not one)|--monitors 1024x768 $out"
+  "2|('1024x768+0' is not one)|--monitors 1024x768+0 $out"
+  "2|('1024x768+0+0+0' is not one)|--monitors 1024x768+0+0+0 $out"
+  "2|('1024x768+0 +0' is not one)|--monitors '1024x768+0 +0' $out"
+  "2|('1024x768++0+0' is not one)|--monitors 1024x768++0+0 $out"
+  "2|('1024x768+0x+0' is not one)|--monitors 1024x768+0x+0 $out"
+  "2|('1024x768+1e3+0' is not one)|--monitors 1024x768+1e3+0 $out"
+  "2|('1024+0+0' is not one)|--monitors 1024+0+0 $out"
+  "2|('0x768+0+0' is not one)|--monitors 0x768+0+0 $out"
+  "2|('16385x768+0+0' is not one)|--monitors 16385x768+0+0 $out"
+  "2|('1024x16385+0+0' is not one)|--monitors 1024x16385+0+0 $out"
+  "2|('' is not one)|--monitors 1024x768+0+0, $out"
+  "2|('' is not one)|--monitors 1024x768+0+0,,1024x768+1024+0 $out"
+  "2|('640x480+2147483008+0' is not one)|--monitors 640x480+2147483008+0 $out"
+  "2|('640x480-2147483649+0' is not one)|--monitors 640x480-2147483649+0 $out"
+  "2|monitors 1 and 2 overlap|--monitors 1920x1080+0+0,1280x1024-1279+56 $out"
+  "2|monitors 2 and 3 overlap|--monitors 640x480+0+0,640x480+640+0,640x480+1279+479 $out"
+  "2|monitors 1 and 2 overlap|--monitors 640x480+0+0,640x480+0+0 $out"
+  "2|at most 16 monitors|--monitors $seventeen $out"
+  "2|bounding box, 16384x4576, has more than 67108864 pixels|--monitors 16384x4096+0+0,640x480+0+4096 $out"
+  "2|bounding box, 100640x100480, has more|--monitors 640x480+0+0,640x480+100000+100000 $out"
+  "2|monitor 2 (639x480+1920+0) at --scale 1 would run a 639x480 canvas, below 640x480|--monitors 1920x1080+0+0,639x480+1920+0 $out"
+  "2|monitor 1 (1280x958+0+0) at --scale 2 would run a 640x479 canvas, below 640x480|--monitors 1280x958+0+0 --scale 2 $out"
+  "2|monitor 1 (2556x1920-2556-1920) at --scale 4 would run a 639x480 canvas|--scale 4 --monitors 2556x1920-2556-1920 $out"
+  "2|--size 1000x700 at --scale 2 would run a 500x350 canvas, below 640x480|--size 1000x700 --scale 2 $out"
+  "2|--size 640x480 at --scale 4 would run a 160x120 canvas|--scale 4 $out"
+  "2|--size and --monitors exclude each other|--size 1024x768 --monitors 1024x768+0+0 $out"
+  "2|--size and --monitors exclude each other|--monitors 1024x768+0+0 --size 1024x768 $out"
+  "2|a GIF holds at most 65535 pixels a side, the screen is 81920x480|--monitors $wide --gif $work/x.gif --to 2"
   "2|--out '': expected a file name|--out ''"
   "2|--gif '': expected a file name|--gif ''"
   "2|--out needs a value|--seed 3 --out"
@@ -107,7 +147,7 @@ if ! "$render" --help > "$work/help" 2>&1; then
   echo "FAIL: --help did not succeed" >&2
   failures=$((failures + 1))
 fi
-for option in --size --seed --count --kinds --trail --logo --ticks --out --gif --from --to --every --help --version; do
+for option in --size --monitors --scale --seed --count --kinds --trail --logo --ticks --out --gif --from --to --every --help --version; do
   if ! grep -q -- "^  $option " "$work/help"; then
     echo "FAIL: --help does not document $option" >&2
     failures=$((failures + 1))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zintra-render across a table of client sizes and settings, from a single pixel to the
 # largest it takes: each run succeeds and writes an image of the canvas size the saver's
-# rule gives. Run under the sanitizers too, where it is a memory check of the engine and
-# the PNG and GIF writers. Usage: sizes.sh ZINTRA_RENDER ZINTRA_IMAGE_DUMP
+# rule gives; then virtual screens (--monitors, --scale) at their limits. Run under the
+# sanitizers too, where it is a memory check of the engine and the PNG and GIF writers.
+# Usage: sizes.sh ZINTRA_RENDER ZINTRA_IMAGE_DUMP
 set -u
 render=$1 dump=$2
 work=$(mktemp -d)
@@ -38,6 +39,32 @@ for entry in "${cases[@]}"; do
   fi
   rm -f "$work/frame.png"
 done
+# Virtual screens at the limits: the largest box, the widest, the largest scaled client,
+# coordinates at both ends of 32 bits.
+wide=$(for i in $(seq 0 4); do printf '16384x480%+d+0,' $((i * 16384)); done)
+# screen options | image | further options
+screens=(
+  "--monitors 16384x4096+0+0|16384x4096|--count 20 --kinds 0x1fff --trail 1 --ticks 3"
+  "--monitors ${wide%,}|81920x480|--count 20 --kinds 0x1fff --ticks 3"
+  "--scale 4 --size 8192x8192|8192x8192|--count 20 --kinds 0x1fff --trail 1 --ticks 3"
+  "--monitors 640x480-2147483648-2147483648,641x481-2147483008-2147483648|1281x481|--count 20 --ticks 20"
+  "--monitors 640x480+2147483007+2147483167,640x480+2147482367+2147483167|1280x480|--count 20 --ticks 20"
+)
+for entry in "${screens[@]}"; do
+  IFS='|' read -r screen image options <<<"$entry"
+  # shellcheck disable=SC2086  # the case's options are whitespace-separated words
+  if ! "$render" $screen $options --out "$work/frame.png" 2>"$work/stderr"; then
+    echo "FAIL [$screen $options]: $(head -c 300 "$work/stderr")" >&2
+    failures=$((failures + 1))
+    continue
+  fi
+  header=$("$dump" "$work/frame.png" | head -c 40 | head -n 1)
+  if [ "$header" != "image ${image%x*} ${image#*x}" ]; then
+    echo "FAIL [$screen $options]: wrote '$header', expected $image" >&2
+    failures=$((failures + 1))
+  fi
+  rm -f "$work/frame.png"
+done
 # One animation at an odd size exercises the GIF writer's changed rectangles (a build
 # without giflib says so and is let off).
 if ! "$render" --size 1023x767 --count 20 --kinds 0x1fff --trail 1 --gif "$work/a.gif" --from 1 --to 60 \
@@ -47,5 +74,5 @@ if ! "$render" --size 1023x767 --count 20 --kinds 0x1fff --trail 1 --gif "$work/
     failures=$((failures + 1))
   fi
 fi
-[ $failures -eq 0 ] && echo "ok   ${#cases[@]} client sizes and an animation rendered"
+[ $failures -eq 0 ] && echo "ok   ${#cases[@]} client sizes, ${#screens[@]} screens and an animation rendered"
 exit $((failures != 0))
