@@ -7,85 +7,17 @@
 
 #include <mmsystem.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/canvas.h"
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
+#include "tests/win32/reference_frames_win32.h"
 #include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
-
-struct ReferenceCase {
-    std::string name;
-    int width = 0, height = 0;
-    DWORD seed = 0, count = 0, kinds = 0, trail = 0, logo = 0;
-    int ticks = 0;
-};
-
-// A frame as zintra-image-dump writes it: "image W H\n", 256 red-green-blue entries,
-// the indices.
-struct ReferenceFrame {
-    int width = 0, height = 0;
-    uint8_t palette[768] = {};
-    std::vector<uint8_t> indices;
-    uint32_t colourAt(int x, int y) const
-    {
-        const uint8_t* entry = palette + 3 * indices[size_t(y) * width + x];
-        return uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | entry[2];
-    }
-};
-
-std::string referenceDirectory()
-{
-    const std::wstring directory = moduleDirectory() + L"\\reference\\";
-    return std::string(directory.begin(), directory.end());
-}
-
-std::vector<ReferenceCase> referenceCases()
-{
-    std::vector<ReferenceCase> cases;
-    FILE* file = std::fopen((referenceDirectory() + "cases.txt").c_str(), "r");
-    if (!file)
-        return cases;
-    char line[256];
-    while (std::fgets(line, sizeof line, file)) {
-        char name[64];
-        ReferenceCase c;
-        unsigned seed, count, trail, logo;
-        int kinds;  // decimal or 0x hex
-        if (line[0] == '#' || std::sscanf(line, "%63s %dx%d %u %u %i %u %u %d", name, &c.width, &c.height, &seed,
-                                          &count, &kinds, &trail, &logo, &c.ticks) != 9)
-            continue;
-        c.name = name;
-        c.seed = seed;
-        c.count = count;
-        c.kinds = DWORD(kinds);
-        c.trail = trail;
-        c.logo = logo;
-        cases.push_back(c);
-    }
-    std::fclose(file);
-    return cases;
-}
-
-bool readReference(const std::string& name, ReferenceFrame& frame)
-{
-    FILE* file = std::fopen((referenceDirectory() + name + ".dump").c_str(), "rb");
-    if (!file)
-        return false;
-    bool ok = std::fscanf(file, "image %d %d", &frame.width, &frame.height) == 2 && std::fgetc(file) == '\n' &&
-              std::fread(frame.palette, 1, 768, file) == 768;
-    if (ok) {
-        frame.indices.resize(size_t(frame.width) * frame.height);
-        ok = std::fread(frame.indices.data(), 1, frame.indices.size(), file) == frame.indices.size();
-    }
-    std::fclose(file);
-    return ok;
-}
 
 DWORD fixedSeed = 0;
 DWORD WINAPI fixedSeedSource() { return fixedSeed; }

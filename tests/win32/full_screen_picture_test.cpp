@@ -1,90 +1,118 @@
-// End to end: the saver run full screen shows the logo exactly centred, colour for
-// colour as the packed sheet and the palette say, with one picture flying over it.
+// End to end: the saver run full screen through the host, its loop and its timer, shows
+// on the screen exactly the frame zintra-render draws for the same seed, settings and
+// tick count; also with the settings the dialog (a real /c run) saved.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <algorithm>
+#include <mmsystem.h>
+
 #include <string>
 #include <vector>
 
-#include "assets/lzss_decode.h"
-#include "assets/palette_table.h"
-#include "assets/sheet_layout.h"
+#include "win32/default_saver_proc_win32.h"
 #include "win32/resources/resource.h"
+#include "win32/saver_host_win32.h"
+#include "win32/saver_proc_win32.h"
+#include "tests/win32/reference_frames_win32.h"
+#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
 
-uint32_t colourOf(uint8_t index)
+DWORD seedForTest = 0;
+DWORD WINAPI fixedSeedSource() { return seedForTest; }
+
+// Frame ticks the loop took from the queue (a thread timer, such as the script's, has
+// no window and may carry any id).
+int ticksTaken = 0;
+LRESULT CALLBACK countTicks(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (index == 255)
-        return 0;
-    return uint32_t(paletteTable[4 * index + 2]) | uint32_t(paletteTable[4 * index + 1]) << 8 |
-           uint32_t(paletteTable[4 * index]) << 16;
+    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == WM_TIMER && message->hwnd &&
+        message->wParam == frameTimerId)
+        ++ticksTaken;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-struct Difference {
-    int left, top, right, bottom;  // right < 0 when nothing differs
+struct Shown {
+    int exitCode = 0;
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
 };
 
-// Runs the saver full screen, reads the screen back once the frames flow, closes the
-// saver with a key, and returns where the screen differs from the background.
-Difference runSaverAgainstBackground(bool logo)
+// Runs full screen with the case's seed; once the timer has ticked a few times it is
+// stopped and the run brought to exactly the case's tick count, the screen read back,
+// and a key closes the saver.
+Shown runFullScreenTo(const ReferenceCase& c)
 {
-    std::vector<uint8_t> sheet(sheetBytes);
-    lzssDecode(packedImageFromBytes(packedSheetRecord), sheet.data());
-    const uint8_t* pixels = sheet.data() + sheetHeaderBytes;
-
-    SaverProcess saver(L"/s");
-    EXPECT_TRUE(saver.started);
-    HWND window = waitForWindow(nullptr, L"WindowsScreenSaverClass", L"Screen Saver", 10000);
-    EXPECT_NE(window, nullptr);
-    pumpMessages(500);
-
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    const std::vector<uint32_t> shown = grabPixels(nullptr, width, height);
-    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
-    EXPECT_TRUE(saver.waitForExit(10000));
-
-    const int x0 = (width - logoWidth) / 2, y0 = (height - logoHeight) / 2;
-    Difference difference = {width, height, -1, -1};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool inLogo = logo && x >= x0 && x < x0 + logoWidth && y >= y0 && y < y0 + logoHeight;
-            const uint32_t want = inLogo ? colourOf(pixels[(y - y0) * sheetWidth + (x - x0)]) : 0;
-            if (shown[size_t(y) * width + x] != want) {
-                difference.left = std::min(difference.left, x);
-                difference.right = std::max(difference.right, x);
-                difference.top = std::min(difference.top, y);
-                difference.bottom = std::max(difference.bottom, y);
-            }
-        }
-    return difference;
+    const SeamGuard<DWORD(WINAPI*)()> seed(saverSeedSource, fixedSeedSource);
+    seedForTest = c.seed;
+    ticksTaken = 0;
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, countTicks, nullptr, GetCurrentThreadId());
+    Shown shown;
+    scriptLoop({[&c] {
+                    HWND window = saverWindowOfThisThread(L"Screen Saver");
+                    if (!window || ticksTaken < 3)
+                        return false;
+                    // Stopping the timer also drops a tick already queued.
+                    KillTimer(window, frameTimerId);
+                    for (int tick = ticksTaken; tick < c.ticks; ++tick)
+                        SendMessageW(window, WM_TIMER, frameTimerId, 0);
+                    return true;
+                },
+                [] { return true; },  // the loop goes idle once, so the last tick reaches the screen
+                [&shown] {
+                    HWND window = saverWindowOfThisThread(L"Screen Saver");
+                    if (!window)
+                        return false;
+                    shown.width = GetSystemMetrics(SM_CXSCREEN);
+                    shown.height = GetSystemMetrics(SM_CYSCREEN);
+                    shown.screen = grabPixels(nullptr, shown.width, shown.height);
+                    return PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0) != 0;
+                }},
+               20);
+    shown.exitCode = runFullScreen(GetModuleHandleW(nullptr));
+    stopScript();
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    saverHost = SaverHost{};
+    return shown;
 }
 
-// Everything differs from the background only where the one picture flies.
-void expectOnePictureOverBackground(const Difference& d, bool logo)
+void expectTheRenderToolsFrame(const std::string& name, bool storeTheCase)
 {
-    ASSERT_GE(d.right, 0) << "no picture on the screen, logo " << logo;
-    EXPECT_LE(d.right - d.left + 1, cellWidth) << "logo " << logo;
-    EXPECT_LE(d.bottom - d.top + 1, cellHeight) << "logo " << logo;
+    ReferenceCase c;
+    ReferenceFrame reference;
+    ASSERT_TRUE(referenceCase(name, c) && readReference(name, reference)) << "no reference frame " << name;
+    if (storeTheCase)
+        storeSettings({{L"ObjNum", c.count}, {L"ObjType", c.kinds}, {L"Mirage", c.trail}, {L"DispZintraLogo", c.logo}});
+    const Shown shown = runFullScreenTo(c);
+    EXPECT_EQ(shown.exitCode, 0) << name;
+    ASSERT_LT(ticksTaken, c.ticks) << "the timer ran past the case's tick count";
+    ASSERT_EQ(shown.width, reference.width) << "the test display is not the case's size";
+    ASSERT_EQ(shown.height, reference.height);
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            wrong += shown.screen[size_t(y) * shown.width + x] != reference.colourAt(x, y);
+    EXPECT_EQ(wrong, 0) << name << ": pixels unlike zintra-render's frame after " << c.ticks << " ticks";
 }
 
 }  // namespace
 
-TEST(FullScreenPicture, LogoCentredInItsColoursWithOnePictureOverIt)
+TEST(FullScreenPicture, ShowsTheRenderToolsFrameWithAndWithoutTheLogo)
 {
-    for (DWORD logo : {1u, 0u}) {
-        storeSettings({{L"ObjNum", 1}, {L"DispZintraLogo", logo}});
-        expectOnePictureOverBackground(runSaverAgainstBackground(logo != 0), logo != 0);
-    }
+    expectTheRenderToolsFrame("full-screen-logo", true);
+    expectTheRenderToolsFrame("full-screen-no-logo", true);
     deleteSettingsKey();
 }
 
 TEST(FullScreenPicture, FollowsWhatTheDialogSaved)
 {
-    storeSettings({{L"ObjNum", 1}, {L"DispZintraLogo", 1}});
+    ReferenceCase c;
+    ASSERT_TRUE(referenceCase("full-screen-no-logo", c));
+    storeSettings({{L"ObjNum", c.count}, {L"ObjType", c.kinds}, {L"Mirage", c.trail}, {L"DispZintraLogo", 1}});
     SaverProcess settingsRun(L"/c");
     ASSERT_TRUE(settingsRun.started);
     HWND dialog = waitForWindow(nullptr, L"#32770", L"Zintra ScreenSaver", 10000);
@@ -98,6 +126,6 @@ TEST(FullScreenPicture, FollowsWhatTheDialogSaved)
     EXPECT_TRUE(settingsRun.waitForExit(10000));
     EXPECT_EQ(settingsRun.exitCode(), 1u);
 
-    expectOnePictureOverBackground(runSaverAgainstBackground(false), false);
+    expectTheRenderToolsFrame("full-screen-no-logo", false);
     deleteSettingsKey();
 }
