@@ -100,6 +100,10 @@ TEST_F(ChangedAreaPresentation, WindowShowsTheRenderToolsFrameAfterManyTicks)
     const std::vector<ReferenceCase> cases = referenceCases();
     ASSERT_GE(cases.size(), 3u) << "no reference frames in " << referenceDirectory();
     for (const ReferenceCase& which : cases) {
+        // Cases of a scale or larger than the display are for the full-screen runs.
+        if (which.scale != 1 || which.width > GetSystemMetrics(SM_CXSCREEN) ||
+            which.height > GetSystemMetrics(SM_CYSCREEN))
+            continue;
         ASSERT_TRUE(open(which)) << which.name;
         tick(c.ticks);
         const Comparison differences = compareWithReference();

@@ -7,10 +7,12 @@
 
 #include <mmsystem.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "win32/default_saver_proc_win32.h"
+#include "win32/monitors_win32.h"
 #include "win32/resources/resource.h"
 #include "win32/saver_host_win32.h"
 #include "win32/saver_proc_win32.h"
@@ -127,5 +129,22 @@ TEST(FullScreenPicture, FollowsWhatTheDialogSaved)
     EXPECT_EQ(settingsRun.exitCode(), 1u);
 
     expectTheRenderToolsFrame("full-screen-no-logo", false);
+    deleteSettingsKey();
+}
+
+// Run by the win32.DpiScale entries only, in a prefix whose LogPixels is ZINTRA_DPI on a
+// display large enough that the scaled canvas is not stretched: each canvas pixel shows
+// as a block of whole device pixels, as zintra-render --scale draws it.
+TEST(DpiScale, FullScreenShowsTheRenderToolsFrameAtTheScaleOfTheDpi)
+{
+    const char* dpiText = std::getenv("ZINTRA_DPI");
+    ASSERT_NE(dpiText, nullptr) << "run through tests/wine/dpi-suite.sh";
+    const int dpi = std::atoi(dpiText);
+    const int expectedScale = dpi < 192 ? 1 : dpi / 96;
+    EXPECT_EQ(systemScale(), expectedScale) << dpi << " DPI";
+    MonitorArea monitors[maxMonitors];
+    ASSERT_GE(systemMonitors(monitors, maxMonitors), 1);
+    EXPECT_EQ(monitors[0].scale, expectedScale) << "the monitor's own DPI";
+    expectTheRenderToolsFrame("dpi-" + std::to_string(dpi), true);
     deleteSettingsKey();
 }

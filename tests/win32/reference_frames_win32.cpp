@@ -23,8 +23,11 @@ std::vector<ReferenceCase> referenceCases()
         ReferenceCase c;
         unsigned seed, count, trail, logo;
         int kinds;  // decimal or 0x hex
-        if (line[0] == '#' || std::sscanf(line, "%63s %dx%d %u %u %i %u %u %d", name, &c.width, &c.height, &seed,
-                                          &count, &kinds, &trail, &logo, &c.ticks) != 9)
+        if (line[0] == '#')
+            continue;
+        const int read = std::sscanf(line, "%63s %dx%d %u %u %i %u %u %d %d", name, &c.width, &c.height, &seed, &count,
+                                     &kinds, &trail, &logo, &c.ticks, &c.scale);
+        if (read < 9)
             continue;
         c.name = name;
         c.seed = seed;

@@ -12,6 +12,7 @@ struct ReferenceCase {
     int width = 0, height = 0;
     DWORD seed = 0, count = 0, kinds = 0, trail = 0, logo = 0;
     int ticks = 0;
+    int scale = 1;  // drawn as the saver shows it on a monitor of that scale
 };
 
 // A frame as zintra-image-dump writes it: "image W H\n", 256 red-green-blue entries,

@@ -11,10 +11,10 @@ render=$1 dump=$2 cases=$3 out=$4
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-while read -r name size seed count kinds trail logo ticks; do
+while read -r name size seed count kinds trail logo ticks scale; do
   case "$name" in '#'* | '') continue ;; esac
   "$render" --size "$size" --seed "$seed" --count "$count" --kinds "$kinds" --trail "$trail" \
-    --logo "$logo" --ticks "$ticks" --out "$work/$name.png"
+    --logo "$logo" --ticks "$ticks" --scale "${scale:-1}" --out "$work/$name.png"
   "$dump" "$work/$name.png" > "$out/$name.dump"
 done < "$cases"
 cp "$cases" "$out/cases.txt"
