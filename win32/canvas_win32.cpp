@@ -179,7 +179,7 @@ void presentWholeFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext)
 
 void renderFrame(GdiCanvas& gdi, Saver& saver, HWND window)
 {
-    if (!saver.canvas.framePixels)
+    if (!saverFrame(saver).pixels)
         return;  // a rebuild failed and the window is going
     composeNextFrame(saver);
     gdi.frameComposed = true;
@@ -193,6 +193,6 @@ void renderFrame(GdiCanvas& gdi, Saver& saver, HWND window)
 
 void paintFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext)
 {
-    if (saver.canvas.framePixels && gdi.frameComposed)
+    if (saverFrame(saver).pixels && gdi.frameComposed)
         presentWholeFrame(gdi, saver, deviceContext);
 }

@@ -182,7 +182,8 @@ void presentRects(const Saver& saver, const ChangedRect* rects, int count)
 
 void presentWholeFrame(const Saver& saver)
 {
-    const ChangedRect whole = {0, 0, saver.canvas.width, saver.canvas.height};
+    const FrameView frame = saverFrame(saver);
+    const ChangedRect whole = {0, 0, frame.width, frame.height};
     presentRects(saver, &whole, 1);
 }
 
