@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The multi-monitor harness checking itself under Wine, on Xorg's dummy driver:
+#   prefix      make the harness's Wine prefix, booted on a dummy display (once)
+#   layouts     in each layout Wine reports exactly its monitors
+#   replug      a monitor right of or below the primary detached and attached again
+#               with ChangeDisplaySettingsExW: a top-level window gets WM_DISPLAYCHANGE
+#               and sees the new list each time, and X follows
+#   screenshot  a pattern painted on every monitor, taken from the X root, equals its
+#               virtual-screen reference; painted over the gaps too, every gap pixel counts
+# usage: harness-check.sh CHECK WINEPREFIX MONITOR_REPORT_EXE ZINTRA_MONITOR_CHECK
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+if [ $# -ne 4 ]; then
+  echo "usage: harness-check.sh prefix|layouts|replug|screenshot WINEPREFIX MONITOR_REPORT_EXE ZINTRA_MONITOR_CHECK" >&2
+  exit 2
+fi
+check=$1 report_exe=$3 checker=$4
+export WINEPREFIX=$2
+# shellcheck source=xorg-dummy.sh
+source "$here/xorg-dummy.sh"
+wine_session_dir=$(mktemp -d /tmp/zintra-multimonitor.XXXXXX)
+# shellcheck source=wine-session.sh
+source "$here/wine-session.sh"
+work=$wine_session_dir
+
+side_by_side=1920x1080+0+0,1920x1080+1920+0
+left_and_above=1920x1080+0+0,1280x1024-1280+0,1024x768+0-768
+uneven=1920x1080+0+0,2560x1440+1920-360,1366x768+200+1080
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+finish() {
+  end_wine_session
+  stop_xorg_dummy
+  rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM HUP
+
+# A killed run gets no EXIT trap: a detached watcher ends its wineserver and Xorg once
+# this shell is gone without having removed its folder.
+watch_for_kill() {
+  # shellcheck disable=SC2016  # the watcher's own script, expanded there
+  (setsid bash -c '
+    while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    [ -d "$2" ] || exit 0
+    WINEPREFIX="$3" wineserver -k
+    [ "$(cat "/proc/$4/comm" 2>/dev/null)" = Xorg ] && kill "$4"
+    rm -rf "$2" "$5"' watcher $$ "$work" "$WINEPREFIX" "$xorg_dummy_pid" "$xorg_dummy_dir" \
+    </dev/null >/dev/null 2>&1 &)
+}
+
+start_xorg_dummy || exit 1
+watch_for_kill
+echo "dummy Xorg on $DISPLAY"
+
+# Each layout needs a Wine session started after it.
+use_layout() {
+  end_wine_session
+  apply_layout "$1" || return 1
+  start_wine_session || { echo "Wine did not start on $1: $(tail -n 5 "$work/wine.log")"; return 1; }
+}
+
+check_layouts() {
+  local layout bad
+  for layout in "$side_by_side" "$left_and_above" "$uneven"; do
+    use_layout "$layout" || { fail "layout $layout"; continue; }
+    rm -f "$work/report.txt"
+    run_windows "$report_exe" report "$(windows_path "$work/report.txt")" || fail "monitor_report on $layout"
+    "$checker" report "$layout" "$work/report.txt" initial || fail "Wine's monitors on $layout"
+  done
+  # The layout script refuses what Windows could not show, and leaves the screen as it was.
+  for bad in 1920x1080+1+0 1920x1080+0+0,1920x1080+1000+0 "1920x1080+0+0," 0x768+0+0 8192x1080+0+0,8x8+8192+0; do
+    apply_layout "$bad" 2>/dev/null && fail "xorg-dummy.sh took $bad"
+  done
+  [ "$(active_root_geometries)" = "$(root_geometries "$uneven")" ] || fail "a refused layout changed the screen"
+}
+
+# Layout, the monitor to replug, and the layout without it.
+replug_monitor() {
+  local layout=$1 target=$2 without=$3
+  use_layout "$layout" || { fail "layout $layout"; return; }
+  rm -f "$work/replug.txt"
+  run_windows "$report_exe" replug "$target" "$(windows_path "$work/replug.txt")" || fail "replug of $target in $layout"
+  "$checker" report "$layout" "$work/replug.txt" initial || fail "before detaching $target"
+  "$checker" report "$without" "$work/replug.txt" detached || fail "with $target detached"
+  "$checker" report "$layout" "$work/replug.txt" attached || fail "with $target attached again"
+  [ "$(active_root_geometries)" = "$(root_geometries "$layout")" ] ||
+    fail "X shows $(active_root_geometries | tr '\n' ' ')after $target came back in $layout"
+}
+
+check_replug() {
+  replug_monitor "$side_by_side" 1920x1080+1920+0 1920x1080+0+0
+  replug_monitor 1920x1080+0+0,1280x1024+320+1080 1280x1024+320+1080 1920x1080+0+0
+}
+
+# Shows the pattern (inside or everywhere), takes the root until the comparison with
+# the reference gives the expected status, or five times; leaves the last output in
+# $work/compare.txt.
+paint_and_compare() {
+  local layout=$1 where=$2 expected=$3 status=9
+  rm -f "$work/ready" "$work/stop"
+  wine "$report_exe" paint "$where" "$(windows_path "$work/ready")" "$(windows_path "$work/stop")" \
+    </dev/null >>"$work/wine.log" 2>&1 &
+  local painter=$! _
+  for _ in $(seq 100); do
+    [ -s "$work/ready" ] && break
+    sleep 0.1
+  done
+  if grep -q '^painted ' "$work/ready" 2>/dev/null; then
+    for _ in 1 2 3 4 5; do
+      import -window root "$work/screen.png" 2>>"$work/import.log" || break
+      "$checker" compare "$layout" "$work/screen.png" "$work/reference.png" >"$work/compare.txt" 2>&1
+      status=$?
+      [ $status -eq "$expected" ] && break
+      sleep 0.3
+    done
+  else
+    echo "the painter did not paint: $(cat "$work/ready" 2>/dev/null)" >"$work/compare.txt"
+  fi
+  touch "$work/stop"
+  wait "$painter"
+  return $status
+}
+
+check_screenshot() {
+  local layout
+  for layout in "$left_and_above" "$uneven"; do
+    use_layout "$layout" || { fail "layout $layout"; continue; }
+    "$checker" pattern "$layout" "$work/reference.png" || { fail "no reference for $layout"; continue; }
+    paint_and_compare "$layout" inside 0 || fail "the screen of $layout against its reference: $(cat "$work/compare.txt")"
+    sed "s/^/  $layout inside: /" "$work/compare.txt"
+    paint_and_compare "$layout" everywhere 1
+    sed "s/^/  $layout everywhere: /" "$work/compare.txt"
+    # Every monitor still equal; every pixel of the gaps, and only those, lit.
+    if grep -q 'differing [1-9]' "$work/compare.txt" ||
+      ! grep -q -E '^outside lit ([1-9][0-9]*) of \1( |$)' "$work/compare.txt"; then
+      fail "the pattern over $layout's gaps is not counted exactly: $(cat "$work/compare.txt")"
+    fi
+  done
+}
+
+case $check in
+  prefix)
+    use_layout "$side_by_side" || fail "no Wine prefix on the dummy display"
+    ;;
+  layouts) check_layouts ;;
+  replug) check_replug ;;
+  screenshot) check_screenshot ;;
+  *)
+    echo "unknown check $check" >&2
+    exit 2
+    ;;
+esac
+[ $failures -eq 0 ] && echo "multimonitor $check: all passed"
+[ $failures -eq 0 ]
