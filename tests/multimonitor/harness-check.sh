@@ -3,8 +3,8 @@
 #   prefix      make the harness's Wine prefix, booted on a dummy display (once)
 #   layouts     in each layout Wine reports exactly its monitors
 #   replug      a monitor right of or below the primary detached and attached again
-#               with ChangeDisplaySettingsExW: a top-level window gets WM_DISPLAYCHANGE
-#               and sees the new list each time, and X follows
+#               with ChangeDisplaySettingsExW: another process's top-level window gets
+#               one WM_DISPLAYCHANGE each time and sees the new list in it, and X follows
 #   screenshot  a pattern painted on every monitor, taken from the X root, equals its
 #               virtual-screen reference; painted over the gaps too, every gap pixel counts
 # usage: harness-check.sh CHECK WINEPREFIX MONITOR_REPORT_EXE ZINTRA_MONITOR_CHECK
@@ -80,15 +80,52 @@ check_layouts() {
   [ "$(active_root_geometries)" = "$(root_geometries "$uneven")" ] || fail "a refused layout changed the screen"
 }
 
-# Layout, the monitor to replug, and the layout without it.
+# Waits up to five seconds for the watcher's log to hold section change-N, then half
+# a second more for a second message of the same change, which Windows does not send.
+wait_for_change() {
+  local number=$1 _
+  for _ in $(seq 50); do
+    grep -q "^section change-$number\$" "$work/watch.txt" 2>/dev/null && break
+    sleep 0.1
+  done
+  if ! grep -q "^section change-$number\$" "$work/watch.txt" 2>/dev/null; then
+    echo "no WM_DISPLAYCHANGE reached the watching window"
+    return 1
+  fi
+  sleep 0.5
+  if grep -q "^section change-$((number + 1))\$" "$work/watch.txt"; then
+    echo "one change sent WM_DISPLAYCHANGE more than once"
+    return 1
+  fi
+}
+
+# Layout, the monitor to replug, and the layout without it. The change comes from
+# processes of their own while another one's window watches, as with a saver running.
 replug_monitor() {
-  local layout=$1 target=$2 without=$3
+  local layout=$1 target=$2 without=$3 device _
   use_layout "$layout" || { fail "layout $layout"; return; }
-  rm -f "$work/replug.txt"
-  run_windows "$report_exe" replug "$target" "$(windows_path "$work/replug.txt")" || fail "replug of $target in $layout"
-  "$checker" report "$layout" "$work/replug.txt" initial || fail "before detaching $target"
-  "$checker" report "$without" "$work/replug.txt" detached || fail "with $target detached"
-  "$checker" report "$layout" "$work/replug.txt" attached || fail "with $target attached again"
+  rm -f "$work/watch.txt" "$work/stop" "$work/detach.txt" "$work/attach.txt"
+  wine "$report_exe" watch "$(windows_path "$work/watch.txt")" "$(windows_path "$work/stop")" \
+    </dev/null >>"$work/wine.log" 2>&1 &
+  local watcher=$!
+  for _ in $(seq 100); do
+    [ -s "$work/watch.txt" ] && break
+    sleep 0.1
+  done
+  "$checker" report "$layout" "$work/watch.txt" initial || fail "the watcher's start in $layout"
+  run_windows "$report_exe" detach "$target" "$(windows_path "$work/detach.txt")" ||
+    fail "detaching $target: $(cat "$work/detach.txt" 2>/dev/null)"
+  device=$(sed -n 's/^device //p' "$work/detach.txt" 2>/dev/null)
+  "$checker" report "$without" "$work/detach.txt" after || fail "the screen after detaching $target"
+  wait_for_change 1 || fail "detaching $target"
+  "$checker" report "$without" "$work/watch.txt" change-1 || fail "the watcher's screen with $target detached"
+  run_windows "$report_exe" attach "$device" "$target" "$(windows_path "$work/attach.txt")" ||
+    fail "attaching $device as $target: $(cat "$work/attach.txt" 2>/dev/null)"
+  "$checker" report "$layout" "$work/attach.txt" after || fail "the screen after attaching $target"
+  wait_for_change 2 || fail "attaching $target"
+  "$checker" report "$layout" "$work/watch.txt" change-2 || fail "the watcher's screen with $target back"
+  touch "$work/stop"
+  wait "$watcher" || fail "the watcher ended badly"
   [ "$(active_root_geometries)" = "$(root_geometries "$layout")" ] ||
     fail "X shows $(active_root_geometries | tr '\n' ' ')after $target came back in $layout"
 }

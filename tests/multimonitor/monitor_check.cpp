@@ -1,7 +1,8 @@
 // The harness's native checker:
 //   zintra-monitor-check report LAYOUT REPORT SECTION
-//       the section of monitor_report's file lists exactly the layout's monitors
-//       (rectangles, the first the primary, the virtual screen their bounding box)
+//       the section of one of monitor_report's files lists exactly the layout's
+//       monitors (rectangles, the first the primary, the virtual screen their bounding
+//       box, SM_CMONITORS their number)
 //   zintra-monitor-check pattern LAYOUT OUT.png
 //       the picture monitor_report's "paint inside" shows, as the virtual screen
 //   zintra-monitor-check compare LAYOUT SCREENSHOT.png REFERENCE.png
@@ -32,7 +33,7 @@ struct ReportSection {
     bool ended = false;
     std::string virtualScreen;
     long count = -1;
-    long displayChanges = -1;
+    std::string displayChangeSize;  // a WM_DISPLAYCHANGE's lParam, in a watcher's sections
     std::vector<ReportedMonitor> monitors;
     std::vector<std::string> errors;
     std::vector<std::string> unreadable;
@@ -61,8 +62,7 @@ ReportSection readSection(std::istream& input, const std::string& name) {
         if (word == "virtual" && words >> value) {
             section.virtualScreen = value;
         } else if (word == "count" && words >> section.count) {
-        } else if (word == "displaychanges" && words >> section.displayChanges) {
-        } else if (word == "displaychange-size") {
+        } else if (word == "displaychange-size" && words >> section.displayChangeSize) {
         } else if (word == "monitor" && words >> value >> role >> device && parseGeometry(value, monitor.rect) &&
                    (role == "primary" || role == "secondary")) {
             monitor.primary = role == "primary";
@@ -136,9 +136,6 @@ int checkReport(const std::vector<ScreenRect>& layout, const std::string& path, 
     if (std::adjacent_find(devices.begin(), devices.end()) != devices.end()) {
         faults.push_back("two monitors share a device name");
     }
-    if (name != "initial" && section.displayChanges < 1) {
-        faults.push_back("no WM_DISPLAYCHANGE reached the window");
-    }
     for (const std::string& fault : faults) {
         std::printf("FAIL %s [%s]: %s\n", path.c_str(), name.c_str(), fault.c_str());
     }
@@ -149,9 +146,10 @@ int checkReport(const std::vector<ScreenRect>& layout, const std::string& path, 
     for (const ReportedMonitor& monitor : section.monitors) {
         order += " " + monitor.device + "=" + formatGeometry(monitor.rect);
     }
-    std::printf("ok [%s] virtual %s, listed%s", name.c_str(), box.c_str(), order.c_str());
-    if (section.displayChanges >= 0) {
-        std::printf(", %ld WM_DISPLAYCHANGE", section.displayChanges);
+    const std::string file = path.substr(path.find_last_of('/') + 1);
+    std::printf("ok %s [%s] virtual %s, listed%s", file.c_str(), name.c_str(), box.c_str(), order.c_str());
+    if (!section.displayChangeSize.empty()) {
+        std::printf(", WM_DISPLAYCHANGE said %s", section.displayChangeSize.c_str());
     }
     std::printf("\n");
     return 0;

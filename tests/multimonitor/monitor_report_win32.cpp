@@ -1,18 +1,23 @@
-// What Windows (here: Wine on a multi-monitor X display) says about the monitors, written
-// to a file for the harness to check; also detaches and re-attaches a monitor the way a
-// control panel does, and paints a known pattern over the virtual screen for screenshots.
+// What Windows (here: Wine on a multi-monitor X display) says about the monitors,
+// written to files for the harness to check; it also detaches and attaches monitors as
+// a display control panel does, watches for WM_DISPLAYCHANGE as a saver's window would,
+// and paints a known pattern over the virtual screen for screenshots.
 //
-//   monitor_report report OUT                 the monitors as they are now
-//   monitor_report replug WxH+X+Y OUT         detach that monitor, then attach it again
+//   monitor_report report OUT                      the monitors as they are now
+//   monitor_report detach WxH+X+Y OUT              detach the monitor with that rectangle;
+//                                                  OUT names its device ("device NAME")
+//   monitor_report attach DEVICE WxH+X+Y OUT       attach a device with that rectangle
+//   monitor_report watch OUT STOP                  a top-level window that logs every
+//                                                  WM_DISPLAYCHANGE, until STOP exists
 //   monitor_report paint inside|everywhere READY STOP
 //
 // A report is a list of sections, each "section NAME" ... "end", one fact a line:
 //   virtual WxH+X+Y        GetSystemMetrics(SM_*VIRTUALSCREEN)
 //   count N                GetSystemMetrics(SM_CMONITORS)
 //   monitor WxH+X+Y primary|secondary DEVICE   each in EnumDisplayMonitors order
-// replug's sections "detached" and "attached" are the list as seen inside the first
-// WM_DISPLAYCHANGE of each step, with "displaychanges N" (how many arrived) and
-// "displaychange-size WxH" (its lParam).
+// report's section is "initial"; detach's and attach's "after" (the screen once the
+// change returned); watch's "initial", then "change-1", "change-2"... (the screen as
+// each WM_DISPLAYCHANGE's handler finds it, with "displaychange-size WxH", its lParam).
 #include <windows.h>
 
 #include <cstdio>
@@ -96,25 +101,6 @@ bool parseGeometry(const char* text, RECT& rect) {
     return true;
 }
 
-// --- replug -------------------------------------------------------------------------
-
-struct DisplayChangeLog {
-    int count = 0;
-    std::string firstSeen;  // the screen as the first WM_DISPLAYCHANGE's handler saw it
-};
-DisplayChangeLog displayChanges;  // written by the window procedure of this one thread
-
-LRESULT CALLBACK watcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DISPLAYCHANGE) {
-        if (displayChanges.count++ == 0) {
-            displayChanges.firstSeen = "displaychange-size " + std::to_string(LOWORD(lParam)) + "x" +
-                std::to_string(HIWORD(lParam)) + "\n" + describeScreen();
-        }
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 void pumpFor(DWORD milliseconds) {
     const DWORD start = GetTickCount();
     MSG message;
@@ -131,10 +117,11 @@ void pumpFor(DWORD milliseconds) {
     }
 }
 
+// --- detach, attach, watch ----------------------------------------------------------
+
 // One change of one monitor, stored and then applied, as the display control panel
-// does; afterwards waits up to five seconds for the first WM_DISPLAYCHANGE and half a
-// second more to count any that follow.
-std::string changeMonitor(const char* stepName, const wchar_t* device, const RECT& rect) {
+// does; Windows then broadcasts WM_DISPLAYCHANGE to every top-level window.
+std::string changeMonitor(const wchar_t* device, const RECT& rect) {
     DEVMODEW mode = {};
     mode.dmSize = sizeof mode;
     mode.dmFields = DM_POSITION | DM_PELSWIDTH | DM_PELSHEIGHT;
@@ -142,40 +129,79 @@ std::string changeMonitor(const char* stepName, const wchar_t* device, const REC
     mode.dmPosition.y = rect.top;
     mode.dmPelsWidth = static_cast<DWORD>(rect.right - rect.left);
     mode.dmPelsHeight = static_cast<DWORD>(rect.bottom - rect.top);
-    displayChanges = {};
-    std::string text = std::string("section ") + stepName + "\n";
     const LONG stored =
         ChangeDisplaySettingsExW(device, &mode, nullptr, CDS_UPDATEREGISTRY | CDS_NORESET, nullptr);
     if (stored != DISP_CHANGE_SUCCESSFUL) {
-        return text + "error storing the mode: " + std::to_string(stored) + "\nend\n";
+        return "error storing the mode: " + std::to_string(stored) + "\n";
     }
     const LONG applied = ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
     if (applied != DISP_CHANGE_SUCCESSFUL) {
-        return text + "error applying the modes: " + std::to_string(applied) + "\nend\n";
+        return "error applying the modes: " + std::to_string(applied) + "\n";
     }
-    for (int waited = 0; waited < 50 && displayChanges.count == 0; ++waited) {
-        pumpFor(100);
-    }
-    pumpFor(500);
-    text += "displaychanges " + std::to_string(displayChanges.count) + "\n";
-    return text + displayChanges.firstSeen + "end\n";
+    return "";
 }
 
-int replug(const char* target, const char* outPath) {
+// A 0x0 mode at the monitor's position detaches it.
+int detach(const char* target, const char* outPath) {
     RECT rect;
     if (!parseGeometry(target, rect)) {
-        std::fprintf(stderr, "replug: bad monitor %s (want WxH+X+Y)\n", target);
+        std::fprintf(stderr, "detach: bad monitor %s (want WxH+X+Y)\n", target);
         return 2;
     }
-    std::string text = "section initial\n" + describeScreen() + "end\n";
     MONITORINFOEXW info = {};
     info.cbSize = sizeof info;
     const HMONITOR monitor = MonitorFromRect(&rect, MONITOR_DEFAULTTONULL);
     if (!monitor || !GetMonitorInfoW(monitor, &info) || !EqualRect(&info.rcMonitor, &rect)) {
-        writeFile(outPath, text + "error no monitor is exactly " + target + "\n");
+        writeFile(outPath, "error no monitor is exactly " + std::string(target) + "\n");
         return 1;
     }
-    // The broadcast reaches top-level windows; a saver's is a visible pop-up.
+    const RECT nothing = {rect.left, rect.top, rect.left, rect.top};
+    const std::string error = changeMonitor(info.szDevice, nothing);
+    writeFile(outPath, "device " + utf8(info.szDevice) + "\n" + error + "section after\n" + describeScreen() + "end\n");
+    return error.empty() ? 0 : 1;
+}
+
+int attach(const char* device, const char* target, const char* outPath) {
+    RECT rect;
+    wchar_t name[CCHDEVICENAME] = {};
+    if (!parseGeometry(target, rect) || !MultiByteToWideChar(CP_UTF8, 0, device, -1, name, CCHDEVICENAME)) {
+        std::fprintf(stderr, "attach: want a device name and WxH+X+Y, not %s %s\n", device, target);
+        return 2;
+    }
+    const std::string error = changeMonitor(name, rect);
+    writeFile(outPath, error + "section after\n" + describeScreen() + "end\n");
+    return error.empty() ? 0 : 1;
+}
+
+struct WatchState {
+    std::string log;  // "initial", then a section for every WM_DISPLAYCHANGE
+    int changes = 0;
+    const char* outPath = nullptr;
+};
+WatchState watchState;  // the one watching window's record
+
+// Written beside OUT and moved over it, so that a reader never sees half a log.
+bool publishLog() {
+    const std::string partial = std::string(watchState.outPath) + ".part";
+    return writeFile(partial.c_str(), watchState.log) &&
+        MoveFileExA(partial.c_str(), watchState.outPath, MOVEFILE_REPLACE_EXISTING);
+}
+
+LRESULT CALLBACK watcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DISPLAYCHANGE) {
+        // What a saver rebuilding here would measure.
+        watchState.log += "section change-" + std::to_string(++watchState.changes) + "\n" +
+            "displaychange-size " + std::to_string(LOWORD(lParam)) + "x" + std::to_string(HIWORD(lParam)) + "\n" +
+            describeScreen() + "end\n";
+        publishLog();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A visible top-level pop-up, as a saver's is, logging until STOP exists (or for two
+// minutes).
+int watch(const char* outPath, const char* stopPath) {
     const wchar_t className[] = L"ZintraMonitorWatcher";
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = watcherProc;
@@ -184,16 +210,16 @@ int replug(const char* target, const char* outPath) {
     RegisterClassW(&windowClass);
     const HWND window = CreateWindowExW(0, className, L"monitor watcher", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64,
         nullptr, nullptr, windowClass.hInstance, nullptr);
-    if (!window) {
-        writeFile(outPath, text + "error no window\n");
+    watchState.outPath = outPath;
+    watchState.log = "section initial\n" + describeScreen() + (window ? "" : "error no window\n") + "end\n";
+    if (!publishLog() || !window) {
         return 1;
     }
-    pumpFor(200);
-    const RECT detached = {rect.left, rect.top, rect.left, rect.top};
-    text += changeMonitor("detached", info.szDevice, detached);
-    text += changeMonitor("attached", info.szDevice, rect);
+    for (int waited = 0; waited < 1200 && GetFileAttributesA(stopPath) == INVALID_FILE_ATTRIBUTES; ++waited) {
+        pumpFor(100);
+    }
     DestroyWindow(window);
-    return writeFile(outPath, text) ? 0 : 1;
+    return 0;
 }
 
 // --- paint --------------------------------------------------------------------------
@@ -316,13 +342,20 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "report") == 0) {
         return writeFile(argv[2], "section initial\n" + describeScreen() + "end\n") ? 0 : 1;
     }
-    if (argc == 4 && std::strcmp(argv[1], "replug") == 0) {
-        return replug(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "detach") == 0) {
+        return detach(argv[2], argv[3]);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "attach") == 0) {
+        return attach(argv[2], argv[3], argv[4]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "watch") == 0) {
+        return watch(argv[2], argv[3]);
     }
     if (argc == 5 && std::strcmp(argv[1], "paint") == 0) {
         return paint(argv[2], argv[3], argv[4]);
     }
     std::fprintf(stderr,
-        "usage: monitor_report report OUT | replug WxH+X+Y OUT | paint inside|everywhere READY STOP\n");
+        "usage: monitor_report report OUT | detach WxH+X+Y OUT | attach DEVICE WxH+X+Y OUT |\n"
+        "       watch OUT STOP | paint inside|everywhere READY STOP\n");
     return 2;
 }
