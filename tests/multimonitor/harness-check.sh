@@ -4,7 +4,8 @@
 #   layouts     in each layout Wine reports exactly its monitors
 #   replug      a monitor right of or below the primary detached and attached again
 #               with ChangeDisplaySettingsExW: another process's top-level window gets
-#               one WM_DISPLAYCHANGE each time and sees the new list in it, and X follows
+#               one WM_DISPLAYCHANGE each time and sees the new list (and the cursor
+#               where it was) in it, and X follows
 #   screenshot  a pattern painted on every monitor, taken from the X root, equals its
 #               virtual-screen reference; painted over the gaps too, every gap pixel counts
 # usage: harness-check.sh CHECK WINEPREFIX MONITOR_REPORT_EXE ZINTRA_MONITOR_CHECK
@@ -108,6 +109,8 @@ replug_monitor() {
   wine "$report_exe" watch "$(windows_path "$work/watch.txt")" "$(windows_path "$work/stop")" \
     </dev/null >>"$work/wine.log" 2>&1 &
   local watcher=$!
+  # A saver closes when the cursor moves: it must stay where it was, on the primary.
+  xdotool mousemove $((layout_shift_x + 100)) $((layout_shift_y + 100))
   for _ in $(seq 100); do
     [ -s "$work/watch.txt" ] && break
     sleep 0.1
@@ -124,6 +127,9 @@ replug_monitor() {
   "$checker" report "$layout" "$work/attach.txt" after || fail "the screen after attaching $target"
   wait_for_change 2 || fail "attaching $target"
   "$checker" report "$layout" "$work/watch.txt" change-2 || fail "the watcher's screen with $target back"
+  # The cursor as the watching window read it in each section.
+  [ "$(sed -n 's/^cursor //p' "$work/watch.txt" | tr '\n' ' ')" = "100,100 100,100 100,100 " ] ||
+    fail "the cursor moved: $(sed -n 's/^cursor //p' "$work/watch.txt" | tr '\n' ' ')"
   touch "$work/stop"
   wait "$watcher" || fail "the watcher ended badly"
   [ "$(active_root_geometries)" = "$(root_geometries "$layout")" ] ||

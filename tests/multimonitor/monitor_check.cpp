@@ -34,6 +34,7 @@ struct ReportSection {
     std::string virtualScreen;
     long count = -1;
     std::string displayChangeSize;  // a WM_DISPLAYCHANGE's lParam, in a watcher's sections
+    std::string cursor;
     std::vector<ReportedMonitor> monitors;
     std::vector<std::string> errors;
     std::vector<std::string> unreadable;
@@ -63,6 +64,7 @@ ReportSection readSection(std::istream& input, const std::string& name) {
             section.virtualScreen = value;
         } else if (word == "count" && words >> section.count) {
         } else if (word == "displaychange-size" && words >> section.displayChangeSize) {
+        } else if (word == "cursor" && words >> section.cursor) {
         } else if (word == "monitor" && words >> value >> role >> device && parseGeometry(value, monitor.rect) &&
                    (role == "primary" || role == "secondary")) {
             monitor.primary = role == "primary";
@@ -148,6 +150,9 @@ int checkReport(const std::vector<ScreenRect>& layout, const std::string& path, 
     }
     const std::string file = path.substr(path.find_last_of('/') + 1);
     std::printf("ok %s [%s] virtual %s, listed%s", file.c_str(), name.c_str(), box.c_str(), order.c_str());
+    if (!section.cursor.empty()) {
+        std::printf(", cursor at %s", section.cursor.c_str());
+    }
     if (!section.displayChangeSize.empty()) {
         std::printf(", WM_DISPLAYCHANGE said %s", section.displayChangeSize.c_str());
     }

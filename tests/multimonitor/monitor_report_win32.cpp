@@ -15,6 +15,7 @@
 //   virtual WxH+X+Y        GetSystemMetrics(SM_*VIRTUALSCREEN)
 //   count N                GetSystemMetrics(SM_CMONITORS)
 //   monitor WxH+X+Y primary|secondary DEVICE   each in EnumDisplayMonitors order
+//   cursor X,Y             GetCursorPos
 // report's section is "initial"; detach's and attach's "after" (the screen once the
 // change returned); watch's "initial", then "change-1", "change-2"... (the screen as
 // each WM_DISPLAYCHANGE's handler finds it, with "displaychange-size WxH", its lParam).
@@ -78,6 +79,10 @@ std::string describeScreen() {
     for (const MonitorEntry& monitor : listMonitors()) {
         text += "monitor " + geometry(monitor.rect) + (monitor.primary ? " primary " : " secondary ") +
             monitor.device + "\n";
+    }
+    POINT cursor;
+    if (GetCursorPos(&cursor)) {
+        text += "cursor " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) + "\n";
     }
     return text;
 }
