@@ -76,5 +76,6 @@ ExternalProject_Add(windows
 
 add_subdirectory(tests/wine)
 add_subdirectory(tests/x11)
+add_subdirectory(tests/multimonitor)
 
 add_subdirectory(benchmarks)

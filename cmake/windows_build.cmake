@@ -56,4 +56,5 @@ add_custom_command(TARGET zintra POST_BUILD
 add_subdirectory(packaging)
 
 add_subdirectory(tests/win32)
+add_subdirectory(tests/multimonitor)
 add_subdirectory(benchmarks)

@@ -7,6 +7,7 @@ packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic
   libx11-dev libxext-dev xscreensaver
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
 )
 missing=()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sourced: Wine on the display in DISPLAY, in the prefix WINEPREFIX. The prefix is made
+# by tests/wine/wine-env.sh, so it has the Win32 tests' settings, and is booted on the
+# multi-monitor display. Wine's desktop process keeps the monitors it started with
+# until the prefix's wineserver ends, so every layout gets a session of its own:
+#   start_wine_session      a persistent wineserver with Wine's services up
+#   end_wine_session        stop every Wine process of the prefix and wait for it
+#   run_windows EXE ARGS... run a program, its output into the session's log
+#   windows_path PATH       the Z: path Wine programs open PATH by (printed)
+# Expects wine_session_dir, a folder for the session's state and log.
+: "${wine_session_dir:?set wine_session_dir before sourcing wine-session.sh}"
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+wine_session_script=$(cd "$(dirname "${BASH_SOURCE[0]}")/../wine" && pwd)/wine-env.sh
+
+start_wine_session() {
+  ZINTRA_WINE_STATE="$wine_session_dir/wine-state" bash "$wine_session_script" setup \
+    </dev/null >>"$wine_session_dir/wine.log" 2>&1
+}
+
+end_wine_session() {
+  ZINTRA_WINE_STATE="$wine_session_dir/wine-state" bash "$wine_session_script" cleanup \
+    </dev/null >>"$wine_session_dir/wine.log" 2>&1
+  wineserver -w </dev/null >/dev/null 2>&1
+}
+
+run_windows() {
+  wine "$@" </dev/null >>"$wine_session_dir/wine.log" 2>&1
+}
+
+windows_path() {
+  local path=$1
+  echo "Z:${path//\//\\}"
+}
