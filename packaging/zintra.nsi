@@ -26,6 +26,16 @@ AllowSkipFiles off
 !define SETTINGS_KEY "Software\Quorvane\ScreenSaver\Zintra"
 !define DESKTOP_KEY "Control Panel\Desktop"
 !define SAVER_FILE "$SYSDIR\zintra.scr"
+; The profile folder of the account whose screen saver was off before this install made
+; Zintra current (a value of the uninstall key): the uninstall turns it off again there.
+!define SAVER_WAS_OFF "ScreenSaverWasOffFor"
+; Screen-saver state as the display settings change it: the system writes its own
+; values into the user's profile and tells running programs.
+!define SPI_SETSCREENSAVETIMEOUT 15
+!define SPI_GETSCREENSAVEACTIVE 16
+!define SPI_SETSCREENSAVEACTIVE 17
+!define SPIF_UPDATEINIFILE_SENDCHANGE 3
+!define DEFAULT_SAVER_TIMEOUT 600
 
 Name "Zintra ${VERSION}"
 OutFile "${OUTFILE}"
@@ -109,6 +119,26 @@ Section "Make Zintra the current screen saver" SectionCurrent
     StrCpy $0 "${SAVER_FILE}"
   ${EndIf}
   WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $0
+
+  ; The name alone may not start a saver where none was ever active. The first install
+  ; that finds the saver off remembers for whom, and a reinstall keeps that.
+  System::Call 'user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVEACTIVE}, i 0, *i .r1, i 0) i .r2'
+  ${If} $2 <> 0
+  ${AndIf} $1 = 0
+    ClearErrors
+    ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
+    ${If} ${Errors}
+      WriteRegStr HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}" $PROFILE
+    ${EndIf}
+  ${EndIf}
+  System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+  ; A wait the user set stays; without one (or with none that Windows could use) the
+  ; saver starts after ten minutes.
+  ReadRegStr $3 HKCU "${DESKTOP_KEY}" "ScreenSaveTimeOut"
+  IntOp $3 $3 + 0
+  ${If} $3 <= 0
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVETIMEOUT}, i ${DEFAULT_SAVER_TIMEOUT}, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+  ${EndIf}
 SectionEnd
 
 Function .onInit
@@ -133,6 +163,11 @@ Section "Uninstall"
     ${If} $0 == "${SAVER_FILE}"
     ${OrIf} $0 == $1
       DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+      ; Off again only for the account whose saver the install found off.
+      ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
+      ${If} $2 == $PROFILE
+        System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 

@@ -235,3 +235,114 @@ TEST_F(Installer, SaverThatCannotBeWrittenEndsWithExitCodeTwoAndLeavesNothing)
     EXPECT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
     EXPECT_EQ(current, otherSaver);
 }
+
+namespace {
+
+const wchar_t activeValue[] = L"ScreenSaveActive";
+const wchar_t timeoutValue[] = L"ScreenSaveTimeOut";
+const wchar_t saverWasOffValue[] = L"ScreenSaverWasOffFor";
+
+// A string value of the desktop settings; null deletes it.
+void setDesktopValue(const wchar_t* name, const wchar_t* value)
+{
+    if (value)
+        RegSetKeyValueW(HKEY_CURRENT_USER, desktopKey, name, REG_SZ, value,
+                        DWORD((lstrlenW(value) + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, desktopKey, name);
+}
+
+// The value as text, or "(none)" when there is no such value.
+std::wstring desktopValue(const wchar_t* name)
+{
+    std::wstring value;
+    return readString(HKEY_CURRENT_USER, desktopKey, name, value) ? value : L"(none)";
+}
+
+bool saverActive()
+{
+    BOOL active = FALSE;
+    return SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &active, 0) && active;
+}
+
+// Turns the saver on or off as the display settings do. Once Wine's display driver is
+// loaded (as in the installer, which has windows) the system answers from the X server's
+// screen saver, so the state is set through the system, never in the registry alone.
+// Answers whether the system then says so: asking also sends Wine's buffered request to
+// the X server before the installer asks.
+bool setSaverActive(bool on)
+{
+    ReleaseDC(nullptr, GetDC(nullptr));  // loads the display driver
+    SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, on, nullptr, SPIF_UPDATEINIFILE);
+    return saverActive() == on;
+}
+
+// Keeps the screen-saver state of the desktop settings through a test.
+struct InstallerSaverState : Installer {
+    std::wstring savedActive, savedTimeout;
+    bool hadActive = false, hadTimeout = false, wasActive = false;
+
+    void SetUp() override
+    {
+        Installer::SetUp();
+        ReleaseDC(nullptr, GetDC(nullptr));
+        wasActive = saverActive();
+        hadActive = readString(HKEY_CURRENT_USER, desktopKey, activeValue, savedActive);
+        hadTimeout = readString(HKEY_CURRENT_USER, desktopKey, timeoutValue, savedTimeout);
+    }
+    void TearDown() override
+    {
+        SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, wasActive, nullptr, 0);
+        setDesktopValue(activeValue, hadActive ? savedActive.c_str() : nullptr);
+        setDesktopValue(timeoutValue, hadTimeout ? savedTimeout.c_str() : nullptr);
+        Installer::TearDown();
+    }
+};
+
+}  // namespace
+
+// Making Zintra current turns the saver on through the system, as the display settings
+// do, and gives it a wait only when none is set; the uninstall turns it off again only
+// for the account whose saver was off before.
+TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestoresOffOnly)
+{
+    const struct {
+        const char* what;
+        bool activeBefore;
+        const wchar_t* timeoutBefore;
+        const wchar_t* arguments;
+        bool installTwice;          // the second install finds the saver on, as the first left it
+        bool recordedForSomeoneElse;  // the install's note names another account's profile
+        const wchar_t* activeAfterInstall;
+        const wchar_t* timeoutAfterInstall;
+        const wchar_t* activeAfterUninstall;
+    } cases[] = {
+        {"off, no wait", false, nullptr, L"/S", false, false, L"1", L"600", L"0"},
+        {"off, own wait", false, L"300", L"/S", false, false, L"1", L"300", L"0"},
+        {"on, no wait", true, nullptr, L"/S", false, false, L"1", L"600", L"1"},
+        {"on, a wait of 0", true, L"0", L"/S", false, false, L"1", L"600", L"1"},
+        {"off, installed twice", false, L"300", L"/S", true, false, L"1", L"300", L"0"},
+        {"off, noted for another account", false, nullptr, L"/S", false, true, L"1", L"600", L"1"},
+        {"off, not made current", false, nullptr, L"/S /KEEPSAVER", false, false, L"0", L"(none)", L"0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurrentSaver(otherSaver);
+        ASSERT_TRUE(setSaverActive(c.activeBefore));
+        setDesktopValue(timeoutValue, c.timeoutBefore);
+        ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
+        if (c.installTwice) {
+            ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
+        }
+        EXPECT_EQ(desktopValue(activeValue), c.activeAfterInstall);
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
+        if (c.recordedForSomeoneElse)
+            RegSetKeyValueW(HKEY_LOCAL_MACHINE, uninstallKey, saverWasOffValue, REG_SZ, L"C:\\users\\someone-else",
+                            DWORD(sizeof L"C:\\users\\someone-else"));
+
+        uninstallSilently();
+        EXPECT_EQ(desktopValue(activeValue), c.activeAfterUninstall);
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall) << "the uninstall changed the wait";
+        EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+    }
+}
