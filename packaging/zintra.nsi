@@ -1,6 +1,6 @@
 ; The Windows installer: zintra.scr into the 64-bit system folder, optionally the current
 ; screen saver, and an uninstaller registered in the installed programs.
-; packaging/CMakeLists.txt passes VERSION, SAVER, LICENSE, ICON and OUTFILE.
+; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP and OUTFILE.
 ;
 ; Exit codes, with /S as without: 0 done, 1 cancelled by the user, 2 not done (no
 ; administrator rights, or a file could not be written). /KEEPSAVER installs without
@@ -56,15 +56,27 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The Zintra authors,
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_COMPONENTSPAGE_NODESC
-!define MUI_WELCOMEPAGE_TEXT "This installs the Zintra screen saver ${VERSION} for every user of this computer.$\r$\n$\r$\nZintra goes into the Windows system folder, and can be removed again from the installed programs."
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${BITMAP}"
+
+; The account whose screen saver the "current" choice changes: the one the installer
+; runs as, which is another administrator's when Windows elevated it with theirs.
+Var AccountName
+Var FinishText
+
+!define MUI_WELCOMEPAGE_TEXT "This installs the Zintra screen saver ${VERSION} into the Windows system folder, where every account of this computer can choose it.$\r$\n$\r$\nMaking Zintra the current screen saver, a choice on a later page, changes the screen saver of one account only: the account this installer runs as, $AccountName. If Windows asked for another administrator's name and password to start it, that is the other administrator's account.$\r$\n$\r$\nZintra can be removed again from the installed programs."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Zintra is installed for every account. Making it current changes the screen saver of the account $AccountName only."
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "Zintra is installed. Choose it, or change its pictures, in the screen saver settings."
+!define MUI_PAGE_CUSTOMFUNCTION_PRE chooseFinishText
+!define MUI_FINISHPAGE_TEXT "$FinishText"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Open the screen saver settings"
+!define MUI_FINISHPAGE_RUN_FUNCTION openSaverSettings
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the Zintra screen saver, the file ${SAVER_FILE}, and the folder below. If Zintra is this account's current screen saver, the account is left without one."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -110,7 +122,7 @@ Section "Zintra screen saver" SectionSaver
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-Section "Make Zintra the current screen saver" SectionCurrent
+Section "Make it current" SectionCurrent
   ; Windows starts the saver with this value and " /s" appended, unquoted: a path with
   ; spaces would be cut at the first one. The system folder has none, and the short
   ; form keeps it so wherever Windows lives.
@@ -141,8 +153,31 @@ Section "Make Zintra the current screen saver" SectionCurrent
   ${EndIf}
 SectionEnd
 
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionSaver} "The screen saver zintra.scr in the Windows system folder, where every account of this computer can choose it, and its uninstaller."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionCurrent} "Zintra becomes the screen saver of the account $AccountName only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off again if it was off."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+Function chooseFinishText
+  ${If} ${SectionIsSelected} ${SectionCurrent}
+    StrCpy $FinishText "Zintra is installed and is now the screen saver of the account $AccountName. Its pictures are chosen with Settings in the screen saver settings."
+  ${Else}
+    StrCpy $FinishText "Zintra is installed. Choose it, and its pictures, in the screen saver settings."
+  ${EndIf}
+FunctionEnd
+
+Function openSaverSettings
+  ; The screen-saver page of the display settings.
+  Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
+FunctionEnd
+
 Function .onInit
   !insertmacro RequireAdministrator
+  System::Call 'advapi32::GetUserNameW(w .r0, *i ${NSIS_MAX_STRLEN}) i .r1'
+  ${If} $1 = 0
+    ReadEnvStr $0 USERNAME
+  ${EndIf}
+  StrCpy $AccountName $0
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/KEEPSAVER" $1
