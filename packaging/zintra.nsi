@@ -1,6 +1,7 @@
 ; The Windows installer: zintra.scr into the 64-bit system folder, optionally the current
 ; screen saver, and an uninstaller registered in the installed programs.
-; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP and OUTFILE.
+; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP and OUTFILE,
+; and SIGN_SCRIPT when the release is signed.
 ;
 ; Exit codes, with /S as without: 0 done, 1 cancelled by the user, 2 not done (no
 ; administrator rights, or a file could not be written). /KEEPSAVER installs without
@@ -15,6 +16,12 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ; No build times inside the installer: the same inputs make the same bytes.
 SetDateSave off
+!ifdef SIGN_SCRIPT
+  ; The uninstaller is signed before it is packed into the installer, the installer once
+  ; it is written; either failing fails the build.
+  !uninstfinalize 'bash "${SIGN_SCRIPT}" sign uninstall.exe "%1"' = 0
+  !finalize 'bash "${SIGN_SCRIPT}" sign setup.exe "%1"' = 0
+!endif
 ; A file that cannot be written ends the install instead of being skipped.
 AllowSkipFiles off
 
