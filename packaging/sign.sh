@@ -71,6 +71,7 @@ sign() {
   fi
   rm -f "$log"
   mv "$signed" "$file"
+  [ -n "${ZINTRA_SIGNATURES_FROM:-}" ] && echo "sign: $name: the kept signature is attached"
   verify "$file" "$name"
   if [ -n "${ZINTRA_SIGNATURES:-}" ] && [ -z "${ZINTRA_SIGNATURES_FROM:-}" ]; then
     mkdir -p "$ZINTRA_SIGNATURES"
