@@ -463,6 +463,7 @@ std::wstring accountName()
 // row first.
 std::vector<uint32_t> welcomePicture(int width, int height)
 {
+    // The source tree through Wine's drive Z:, the Unix root.
     const std::wstring path = L"Z:" ZINTRA_SOURCE_DIR L"/packaging/welcome.bmp";
     HBITMAP bitmap = HBITMAP(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, width, height, LR_LOADFROMFILE));
     std::vector<uint32_t> pixels;
