@@ -1,6 +1,7 @@
 ; The Windows installer: zintra.scr into the 64-bit system folder, optionally the current
 ; screen saver, and an uninstaller registered in the installed programs.
-; packaging/CMakeLists.txt passes VERSION, SAVER, LICENSE, ICON and OUTFILE.
+; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP and OUTFILE,
+; and SIGN_SCRIPT when the release is signed.
 ;
 ; Exit codes, with /S as without: 0 done, 1 cancelled by the user, 2 not done (no
 ; administrator rights, or a file could not be written). /KEEPSAVER installs without
@@ -15,6 +16,12 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ; No build times inside the installer: the same inputs make the same bytes.
 SetDateSave off
+!ifdef SIGN_SCRIPT
+  ; The uninstaller is signed before it is packed into the installer, the installer once
+  ; it is written; either failing fails the build.
+  !uninstfinalize 'bash "${SIGN_SCRIPT}" sign uninstall.exe "%1"' = 0
+  !finalize 'bash "${SIGN_SCRIPT}" sign setup.exe "%1"' = 0
+!endif
 ; A file that cannot be written ends the install instead of being skipped.
 AllowSkipFiles off
 
@@ -26,6 +33,16 @@ AllowSkipFiles off
 !define SETTINGS_KEY "Software\Quorvane\ScreenSaver\Zintra"
 !define DESKTOP_KEY "Control Panel\Desktop"
 !define SAVER_FILE "$SYSDIR\zintra.scr"
+; The profile folder of the account whose screen saver was off before this install made
+; Zintra current (a value of the uninstall key): the uninstall turns it off again there.
+!define SAVER_WAS_OFF "ScreenSaverWasOffFor"
+; Screen-saver state as the display settings change it: the system writes its own
+; values into the user's profile and tells running programs.
+!define SPI_SETSCREENSAVETIMEOUT 15
+!define SPI_GETSCREENSAVEACTIVE 16
+!define SPI_SETSCREENSAVEACTIVE 17
+!define SPIF_UPDATEINIFILE_SENDCHANGE 3
+!define DEFAULT_SAVER_TIMEOUT 600
 
 Name "Zintra ${VERSION}"
 OutFile "${OUTFILE}"
@@ -46,15 +63,27 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The Zintra authors,
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_COMPONENTSPAGE_NODESC
-!define MUI_WELCOMEPAGE_TEXT "This installs the Zintra screen saver ${VERSION} for every user of this computer.$\r$\n$\r$\nZintra goes into the Windows system folder, and can be removed again from the installed programs."
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${BITMAP}"
+
+; The account whose screen saver the "current" choice changes: the one the installer
+; runs as, which is another administrator's when Windows elevated it with theirs.
+Var AccountName
+Var FinishText
+
+!define MUI_WELCOMEPAGE_TEXT "This installs the Zintra screen saver ${VERSION} into the Windows system folder, where every account of this computer can choose it.$\r$\n$\r$\nMaking Zintra the current screen saver, a choice on a later page, changes the screen saver of one account only: the account this installer runs as, $AccountName. If Windows asked for another administrator's name and password to start it, that is the other administrator's account.$\r$\n$\r$\nZintra can be removed again from the installed programs."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Zintra is installed for every account. Making it current changes the screen saver of the account $AccountName only."
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "Zintra is installed. Choose it, or change its pictures, in the screen saver settings."
+!define MUI_PAGE_CUSTOMFUNCTION_PRE chooseFinishText
+!define MUI_FINISHPAGE_TEXT "$FinishText"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Open the screen saver settings"
+!define MUI_FINISHPAGE_RUN_FUNCTION openSaverSettings
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the Zintra screen saver, the file ${SAVER_FILE}, and the folder below. If Zintra is this account's current screen saver, the account is left without one."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -100,7 +129,7 @@ Section "Zintra screen saver" SectionSaver
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-Section "Make Zintra the current screen saver" SectionCurrent
+Section "Make it current" SectionCurrent
   ; Windows starts the saver with this value and " /s" appended, unquoted: a path with
   ; spaces would be cut at the first one. The system folder has none, and the short
   ; form keeps it so wherever Windows lives.
@@ -109,10 +138,53 @@ Section "Make Zintra the current screen saver" SectionCurrent
     StrCpy $0 "${SAVER_FILE}"
   ${EndIf}
   WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $0
+
+  ; The name alone may not start a saver where none was ever active. The first install
+  ; that finds the saver off remembers for whom, and a reinstall keeps that.
+  System::Call 'user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVEACTIVE}, i 0, *i .r1, i 0) i .r2'
+  ${If} $2 <> 0
+  ${AndIf} $1 = 0
+    ClearErrors
+    ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
+    ${If} ${Errors}
+      WriteRegStr HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}" $PROFILE
+    ${EndIf}
+  ${EndIf}
+  System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+  ; A wait the user set stays; without one (or with none that Windows could use) the
+  ; saver starts after ten minutes.
+  ReadRegStr $3 HKCU "${DESKTOP_KEY}" "ScreenSaveTimeOut"
+  IntOp $3 $3 + 0
+  ${If} $3 <= 0
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVETIMEOUT}, i ${DEFAULT_SAVER_TIMEOUT}, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+  ${EndIf}
 SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionSaver} "The screen saver zintra.scr in the Windows system folder, where every account of this computer can choose it, and its uninstaller."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionCurrent} "Zintra becomes the screen saver of the account $AccountName only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off again if it was off."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+Function chooseFinishText
+  ${If} ${SectionIsSelected} ${SectionCurrent}
+    StrCpy $FinishText "Zintra is installed and is now the screen saver of the account $AccountName. Its pictures are chosen with Settings in the screen saver settings."
+  ${Else}
+    StrCpy $FinishText "Zintra is installed. Choose it, and its pictures, in the screen saver settings."
+  ${EndIf}
+FunctionEnd
+
+Function openSaverSettings
+  ; The screen-saver page of the display settings.
+  Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
+FunctionEnd
 
 Function .onInit
   !insertmacro RequireAdministrator
+  System::Call 'advapi32::GetUserNameW(w .r0, *i ${NSIS_MAX_STRLEN}) i .r1'
+  ${If} $1 = 0
+    ReadEnvStr $0 USERNAME
+  ${EndIf}
+  StrCpy $AccountName $0
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/KEEPSAVER" $1
@@ -133,6 +205,11 @@ Section "Uninstall"
     ${If} $0 == "${SAVER_FILE}"
     ${OrIf} $0 == $1
       DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+      ; Off again only for the account whose saver the install found off.
+      ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
+      ${If} $2 == $PROFILE
+        System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 

@@ -9,6 +9,7 @@ packages=(
   libx11-dev libxext-dev xscreensaver
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
+  osslsigncode openssl python3 unzip
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -3,6 +3,10 @@
 # different folders, checks that both give the same saver byte for byte and that it
 # needs only system DLLs, and writes dist/zintra-VERSION-setup.exe,
 # dist/zintra-VERSION-win64.zip, dist/SHA256SUMS and the saver's symbols.
+# With ZINTRA_SIGN_CERT and ZINTRA_SIGN_KEY set (ZINTRA_SIGN_PASS, ZINTRA_TIMESTAMP_URL and
+# the others of packaging/sign.sh as needed) zintra.scr, the uninstaller and the installer
+# are signed; the second clone's files then get the first's signatures attached, which
+# fails unless each program is the one signed, and must come out the same byte for byte.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$root/dist
@@ -16,6 +20,7 @@ fi
 # day they were made.
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct "$commit")
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+unset ZINTRA_SIGNATURES ZINTRA_SIGNATURES_FROM
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -33,21 +38,10 @@ build_clone() {
   fi
 }
 
-# Packs clone NAME's build into $work/NAME/dist.
+# Packs clone NAME's build into $work/NAME/dist with that clone's own packaging scripts.
 package_clone() {
   local tree=$work/$1
-  local windows=$tree/build/windows out=$tree/dist stage=$tree/stage
-  mkdir -p "$out" "$stage"
-  cp "$windows/zintra-$version-setup.exe" "$out/"
-  # Windows text files for Windows users.
-  cp "$windows/zintra.scr" "$stage/zintra.scr"
-  sed 's/$/\r/' "$tree/LICENSE" >"$stage/LICENSE.txt"
-  sed "s/@VERSION@/$version/g; s/\$/\\r/" "$tree/packaging/portable-readme.txt" >"$stage/README.txt"
-  chmod 644 "$stage"/*
-  touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
-  # -X: no owner or extra time fields; names in a fixed order, no folder entries.
-  (cd "$stage" && zip -q -X -D -9 "$out/zintra-$version-win64.zip" zintra.scr README.txt LICENSE.txt)
-  (cd "$out" && sha256sum "zintra-$version-setup.exe" "zintra-$version-win64.zip" >SHA256SUMS)
+  bash "$tree/packaging/package.sh" "$version" "$tree/build/windows/zintra.scr" "$tree/dist"
 }
 
 build_clone a
@@ -67,8 +61,22 @@ foreign=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" |
   grep -viE '^(kernel32|user32|gdi32|advapi32|comctl32|winmm|msvcrt)\.dll$' || true)
 [ -z "$foreign" ] || { echo "release: zintra.scr needs non-system DLLs: $foreign" >&2; exit 1; }
 
-package_clone a
-package_clone b
+if [ -n "${ZINTRA_SIGN_CERT:-}" ]; then
+  [ -n "${ZINTRA_SIGN_KEY:-}" ] || { echo "release: ZINTRA_SIGN_CERT is set but ZINTRA_SIGN_KEY is not" >&2; exit 1; }
+  for file in "$ZINTRA_SIGN_CERT" "$ZINTRA_SIGN_KEY"; do
+    [ -r "$file" ] || { echo "release: cannot read $file" >&2; exit 1; }
+  done
+  echo "release: signing with $ZINTRA_SIGN_CERT"
+  [ -n "${ZINTRA_TIMESTAMP_URL:-}" ] ||
+    echo "release: no ZINTRA_TIMESTAMP_URL: the signatures are valid only while the certificate is"
+  ZINTRA_SIGNATURES=$work/signatures package_clone a
+  # The second clone signs nothing: it takes the first clone's signatures.
+  ZINTRA_SIGNATURES_FROM=$work/signatures package_clone b
+else
+  echo "release: ZINTRA_SIGN_CERT is not set: the release is unsigned"
+  package_clone a
+  package_clone b
+fi
 for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" SHA256SUMS; do
   if cmp -s "$work/a/dist/$file" "$work/b/dist/$file"; then
     echo "release: $file is identical from both clones"

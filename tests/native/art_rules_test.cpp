@@ -1,6 +1,6 @@
 // Checks the committed art against the rules the engine and the packer rely
-// on: sheet layout and palette, logo, afterimage columns, the dialog bitmap
-// and the icon. Reads the files as they are in the tree.
+// on: sheet layout and palette, logo, afterimage columns, the dialog bitmap,
+// the installer's picture and the icon. Reads the files as they are in the tree.
 
 #include <gtest/gtest.h>
 
@@ -230,37 +230,53 @@ TEST_F(Sheet, PicturesHaveNoStrayPixelsOrPinholes) {
     }
 }
 
-TEST(DialogBitmap, IsA96By43EightBitBottomUpBmpWithItsOwnColourTable) {
-    const std::vector<uint8_t> v = readBytes(kRoot + "/win32/resources/bitmap103.bmp");
-    constexpr uint32_t stride = 96, bits = 14 + 40 + 256 * 4;
-    ASSERT_EQ(v.size(), bits + stride * 43);
-    EXPECT_EQ(v[0], 'B');
-    EXPECT_EQ(v[1], 'M');
-    EXPECT_EQ(le32(v, 2), v.size());
-    EXPECT_EQ(le32(v, 6), 0u);
-    EXPECT_EQ(le32(v, 10), bits);
-    EXPECT_EQ(le32(v, 14), 40u);        // BITMAPINFOHEADER
-    EXPECT_EQ(les32(v, 18), 96);
-    EXPECT_EQ(les32(v, 22), 43);        // positive: bottom-up
-    EXPECT_EQ(le16(v, 26), 1u);
-    EXPECT_EQ(le16(v, 28), 8u);
-    EXPECT_EQ(le32(v, 30), 0u);         // BI_RGB
-    const uint32_t image = le32(v, 34), used = le32(v, 46);
-    EXPECT_TRUE(image == 0 || image == stride * 43) << image;
-    EXPECT_TRUE(used == 0 || used == 256) << used;
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(v[54 + 4 * i + 3], 0) << "reserved byte of colour " << i;
+// The dialog's wordmark and the installer's welcome and finish picture: each a picture
+// on black, with bright drawing in the rows between brightTop and brightBottom.
+struct BitmapCase {
+    const char* path;
+    int width, height;
+    int brightTop, brightBottom, brightAtLeast;
+};
+const BitmapCase kBitmaps[] = {
+    {"/win32/resources/bitmap103.bmp", 96, 43, 10, 33, 200},
+    {"/packaging/welcome.bmp", 164, 314, 96, 262, 4000},
+};
 
-    // The wordmark on black: the corners are black, and there is bright
-    // lettering somewhere in the middle rows.
-    auto colour = [&](int x, int yTop) {
-        const uint8_t ix = v[bits + uint32_t(42 - yTop) * stride + x];
-        return Rgb{v[54 + 4 * ix + 2], v[54 + 4 * ix + 1], v[54 + 4 * ix]};
-    };
-    for (auto [x, y] : {std::pair{0, 0}, {95, 0}, {0, 42}, {95, 42}}) EXPECT_LT(luma(colour(x, y)), 16);
-    int bright = 0;
-    for (int y = 10; y < 33; ++y)
-        for (int x = 0; x < 96; ++x) bright += luma(colour(x, y)) > 150;
-    EXPECT_GT(bright, 200);
+TEST(Bitmaps, AreEightBitBottomUpBmpsOfTheirSizeWithTheirOwnColourTable) {
+    for (const BitmapCase& c : kBitmaps) {
+        SCOPED_TRACE(c.path);
+        const std::vector<uint8_t> v = readBytes(kRoot + c.path);
+        const uint32_t stride = (uint32_t(c.width) + 3) & ~3u, bits = 14 + 40 + 256 * 4;
+        ASSERT_EQ(v.size(), bits + stride * uint32_t(c.height));
+        EXPECT_EQ(v[0], 'B');
+        EXPECT_EQ(v[1], 'M');
+        EXPECT_EQ(le32(v, 2), v.size());
+        EXPECT_EQ(le32(v, 6), 0u);
+        EXPECT_EQ(le32(v, 10), bits);
+        EXPECT_EQ(le32(v, 14), 40u);  // BITMAPINFOHEADER
+        EXPECT_EQ(les32(v, 18), c.width);
+        EXPECT_EQ(les32(v, 22), c.height);  // positive: bottom-up
+        EXPECT_EQ(le16(v, 26), 1u);
+        EXPECT_EQ(le16(v, 28), 8u);
+        EXPECT_EQ(le32(v, 30), 0u);  // BI_RGB
+        const uint32_t image = le32(v, 34), used = le32(v, 46);
+        EXPECT_TRUE(image == 0 || image == stride * uint32_t(c.height)) << image;
+        EXPECT_TRUE(used == 0 || used == 256) << used;
+        for (int i = 0; i < 256; ++i) EXPECT_EQ(v[54 + 4 * i + 3], 0) << "reserved byte of colour " << i;
+
+        // On black: the corners are black, and there is bright drawing in the middle rows.
+        auto colour = [&](int x, int yTop) {
+            const uint8_t ix = v[bits + uint32_t(c.height - 1 - yTop) * stride + uint32_t(x)];
+            return Rgb{v[54 + 4 * ix + 2], v[54 + 4 * ix + 1], v[54 + 4 * ix]};
+        };
+        const int right = c.width - 1, bottom = c.height - 1;
+        for (auto [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}})
+            EXPECT_LT(luma(colour(x, y)), 16) << x << "," << y;
+        int bright = 0;
+        for (int y = c.brightTop; y < c.brightBottom; ++y)
+            for (int x = 0; x < c.width; ++x) bright += luma(colour(x, y)) > 150;
+        EXPECT_GT(bright, c.brightAtLeast);
+    }
 }
 
 TEST(Icon, HoldsOne32By32SixteenColourImageWithAnAndMask) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -234,4 +236,409 @@ TEST_F(Installer, SaverThatCannotBeWrittenEndsWithExitCodeTwoAndLeavesNothing)
     std::wstring current;
     EXPECT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
     EXPECT_EQ(current, otherSaver);
+}
+
+namespace {
+
+const wchar_t activeValue[] = L"ScreenSaveActive";
+const wchar_t timeoutValue[] = L"ScreenSaveTimeOut";
+const wchar_t saverWasOffValue[] = L"ScreenSaverWasOffFor";
+
+// A string value of the desktop settings; null deletes it.
+void setDesktopValue(const wchar_t* name, const wchar_t* value)
+{
+    if (value)
+        RegSetKeyValueW(HKEY_CURRENT_USER, desktopKey, name, REG_SZ, value,
+                        DWORD((lstrlenW(value) + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, desktopKey, name);
+}
+
+// The value as text, or "(none)" when there is no such value.
+std::wstring desktopValue(const wchar_t* name)
+{
+    std::wstring value;
+    return readString(HKEY_CURRENT_USER, desktopKey, name, value) ? value : L"(none)";
+}
+
+bool saverActive()
+{
+    BOOL active = FALSE;
+    return SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &active, 0) && active;
+}
+
+// Turns the saver on or off as the display settings do. Once Wine's display driver is
+// loaded (as in the installer, which has windows) the system answers from the X server's
+// screen saver, so the state is set through the system, never in the registry alone.
+// Answers whether the system then says so: asking also sends Wine's buffered request to
+// the X server before the installer asks.
+bool setSaverActive(bool on)
+{
+    ReleaseDC(nullptr, GetDC(nullptr));  // loads the display driver
+    SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, on, nullptr, SPIF_UPDATEINIFILE);
+    return saverActive() == on;
+}
+
+// Keeps the screen-saver state of the desktop settings through a test.
+struct InstallerSaverState : Installer {
+    std::wstring savedActive, savedTimeout;
+    bool hadActive = false, hadTimeout = false, wasActive = false;
+
+    void SetUp() override
+    {
+        Installer::SetUp();
+        ReleaseDC(nullptr, GetDC(nullptr));
+        wasActive = saverActive();
+        hadActive = readString(HKEY_CURRENT_USER, desktopKey, activeValue, savedActive);
+        hadTimeout = readString(HKEY_CURRENT_USER, desktopKey, timeoutValue, savedTimeout);
+    }
+    void TearDown() override
+    {
+        SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, wasActive, nullptr, 0);
+        setDesktopValue(activeValue, hadActive ? savedActive.c_str() : nullptr);
+        setDesktopValue(timeoutValue, hadTimeout ? savedTimeout.c_str() : nullptr);
+        Installer::TearDown();
+    }
+};
+
+}  // namespace
+
+// Making Zintra current turns the saver on through the system, as the display settings
+// do, and gives it a wait only when none is set; the uninstall turns it off again only
+// for the account whose saver was off before.
+TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestoresOffOnly)
+{
+    const struct {
+        const char* what;
+        bool activeBefore;
+        const wchar_t* timeoutBefore;
+        const wchar_t* arguments;
+        bool installTwice;          // the second install finds the saver on, as the first left it
+        bool recordedForSomeoneElse;  // the install's note names another account's profile
+        const wchar_t* activeAfterInstall;
+        const wchar_t* timeoutAfterInstall;
+        const wchar_t* activeAfterUninstall;
+    } cases[] = {
+        {"off, no wait", false, nullptr, L"/S", false, false, L"1", L"600", L"0"},
+        {"off, own wait", false, L"300", L"/S", false, false, L"1", L"300", L"0"},
+        {"on, no wait", true, nullptr, L"/S", false, false, L"1", L"600", L"1"},
+        {"on, a wait of 0", true, L"0", L"/S", false, false, L"1", L"600", L"1"},
+        {"off, installed twice", false, L"300", L"/S", true, false, L"1", L"300", L"0"},
+        {"off, noted for another account", false, nullptr, L"/S", false, true, L"1", L"600", L"1"},
+        {"off, not made current", false, nullptr, L"/S /KEEPSAVER", false, false, L"0", L"(none)", L"0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurrentSaver(otherSaver);
+        ASSERT_TRUE(setSaverActive(c.activeBefore));
+        setDesktopValue(timeoutValue, c.timeoutBefore);
+        ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
+        if (c.installTwice) {
+            ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
+        }
+        EXPECT_EQ(desktopValue(activeValue), c.activeAfterInstall);
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
+        if (c.recordedForSomeoneElse)
+            RegSetKeyValueW(HKEY_LOCAL_MACHINE, uninstallKey, saverWasOffValue, REG_SZ, L"C:\\users\\someone-else",
+                            DWORD(sizeof L"C:\\users\\someone-else"));
+
+        uninstallSilently();
+        EXPECT_EQ(desktopValue(activeValue), c.activeAfterUninstall);
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall) << "the uninstall changed the wait";
+        EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+    }
+}
+
+namespace {
+
+// The first visible dialog of the process (NSIS's wizard), or null once the time is up.
+HWND waitForProcessDialog(DWORD processId, DWORD milliseconds)
+{
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search = {processId, nullptr};
+    const DWORD start = GetTickCount();
+    do {
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                if (owner != s->processId || !IsWindowVisible(window) || lstrcmpW(name, L"#32770") != 0)
+                    return TRUE;
+                s->found = window;
+                return FALSE;
+            },
+            LPARAM(&search));
+        if (search.found)
+            return search.found;
+        pumpMessages(20);
+    } while (GetTickCount() - start < milliseconds);
+    return nullptr;
+}
+
+// GetWindowText does not ask another process's controls; WM_GETTEXT does.
+std::wstring windowText(HWND window)
+{
+    wchar_t text[2048] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 2048, LPARAM(text), SMTO_ABORTIFHUNG, 2000, &copied);
+    return text;
+}
+
+template <typename Visit>
+void forEachVisibleChild(HWND wizard, Visit visit)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(
+        wizard,
+        [](HWND child, LPARAM data) -> BOOL {
+            if (IsWindowVisible(child))
+                reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+            return TRUE;
+        },
+        LPARAM(&children));
+    for (HWND child : children)
+        visit(child);
+}
+
+// Every text the wizard shows, one window's a line.
+std::wstring pageText(HWND wizard)
+{
+    std::wstring text;
+    forEachVisibleChild(wizard, [&](HWND child) { text += windowText(child) + L"\n"; });
+    return text;
+}
+
+// The page's text once it holds `part`; what it held last when the time is up.
+std::wstring waitForPageText(HWND wizard, const std::wstring& part, DWORD milliseconds = 15000)
+{
+    const DWORD start = GetTickCount();
+    std::wstring text;
+    do {
+        text = pageText(wizard);
+        if (text.find(part) != std::wstring::npos)
+            break;
+        pumpMessages(50);
+    } while (GetTickCount() - start < milliseconds);
+    return text;
+}
+
+HWND visibleChild(HWND wizard, const wchar_t* className, const std::function<bool(HWND)>& match)
+{
+    HWND found = nullptr;
+    forEachVisibleChild(wizard, [&](HWND child) {
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (!found && lstrcmpiW(name, className) == 0 && match(child))
+            found = child;
+    });
+    return found;
+}
+
+// The wizard's own buttons: 1 is Next, I Agree, Install, Finish, Uninstall and Close.
+void press(HWND wizard, int id)
+{
+    PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(wizard, id)));
+}
+
+std::wstring lowered(std::wstring text)
+{
+    CharLowerBuffW(&text[0], DWORD(text.size()));
+    return text;
+}
+
+std::wstring accountName()
+{
+    wchar_t name[256] = {};
+    DWORD length = 256;
+    GetUserNameW(name, &length);
+    return name;
+}
+
+// The committed picture as the page loads it, fitted to its place: 0xRRGGBB words, top
+// row first.
+std::vector<uint32_t> welcomePicture(int width, int height)
+{
+    // The source tree through Wine's drive Z:, the Unix root.
+    const std::wstring path = L"Z:" ZINTRA_SOURCE_DIR L"/packaging/welcome.bmp";
+    HBITMAP bitmap = HBITMAP(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, width, height, LR_LOADFROMFILE));
+    std::vector<uint32_t> pixels;
+    if (!bitmap)
+        return pixels;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    pixels.resize(size_t(width) * height);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(bitmap);
+    for (uint32_t& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+// The welcome and finish pages show the picture in their whole height, pixel for pixel
+// as Windows fits it to its place (under Wine's dialog font that place is 191 pixels
+// wide at 96 dpi, on Windows 164).
+void expectWelcomePicture(HWND wizard)
+{
+    HWND image = visibleChild(wizard, L"Static",
+                              [](HWND child) { return (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP; });
+    ASSERT_NE(image, nullptr) << "no picture on the page";
+    RECT place;
+    GetWindowRect(image, &place);
+    const int width = place.right - place.left, height = place.bottom - place.top;
+    EXPECT_EQ(height, 314);
+    const std::vector<uint32_t> picture = welcomePicture(width, height);
+    ASSERT_EQ(picture.size(), size_t(width) * height) << "the committed picture did not load";
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= screenWidth && place.bottom <= screenHeight);
+    const std::vector<uint32_t> screen = grabPixels(nullptr, screenWidth, screenHeight);
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += screen[size_t(place.top + y) * screenWidth + place.left + x] != picture[size_t(y) * width + x];
+    EXPECT_EQ(differing, 0) << "pixels of the page's " << width << "x" << height
+                            << " picture that are not the committed picture's";
+}
+
+// Points at item `row` of the components tree, as the mouse does to show its description.
+void pointAtComponent(HWND tree, int row)
+{
+    const int rowHeight = int(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+    POINT at = {40, rowHeight * row + rowHeight / 2};
+    ClientToScreen(tree, &at);
+    // From a pixel beside it, so that the move is one the tree sees.
+    SetCursorPos(at.x + 1, at.y);
+    INPUT move = {};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = LONG(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    move.mi.dy = LONG(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &move, sizeof move);
+}
+
+// Interactive runs change the saver's state as silent ones do.
+struct InstallerPages : InstallerSaverState {};
+
+}  // namespace
+
+// The pages as a user meets them, through to the uninstaller's: each says what the choice
+// to make Zintra current does and for whom, the finish page says what was done and offers
+// the screen saver settings, the welcome and finish pages show the picture, and the
+// uninstaller names the file it removes.
+TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
+{
+    const std::wstring account = accountName();
+    ASSERT_FALSE(account.empty());
+    const struct {
+        const char* what;
+        const wchar_t* arguments;
+        bool madeCurrent;
+        const wchar_t* finishText;
+    } cases[] = {
+        {"made current", L"",
+         true,
+         L"Zintra is installed and is now the screen saver of the account "},
+        {"kept the other saver", L"/KEEPSAVER", false,
+         L"Zintra is installed. Choose it, and its pictures, in the screen saver settings."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurrentSaver(otherSaver);
+        SaverProcess installer(c.arguments, L"\"" + installerPath() + L"\"");
+        ASSERT_TRUE(installer.started);
+        HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
+        ASSERT_NE(wizard, nullptr) << "the installer showed no wizard";
+
+        std::wstring text = waitForPageText(wizard, L"Welcome to Zintra");
+        EXPECT_NE(text.find(L"where every account of this computer can choose it"), std::wstring::npos) << text;
+        EXPECT_NE(text.find(L"changes the screen saver of one account only: the account this installer runs as, " +
+                            account + L"."),
+                  std::wstring::npos)
+            << text;
+        EXPECT_NE(text.find(L"another administrator's"), std::wstring::npos) << text;
+        EXPECT_EQ(text.find(L"every user of this computer"), std::wstring::npos) << text;
+        expectWelcomePicture(wizard);
+        press(wizard, IDOK);
+
+        waitForPageText(wizard, L"License Agreement");
+        press(wizard, IDOK);
+
+        const std::wstring componentsText =
+            L"Making it current changes the screen saver of the account " + account + L" only.";
+        text = waitForPageText(wizard, componentsText);
+        EXPECT_NE(text.find(componentsText), std::wstring::npos) << text;
+        HWND tree = visibleChild(wizard, L"SysTreeView32", [](HWND) { return true; });
+        ASSERT_NE(tree, nullptr);
+        // The second row first: NSIS counts the first, selected row as pointed at already.
+        const struct {
+            int row;
+            std::wstring description;
+        } components[] = {
+            {1, L"Zintra becomes the screen saver of the account " + account +
+                    L" only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off "
+                    L"again if it was off."},
+            {0, L"The screen saver zintra.scr in the Windows system folder, where every account of this computer can "
+                L"choose it"},
+        };
+        for (const auto& component : components) {
+            // Pointing again until it shows: the tree may not yet take the first move.
+            for (int attempt = 0; attempt < 10 && text.find(component.description) == std::wstring::npos; ++attempt) {
+                pointAtComponent(tree, component.row);
+                text = waitForPageText(wizard, component.description, 500);
+            }
+            EXPECT_NE(text.find(component.description), std::wstring::npos) << "row " << component.row << ": " << text;
+        }
+        press(wizard, IDOK);
+
+        text = waitForPageText(wizard, L"Completing Zintra");
+        EXPECT_NE(text.find(c.finishText), std::wstring::npos) << text;
+        if (c.madeCurrent) {
+            EXPECT_EQ(text.find(L"Choose it"), std::wstring::npos) << text;
+        }
+        HWND openSettings = visibleChild(wizard, L"Button", [](HWND child) {
+            return windowText(child) == L"Open the screen saver settings";
+        });
+        ASSERT_NE(openSettings, nullptr) << text;
+        EXPECT_EQ(SendMessageW(openSettings, BM_GETCHECK, 0, 0), BST_CHECKED);
+        // Wine has no display settings to open; the box is left unticked.
+        SendMessageW(openSettings, BM_SETCHECK, BST_UNCHECKED, 0);
+        expectWelcomePicture(wizard);
+        press(wizard, IDOK);
+        ASSERT_TRUE(installer.waitForExit(15000));
+        EXPECT_EQ(installer.exitCode(), 0u);
+        std::wstring current;
+        ASSERT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
+        EXPECT_EQ(current != otherSaver, c.madeCurrent) << testing::PrintToString(current);
+
+        // The uninstaller, run as its hand-over to the temporary folder runs it.
+        std::wstring location;
+        ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"InstallLocation", location));
+        wchar_t temp[MAX_PATH];
+        ASSERT_TRUE(GetTempPathW(MAX_PATH, temp));
+        const std::wstring copy = std::wstring(temp) + L"zintra-uninstall-pages.exe";
+        ASSERT_TRUE(CopyFileW((location + L"\\uninstall.exe").c_str(), copy.c_str(), FALSE));
+        {
+            SaverProcess uninstaller(L"_?=" + location, L"\"" + copy + L"\"");
+            ASSERT_TRUE(uninstaller.started);
+            wizard = waitForProcessDialog(uninstaller.info.dwProcessId, 15000);
+            ASSERT_NE(wizard, nullptr) << "the uninstaller showed no wizard";
+            text = waitForPageText(wizard, L"Uninstalling from");
+            EXPECT_NE(lowered(text).find(lowered(L"the file " + installedSaverPath() + L",")), std::wstring::npos)
+                << text;
+            press(wizard, IDOK);
+            waitForPageText(wizard, L"Uninstall was completed successfully");
+            press(wizard, IDOK);
+            ASSERT_TRUE(uninstaller.waitForExit(15000));
+            EXPECT_EQ(uninstaller.exitCode(), 0u);
+        }
+        for (int attempt = 0; attempt < 50 && !DeleteFileW(copy.c_str()); ++attempt)
+            Sleep(20);
+        EXPECT_FALSE(fileExists(installedSaverPath()));
+    }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Wine side of the test run: `setup` makes the prefix (once) and starts Xvfb (screen
 # size ZINTRA_SCREEN_SIZE, default 1024x768) on a display number it picks itself, and a
-# persistent wineserver; `run EXE ARGS...` runs a Windows program on that display,
+# persistent wineserver; `run EXE ARGS...` runs a Windows program on that display
+# (`with-display COMMAND...` any command),
 # `cleanup` stops what setup started. Expects WINEPREFIX and ZINTRA_WINE_STATE, and
 # either ZINTRA_WINE_DISPLAY=auto (a new Xvfb on a number it picks) or a DISPLAY to use
 # (an Xvfb is started there when no server answers).
@@ -99,6 +100,12 @@ case "${1:-}" in
     use_display || exit 1
     exec wine "$@" </dev/null
     ;;
+  with-display)
+    # A script that runs Wine programs itself, on the display setup started.
+    shift
+    use_display || exit 1
+    exec "$@" </dev/null
+    ;;
   cleanup)
     wineserver -k >/dev/null 2>&1
     if [ -f "$state/xvfb.pid" ]; then
@@ -108,7 +115,7 @@ case "${1:-}" in
     rm -f "$state/display"
     ;;
   *)
-    echo "usage: wine-env.sh setup|run EXE ARGS...|cleanup" >&2
+    echo "usage: wine-env.sh setup|run EXE ARGS...|with-display COMMAND ARGS...|cleanup" >&2
     exit 2
     ;;
 esac

@@ -1,10 +1,11 @@
 // make_art: renders the SVG sources in art/ and writes the saver's picture
-// sheet, dialog bitmap, icon and contact sheet.
+// sheet, dialog bitmap, icon, installer picture and contact sheet.
 //
 //   make_art <art-dir> <output-root>
 //
 // Writes <output-root>/assets/sheet.png, win32/resources/bitmap103.bmp,
-// win32/resources/zintra.ico and docs/contact-sheet.png. Same inputs, same bytes.
+// win32/resources/zintra.ico, packaging/welcome.bmp and docs/contact-sheet.png.
+// Same inputs, same bytes.
 
 #include <cairo.h>
 #include <libimagequant.h>
@@ -438,11 +439,11 @@ void putInfoHeader(std::vector<uint8_t>& v, int w, int h, int bpp, uint32_t imag
     put32(v, 0);
 }
 
-// The dialog bitmap: 8 bits per pixel with its own 256-colour table,
-// bottom-up rows (96 bytes, already a multiple of four).
-std::vector<uint8_t> buildBitmap(const fs::path& art) {
-    constexpr int w = 96, h = 43;
-    Picture pic = render(art / "wordmark.svg", w, h);
+// An 8-bit bitmap with its own 256-colour table (black pinned among them),
+// bottom-up rows padded to four bytes: what Windows' LoadImage and the
+// resource compiler take.
+std::vector<uint8_t> indexedBitmap(const Picture& pic) {
+    const int w = pic.w, h = pic.h;
     std::vector<uint8_t> rgba = opaqueRgba(pic);
     liq_attr* attr = newAttr(256);
     liq_image* img = liq_image_create_rgba(attr, rgba.data(), w, h, 0);
@@ -454,8 +455,8 @@ std::vector<uint8_t> buildBitmap(const fs::path& art) {
     liq_write_remapped_image(res, img, idx.data(), idx.size());
     const liq_palette* pal = liq_get_palette(res);
 
-    const uint32_t stride = (w + 3) & ~3u;
-    const uint32_t imageSize = stride * h;
+    const uint32_t stride = (uint32_t(w) + 3) & ~3u;
+    const uint32_t imageSize = stride * uint32_t(h);
     std::vector<uint8_t> v;
     v.push_back('B');
     v.push_back('M');
@@ -472,7 +473,7 @@ std::vector<uint8_t> buildBitmap(const fs::path& art) {
     }
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) v.push_back(idx[size_t(y) * w + x]);
-        for (uint32_t x = w; x < stride; ++x) v.push_back(0);
+        for (uint32_t x = uint32_t(w); x < stride; ++x) v.push_back(0);
     }
     liq_result_destroy(res);
     liq_image_destroy(img);
@@ -584,7 +585,10 @@ int main(int argc, char** argv) {
     buildCells(art, sheet, nextFree);
     buildLogo(art, sheet, nextFree);
     writeBytes(out / "assets" / "sheet.png", encodePng(sheetWidth, sheetHeight, 1, sheet.px.data(), sheet.pal));
-    writeBytes(out / "win32" / "resources" / "bitmap103.bmp", buildBitmap(art));
+    // The dialog's wordmark, and the installer's welcome and finish picture at the
+    // size its pages show at 96 dpi.
+    writeBytes(out / "win32" / "resources" / "bitmap103.bmp", indexedBitmap(render(art / "wordmark.svg", 96, 43)));
+    writeBytes(out / "packaging" / "welcome.bmp", indexedBitmap(render(art / "installer.svg", 164, 314)));
     writeBytes(out / "win32" / "resources" / "zintra.ico", buildIcon(art));
     writeBytes(out / "docs" / "contact-sheet.png", buildContactSheet(sheet));
     return 0;

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Packs the release's files from a built saver:
+#   package.sh VERSION SAVER OUT_DIR
+# writes OUT_DIR/zintra-VERSION-setup.exe, OUT_DIR/zintra-VERSION-win64.zip (the saver,
+# README.txt, LICENSE.txt) and OUT_DIR/SHA256SUMS. With ZINTRA_SIGN_CERT set (see sign.sh)
+# zintra.scr is signed before it goes into the installer and the zip, the uninstaller
+# before it goes into the installer, and the installer last; every signature is verified.
+# Without it nothing is signed, and it says so. SOURCE_DATE_EPOCH, when set, dates the
+# zip's entries.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+[ $# -eq 3 ] || { echo "usage: package.sh VERSION SAVER OUT_DIR" >&2; exit 2; }
+version=$1 saver=$2 out=$3
+export TZ=UTC LC_ALL=C
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir -p "$out"
+out=$(cd "$out" && pwd)  # makensis works in its script's folder
+
+cp "$saver" "$stage/zintra.scr"
+installer_options=()
+if [ -n "${ZINTRA_SIGN_CERT:-}" ]; then
+  bash "$here/sign.sh" sign zintra.scr "$stage/zintra.scr"
+  installer_options=(--sign)
+else
+  echo "package: ZINTRA_SIGN_CERT is not set: zintra.scr, the uninstaller and the installer are not signed"
+fi
+bash "$here/make-installer.sh" "$version" "$stage/zintra.scr" "$out/zintra-$version-setup.exe" "${installer_options[@]}"
+
+# Windows text files for Windows users.
+sed 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
+sed "s/@VERSION@/$version/g; s/\$/\\r/" "$here/portable-readme.txt" >"$stage/README.txt"
+chmod 644 "$stage"/*
+touch -d "@${SOURCE_DATE_EPOCH:-0}" "$stage"/*
+rm -f "$out/zintra-$version-win64.zip"
+# -X: no owner or extra time fields; names in a fixed order, no folder entries.
+(cd "$stage" && zip -q -X -D -9 "$out/zintra-$version-win64.zip" zintra.scr README.txt LICENSE.txt)
+(cd "$out" && sha256sum "zintra-$version-setup.exe" "zintra-$version-win64.zip" >SHA256SUMS)
