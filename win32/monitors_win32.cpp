@@ -54,8 +54,6 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data)
 
 int (*listMonitors)(MonitorArea* monitors, int most) = systemMonitors;
 
-int32_t scaleForDpi(UINT dpi) { return dpi < 2 * classicDpi ? 1 : int32_t(dpi / classicDpi); }
-
 int32_t systemScale()
 {
     HDC screen = GetDC(nullptr);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/monitor_scale.h"
+
 // More monitors than this share the last instance's fate: they are not drawn.
 constexpr int maxMonitors = 16;
 
@@ -16,8 +18,5 @@ struct MonitorArea {
 // them. Answers how many, 0 when they could not be listed. Tests stand in for it.
 extern int (*listMonitors)(MonitorArea* monitors, int most);
 int systemMonitors(MonitorArea* monitors, int most);
-// 1 up to 191 dots an inch, 2 from 192, 3 from 288: classic pictures stay crisp and
-// keep about the size they were drawn for.
-int32_t scaleForDpi(UINT dpi);
 // The scale the system's own DPI asks for, where no monitor's can be read.
 int32_t systemScale();
