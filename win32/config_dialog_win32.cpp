@@ -1,4 +1,4 @@
-// The settings dialog: shows the Settings record, edits it in place and saves it on OK.
+// The settings dialog: shows the stored record, edits its own copy and saves it on OK.
 #include "win32/config_dialog_win32.h"
 
 #include <commctrl.h>
@@ -9,6 +9,8 @@
 #include "win32/settings_store_win32.h"
 
 namespace {
+
+Settings choices;  // what the dialog shows; saved on OK
 
 // Box i belongs to flag i of the thirteen: the twelve kinds, then "all".
 constexpr int kindBoxId(int i) { return IDC_KIND_FIRST + i; }
@@ -40,23 +42,23 @@ void checkBox(HWND dialog, int id, bool ticked)
 void applyOkRule(HWND dialog)
 {
     const CountText count = readCountField(dialog);
-    (void)EnableWindow(GetDlgItem(dialog, IDOK), countTextIsValid(count.text) && countEnabledKinds(settings) > 0);
+    (void)EnableWindow(GetDlgItem(dialog, IDOK), countTextIsValid(count.text) && countEnabledKinds(choices) > 0);
 }
 
 void initDialog(HWND dialog)
 {
-    loadSettings();
+    loadSettings(choices);
     (void)SendDlgItemMessageW(dialog, IDC_COUNT, EM_LIMITTEXT, countTextLimit, 0);
     wchar_t text[16];
-    countToText(settings.objNum, text, sizeof text / sizeof text[0]);
+    countToText(choices.objNum, text, sizeof text / sizeof text[0]);
     (void)SetDlgItemTextW(dialog, IDC_COUNT, text);
     (void)SendDlgItemMessageW(dialog, IDC_COUNT_SPIN, UDM_SETRANGE, 0, countSpinRange);
-    if (settings.mirage == 1)
+    if (choices.mirage == 1)
         checkBox(dialog, IDC_MIRAGE, true);
-    if (settings.dispLogo == 1)
+    if (choices.dispLogo == 1)
         checkBox(dialog, IDC_DISP_LOGO, true);
     for (int i = 0; i < kindFlagCount; ++i)
-        checkBox(dialog, kindBoxId(i), kindFlag(settings, i) == 1);
+        checkBox(dialog, kindBoxId(i), kindFlag(choices, i) == 1);
     applyOkRule(dialog);
 }
 
@@ -64,19 +66,19 @@ void acceptDialog(HWND dialog)
 {
     // A text with no number leaves objNum as it was; the OK rule keeps that from happening.
     const CountText count = readCountField(dialog);
-    (void)countFromText(count.text, settings.objNum);
-    saveSettings();
+    (void)countFromText(count.text, choices.objNum);
+    (void)saveSettings(choices);
     (void)EndDialog(dialog, IDOK);
 }
 
 void toggleKind(HWND dialog, int index)
 {
-    settings.kindEnabled[index] ^= 1;
-    if (settings.kindEnabled[index] == 0) {
-        settings.allKinds = 0;
+    choices.kindEnabled[index] ^= 1;
+    if (choices.kindEnabled[index] == 0) {
+        choices.allKinds = 0;
         checkBox(dialog, IDC_KIND_ALL, false);
-    } else if (countEnabledKinds(settings) == kindCount) {
-        settings.allKinds = 1;
+    } else if (countEnabledKinds(choices) == kindCount) {
+        choices.allKinds = 1;
         checkBox(dialog, IDC_KIND_ALL, true);
     }
     applyOkRule(dialog);
@@ -84,10 +86,10 @@ void toggleKind(HWND dialog, int index)
 
 void toggleAllKinds(HWND dialog)
 {
-    settings.allKinds ^= 1;
+    choices.allKinds ^= 1;
     for (int i = 0; i < kindCount; ++i) {
-        settings.kindEnabled[i] = settings.allKinds;
-        checkBox(dialog, kindBoxId(i), settings.allKinds == 1);
+        choices.kindEnabled[i] = choices.allKinds;
+        checkBox(dialog, kindBoxId(i), choices.allKinds == 1);
     }
     applyOkRule(dialog);
 }
@@ -103,10 +105,10 @@ INT_PTR onCommand(HWND dialog, int id)
         (void)EndDialog(dialog, IDCANCEL);
         return TRUE;
     case IDC_DISP_LOGO:
-        settings.dispLogo ^= 1;
+        choices.dispLogo ^= 1;
         return FALSE;
     case IDC_MIRAGE:
-        settings.mirage ^= 1;
+        choices.mirage ^= 1;
         return FALSE;
     case IDC_COUNT:
         applyOkRule(dialog);

@@ -26,7 +26,7 @@ static int buildForClientArea(HWND window)
 
 int initSaver(HWND window)
 {
-    loadSettings();
+    loadSettings(settings);
     if (!buildForClientArea(window))
         return 0;
     (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);

@@ -1,6 +1,8 @@
 // Shared helpers of the Win32 tests.
 #include "tests/win32/test_support_win32.h"
 
+#include <sddl.h>
+
 #include <cstdio>
 
 std::wstring moduleDirectory()
@@ -25,6 +27,54 @@ std::wstring saverPath() { return windowsBuildDirectory() + L"\\zintra.scr"; }
 const wchar_t settingsKeyPath[] = L"Software\\Quorvane\\ScreenSaver\\Zintra";
 
 void deleteSettingsKey() { (void)RegDeleteTreeW(HKEY_CURRENT_USER, settingsKeyPath); }
+
+void deleteVendorKeys() { (void)RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quorvane"); }
+
+bool userKeyExists(const wchar_t* path, DWORD* valueCount)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    if (valueCount)
+        (void)RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, valueCount, nullptr,
+                               nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return true;
+}
+
+DeniedKey::DeniedKey(const wchar_t* keyPath, DWORD deniedAccess) : path(keyPath)
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, READ_CONTROL | WRITE_DAC, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    DWORD size = 0;
+    (void)RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+    original.resize(size);
+    if (size && RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, original.data(), &size) == ERROR_SUCCESS) {
+        // Protected, so nothing is inherited: deny the access to everyone, allow all else.
+        const std::wstring sddl = L"D:P(D;;" + std::to_wstring(deniedAccess) + L";;;WD)(A;;KA;;;WD)";
+        PSECURITY_DESCRIPTOR denying = nullptr;
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &denying, nullptr)) {
+            applied = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, denying) == ERROR_SUCCESS;
+            LocalFree(denying);
+        }
+    }
+    RegCloseKey(key);
+}
+
+DeniedKey::~DeniedKey() { restore(); }
+
+void DeniedKey::restore()
+{
+    if (!applied)
+        return;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+        applied = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, original.data()) != ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+}
 
 void storeSettings(const StoredValues& values)
 {
