@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/win32/test_support_win32.h"
@@ -135,6 +136,44 @@ TEST_F(SaverHostProcess, PreviewFillsItsParentIgnoresInputAndGoesWithIt)
     DestroyWindow(parent);
     EXPECT_TRUE(saver.waitForExit(10000)) << "the preview outlived its parent";
     EXPECT_EQ(saver.exitCode(), 0u);
+}
+
+// However the panel's window goes (its process killed, its process ended without
+// closing it, or the window destroyed) the preview sees it within about a second and
+// ends with 0. The panel is another process, as the display settings are.
+TEST_F(SaverHostProcess, PreviewEndsSoonAfterItsParentGoesInAnyWay)
+{
+    const wchar_t* const ways[] = {L"killed", L"exit", L"destroy"};
+    for (const wchar_t* how : ways) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(how)));
+        SaverProcess host(L"\"" + saverPath() + L"\" " + how, L"\"" + moduleDirectory() + L"\\preview_parent_host.exe\"");
+        ASSERT_TRUE(host.started);
+        const std::wstring title = L"preview parent " + std::to_wstring(host.info.dwProcessId);
+        HWND parent = waitForWindow(nullptr, L"ZintraPreviewHostParent", title.c_str(), 10000);
+        ASSERT_NE(parent, nullptr);
+        HWND preview = waitForWindow(parent, saverClass, L"Preview", 10000);
+        ASSERT_NE(preview, nullptr);
+        DWORD saverId = 0;
+        GetWindowThreadProcessId(preview, &saverId);
+        HANDLE saver = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, saverId);
+        ASSERT_NE(saver, nullptr);
+        EXPECT_EQ(WaitForSingleObject(saver, 500), DWORD(WAIT_TIMEOUT)) << "the preview ended while its parent was there";
+
+        const DWORD start = GetTickCount();
+        if (std::wstring(how) == L"killed")
+            TerminateProcess(host.info.hProcess, 1);
+        else
+            PostMessageW(parent, WM_APP, 0, 0);
+        const DWORD waited = WaitForSingleObject(saver, 10000);
+        const DWORD elapsed = GetTickCount() - start;
+        EXPECT_EQ(waited, DWORD(WAIT_OBJECT_0)) << "the preview outlived its parent";
+        EXPECT_LT(elapsed, 2000u);
+        std::printf("preview gone %lu ms after its parent (%ls)\n", elapsed, how);
+        DWORD code = 12345;
+        GetExitCodeProcess(saver, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(saver);
+    }
 }
 
 TEST_F(SaverHostProcess, SettingsRunEndsWithTheDialogsResult)
