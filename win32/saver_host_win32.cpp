@@ -8,6 +8,7 @@
 #include "win32/default_saver_proc_win32.h"
 #include "win32/resources/resource.h"
 #include "win32/config_dialog_win32.h"
+#include "win32/dialog_resources_win32.h"
 
 namespace {
 
@@ -218,5 +219,8 @@ int runSettings(HINSTANCE instance, HWND owner)
     const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
     if (!initCommonControls(&controls) || !dialogClassHook(instance))
         return invalidRunExitCode;
-    return int(DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_CONFIG), owner, ConfigDialog, 0));
+    const DLGTEMPLATE* dialog = configDialogTemplate(instance, dialogLanguage());
+    if (!dialog)
+        return invalidRunExitCode;
+    return int(DialogBoxIndirectParamW(instance, dialog, owner, ConfigDialog, 0));
 }

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,26 @@ TEST_F(ConfigDialogOpening, ShowsTheStoredRecord)
         EXPECT_EQ(ticked(dialog.window, IDC_DISP_LOGO), c.logo);
         EXPECT_TRUE(okEnabled(dialog.window));
     }
+}
+
+// Japanese for a Japanese user interface, English for any other; each run of these
+// suites says which it set up, and the dialog must follow.
+TEST_F(ConfigDialogOpening, SpeaksTheLanguageOfTheUserInterface)
+{
+    const bool japaneseInterface = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+    if (const char* promised = std::getenv("ZINTRA_UI_LANGUAGE")) {
+        ASSERT_EQ(japaneseInterface, std::string(promised) == "ja") << "the run's LC_ALL did not reach Wine";
+    }
+    ModelessDialog dialog;
+    ASSERT_NE(dialog.window, nullptr);
+    wchar_t cancel[32] = {}, all[32] = {};
+    GetDlgItemTextW(dialog.window, IDCANCEL, cancel, 32);
+    GetDlgItemTextW(dialog.window, IDC_KIND_ALL, all, 32);
+    EXPECT_STREQ(cancel, japaneseInterface ? L"ｷｬﾝｾﾙ" : L"Cancel");
+    EXPECT_STREQ(all, japaneseInterface ? L"全て" : L"All");
+    LOGFONTW font = {};
+    ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog.window, WM_GETFONT, 0, 0)), sizeof font, &font));
+    EXPECT_STREQ(font.lfFaceName, japaneseInterface ? L"ＭＳ Ｐゴシック" : L"MS Shell Dlg");
 }
 
 TEST_F(ConfigDialogOpening, FieldTakesTwoCharactersAndTheSpinCoversOneToTwenty)

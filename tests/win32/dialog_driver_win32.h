@@ -11,6 +11,7 @@
 
 #include "win32/resources/resource.h"
 #include "win32/config_dialog_win32.h"
+#include "win32/dialog_resources_win32.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace dialog_driver {
@@ -44,6 +45,12 @@ inline void registerCommonControls()
 {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
     (void)InitCommonControlsEx(&controls);
+}
+
+// The template the saver shows this user, from the resources linked into the tests.
+inline const DLGTEMPLATE* shownTemplate()
+{
+    return configDialogTemplate(GetModuleHandleW(nullptr), dialogLanguage());
 }
 
 // Reading helpers shared by the modeless and the modal drivers.
@@ -86,11 +93,10 @@ inline DWORD tickedMask(HWND dialog)
 struct ModelessDialog {
     HWND window = nullptr;
 
-    ModelessDialog()
+    explicit ModelessDialog(HWND owner = nullptr)
     {
         registerCommonControls();
-        window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CONFIG), nullptr, ConfigDialog,
-                                    0);
+        window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), shownTemplate(), owner, ConfigDialog, 0);
         if (window) {
             ShowWindow(window, SW_SHOW);
             pumpMessages(0);
@@ -133,8 +139,7 @@ inline INT_PTR runModal(std::function<void(HWND)> drive, DWORD limitMilliseconds
         if (dialog && IsWindow(dialog))
             EndDialog(dialog, 99);
     });
-    const INT_PTR result =
-        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CONFIG), nullptr, ConfigDialog, 0);
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), shownTemplate(), nullptr, ConfigDialog, 0);
     KillTimer(nullptr, startTimer);
     KillTimer(nullptr, limitTimer);
     pending = nullptr;

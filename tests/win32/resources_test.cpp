@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,17 +17,22 @@ using namespace dialog_driver;
 namespace {
 
 constexpr WORD japanese = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
+constexpr WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
 struct ResourceBytes {
     const BYTE* data = nullptr;
     DWORD size = 0;
 };
 
-ResourceBytes findResource(const wchar_t* type, const wchar_t* name)
+// The Japanese template unless another language is asked for; the other resources
+// have one language and are found whatever is asked.
+ResourceBytes findResource(const wchar_t* type, const wchar_t* name, WORD language = japanese)
 {
     ResourceBytes bytes;
     HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, name, type);
+    HRSRC found = FindResourceExW(module, type, name, language);
+    if (!found)
+        found = FindResourceW(module, name, type);
     if (!found)
         return bytes;
     bytes.size = SizeofResource(module, found);
@@ -194,7 +200,7 @@ std::string narrow(const std::wstring& text)
 
 // ---------------------------------------------------------------- dialog template
 
-TEST(ResourcesDialogTemplate, IsClassicJapaneseOnly)
+TEST(ResourcesDialogTemplate, IsClassicInJapaneseAndEnglish)
 {
     std::vector<WORD> languages;
     EnumResourceLanguagesW(
@@ -204,15 +210,16 @@ TEST(ResourcesDialogTemplate, IsClassicJapaneseOnly)
             return TRUE;
         },
         reinterpret_cast<LONG_PTR>(&languages));
-    EXPECT_EQ(languages, std::vector<WORD>{japanese});
-    HRSRC found = FindResourceExW(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG), japanese);
-    ASSERT_NE(found, nullptr);
-    const ResourceBytes bytes = findResource(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG));
-    ASSERT_GE(bytes.size, 18u);
-    // An extended template starts with version 1 and signature 0xFFFF.
-    WORD first[2];
-    std::memcpy(first, bytes.data, sizeof first);
-    EXPECT_FALSE(first[0] == 1 && first[1] == 0xFFFF);
+    std::sort(languages.begin(), languages.end());
+    EXPECT_EQ(languages, (std::vector<WORD>{english, japanese}));
+    for (const WORD language : {japanese, english}) {
+        const ResourceBytes bytes = findResource(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG), language);
+        ASSERT_GE(bytes.size, 18u) << language;
+        // An extended template starts with version 1 and signature 0xFFFF.
+        WORD first[2];
+        std::memcpy(first, bytes.data, sizeof first);
+        EXPECT_FALSE(first[0] == 1 && first[1] == 0xFFFF) << language;
+    }
 }
 
 TEST(ResourcesDialogTemplate, HeaderMatchesTheLayout)

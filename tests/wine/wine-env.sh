@@ -35,6 +35,26 @@ add_caption_font() {
   return 0
 }
 
+# The dialog tests run under a Japanese and an English user interface, which Wine takes
+# from LC_ALL; both locales must exist on the system for that.
+ui_locales="ja_JP.UTF-8 en_US.UTF-8"
+make_locales() {
+  local missing=""
+  for name in $ui_locales; do
+    locale -a 2>/dev/null | grep -qix "$(echo "$name" | sed 's/UTF-8/utf8/')" || missing="$missing $name"
+  done
+  [ -z "$missing" ] && return 0
+  if [ ! -w /etc/locale.gen ] || ! command -v locale-gen >/dev/null; then
+    echo "locales missing:$missing (run tools/install-deps.sh as root)" >&2
+    return 1
+  fi
+  for name in $missing; do
+    grep -q "^$name UTF-8" /etc/locale.gen || sed -i "s/^# *$name UTF-8/$name UTF-8/" /etc/locale.gen
+    grep -q "^$name UTF-8" /etc/locale.gen || echo "$name UTF-8" >>/etc/locale.gen
+  done
+  locale-gen >/dev/null
+}
+
 make_prefix() {
   [ -f "$WINEPREFIX/.zintra-ready" ] && { add_caption_font; return 0; }
   rm -rf "$WINEPREFIX"
@@ -50,6 +70,7 @@ make_prefix() {
 
 case "${1:-}" in
   setup)
+    make_locales || exit 1
     start_display || exit 1
     make_prefix || exit 1
     setsid wineserver -p </dev/null >/dev/null 2>&1
