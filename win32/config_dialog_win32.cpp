@@ -3,9 +3,12 @@
 
 #include <commctrl.h>
 
+#include <string>
+
 #include "win32/resources/resource.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
+#include "win32/dialog_resources_win32.h"
 #include "win32/settings_store_win32.h"
 
 namespace {
@@ -62,12 +65,47 @@ void initDialog(HWND dialog)
     applyOkRule(dialog);
 }
 
+// Names what was not saved, where, and why, in the dialog's language.
+void reportFailedSave(HWND dialog, DWORD error)
+{
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+    const LANGID language = dialogLanguage();
+    const std::wstring format = dialogString(instance, IDS_SAVE_FAILED, language);
+    wchar_t title[64] = {};
+    (void)GetWindowTextW(dialog, title, 64);
+    wchar_t* reason = nullptr;
+    (void)FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, language, reinterpret_cast<wchar_t*>(&reason), 0, nullptr);
+    if (!reason)
+        (void)FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, error, 0, reinterpret_cast<wchar_t*>(&reason), 0, nullptr);
+    std::wstring key(storeKeyPath, storeKeyPath + lstrlenA(storeKeyPath));
+    const std::wstring code = std::to_wstring(error);
+    const DWORD_PTR inserts[] = {reinterpret_cast<DWORD_PTR>(key.c_str()),
+                                 reinterpret_cast<DWORD_PTR>(reason ? reason : code.c_str())};
+    wchar_t* text = nullptr;
+    (void)FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                         format.c_str(), 0, 0, reinterpret_cast<wchar_t*>(&text), 0,
+                         reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(inserts)));
+    (void)MessageBoxW(dialog, text ? text : format.c_str(), title, MB_OK | MB_ICONERROR);
+    if (text)
+        (void)LocalFree(text);
+    if (reason)
+        (void)LocalFree(reason);
+}
+
+// A save that fails is reported and the dialog stays open with the user's changes, so
+// OK never answers as if they were stored.
 void acceptDialog(HWND dialog)
 {
     // A text with no number leaves objNum as it was; the OK rule keeps that from happening.
     const CountText count = readCountField(dialog);
     (void)countFromText(count.text, choices.objNum);
-    (void)saveSettings(choices);
+    if (!saveSettings(choices)) {
+        reportFailedSave(dialog, GetLastError());
+        return;
+    }
     (void)EndDialog(dialog, IDOK);
 }
 

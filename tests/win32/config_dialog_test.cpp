@@ -428,6 +428,63 @@ TEST_F(ConfigDialogEnding, OkCommandConvertsWhatTheFieldHolds)
     }
 }
 
+// A key the user may read but not change: the dialog shows what it holds, and OK
+// reports, in the dialog's language, that the settings could not be saved and where,
+// and leaves the dialog open with the changes; once the key may be written again, the
+// same OK saves them and ends with 1.
+TEST_F(ConfigDialogEnding, FailedSaveIsReportedAndTheDialogStaysOpen)
+{
+    storeSettings({{L"ObjNum", 4}, {L"ObjType", 0x0801}, {L"Mirage", 0}, {L"DispZintraLogo", 1}});
+    DeniedKey denial(settingsKeyPath, KEY_SET_VALUE);
+    ASSERT_TRUE(denial.applied);
+    std::wstring shownCount, report, secondReport;
+    bool openAfterReport = false, okAfterReport = false;
+    const INT_PTR result = runModal([&](HWND dialog) {
+        shownCount = countText(dialog);
+        setCount(dialog, L"9");
+        click(dialog, IDC_MIRAGE);
+        report = answerMessageBox(dialog, [dialog] { click(dialog, IDOK); });
+        openAfterReport = IsWindow(dialog) && IsWindowVisible(dialog);
+        okAfterReport = okEnabled(dialog);
+        denial.restore();
+        secondReport = answerMessageBox(dialog, [dialog] { click(dialog, IDOK); });
+    });
+    EXPECT_EQ(shownCount, L"4") << "the stored count was not read through the read-only key";
+    EXPECT_TRUE(openAfterReport) << "OK ended the dialog although nothing was saved";
+    EXPECT_TRUE(okAfterReport);
+    EXPECT_NE(report.find(L"HKEY_CURRENT_USER\\Software\\Quorvane\\ScreenSaver\\Zintra"), std::wstring::npos)
+        << testing::PrintToString(report);
+    // The message opens with the first line of its text in the dialog's language.
+    const std::wstring format = dialogString(GetModuleHandleW(nullptr), IDS_SAVE_FAILED, dialogLanguage());
+    const std::wstring opening = format.substr(0, format.find(L'\n'));
+    ASSERT_GT(opening.size(), 10u);
+    EXPECT_EQ(report.compare(0, opening.size(), opening), 0) << testing::PrintToString(report);
+    EXPECT_EQ(secondReport, L"") << "the second save failed too";
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(readStored(L"ObjNum").value, 9u);
+    EXPECT_EQ(readStored(L"Mirage").value, 1u);
+    EXPECT_EQ(readStored(L"ObjType").value, 0x0801u);
+}
+
+// Cancel after a failed save ends with 2 and stores nothing.
+TEST_F(ConfigDialogEnding, CancelAfterAFailedSaveStoresNothing)
+{
+    storeSettings({{L"ObjNum", 4}});
+    DeniedKey denial(settingsKeyPath, KEY_SET_VALUE);
+    ASSERT_TRUE(denial.applied);
+    std::wstring report;
+    const INT_PTR result = runModal([&](HWND dialog) {
+        setCount(dialog, L"9");
+        report = answerMessageBox(dialog, [dialog] { click(dialog, IDOK); });
+        denial.restore();
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(report.empty());
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(readStored(L"ObjNum").value, 4u);
+    EXPECT_FALSE(readStored(L"Mirage").present);
+}
+
 // Each way out but OK ends with 2 and leaves every stored value as it was.
 TEST_F(ConfigDialogEnding, CancelEscapeAndCloseBoxStoreNothing)
 {

@@ -89,6 +89,44 @@ inline DWORD tickedMask(HWND dialog)
     return mask;
 }
 
+// Runs the action (which opens a message box owned by owner, say by pressing OK) and
+// answers that box with OK once it shows; returns the box's text, or "" when none came.
+inline std::wstring answerMessageBox(HWND owner, const std::function<void()>& action)
+{
+    static HWND boxOwner;
+    static std::wstring text;
+    boxOwner = owner;
+    text.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                if (GetWindow(window, GW_OWNER) != boxOwner || !IsWindowVisible(window) || wcscmp(name, L"#32770"))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        if (!box || !text.empty())
+            return;
+        // The message is the box's longest static text.
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t name[16] = {}, label[1024] = {};
+            GetClassNameW(child, name, 16);
+            GetWindowTextW(child, label, 1024);
+            if (_wcsicmp(name, L"Static") == 0 && wcslen(label) > text.size())
+                text = label;
+        }
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    action();
+    KillTimer(nullptr, timer);
+    return text;
+}
+
 // The dialog made modeless from the template linked into the tests; EndDialog only hides it.
 struct ModelessDialog {
     HWND window = nullptr;
