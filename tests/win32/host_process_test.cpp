@@ -14,10 +14,13 @@ namespace {
 const wchar_t saverClass[] = L"WindowsScreenSaverClass";
 const DWORD failed = DWORD(-1);
 
+// Each test starts as a fresh account does, without the vendor's keys.
 struct SaverHostProcess : ::testing::Test {
-    void SetUp() override { deleteSettingsKey(); }
-    void TearDown() override { deleteSettingsKey(); }
+    void SetUp() override { deleteVendorKeys(); }
+    void TearDown() override { deleteVendorKeys(); }
 };
+
+const wchar_t vendorKey[] = L"Software\\Quorvane";
 
 // Sums the screen's pixels in a band; the flying pictures change it from frame to frame.
 uint64_t screenChecksum()
@@ -107,6 +110,7 @@ TEST_F(SaverHostProcess, FullScreenCoversTheScreenRendersAndClosesOnInput)
         }
         EXPECT_TRUE(saver.waitForExit(10000)) << c.name;
         EXPECT_EQ(saver.exitCode(), 0u) << c.name;
+        EXPECT_FALSE(userKeyExists(vendorKey)) << "a run that saves nothing made a key";
     }
     SetCursorPos(cursor.x, cursor.y);
 }
@@ -204,6 +208,13 @@ TEST_F(SaverHostProcess, SettingsRunEndsWithTheDialogsResult)
         PostMessageW(dialog, WM_COMMAND, c.command, 0);
         ASSERT_TRUE(saver.waitForExit(10000));
         EXPECT_EQ(saver.exitCode(), c.exitCode) << testing::PrintToString(c.arguments);
+        // Only OK makes the key; Cancel leaves none, and no parent either.
+        DWORD values = 0;
+        EXPECT_EQ(userKeyExists(c.command == IDOK ? settingsKeyPath : vendorKey, &values), c.command == IDOK);
+        if (c.command == IDOK) {
+            EXPECT_EQ(values, 4u);
+        }
+        deleteVendorKeys();
     }
     DestroyWindow(owner);
 }
