@@ -8,6 +8,7 @@
 #include "win32/resources/resource.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
+#include "win32/dialog_layout_win32.h"
 #include "win32/dialog_resources_win32.h"
 #include "win32/settings_store_win32.h"
 
@@ -63,6 +64,7 @@ void initDialog(HWND dialog)
     for (int i = 0; i < kindFlagCount; ++i)
         checkBox(dialog, kindBoxId(i), kindFlag(choices, i) == 1);
     applyOkRule(dialog);
+    centreDialog(dialog);
 }
 
 // Names what was not saved, where, and why, in the dialog's language.

@@ -218,3 +218,72 @@ TEST_F(SaverHostProcess, SettingsRunEndsWithTheDialogsResult)
     }
     DestroyWindow(owner);
 }
+
+// The dialog opens over the middle of its owner, or of the work area when it has none
+// or the owner is hidden; near an edge it is moved back wholly inside the work area.
+TEST_F(SaverHostProcess, SettingsDialogOpensCentredOnItsOwnerOrTheWorkArea)
+{
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const LONG workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    enum Expect { OverOwner, OverWorkArea, TopLeftCorner, BottomRightCorner };
+    const struct {
+        const char* name;
+        bool owned;
+        RECT ownerRect;  // left, top, right, bottom
+        bool ownerVisible;
+        Expect expect;
+    } cases[] = {
+        {"no owner", false, {}, false, OverWorkArea},
+        {"large owner in the middle", true, {200, 150, 800, 650}, true, OverOwner},
+        {"small owner off centre", true, {600, 400, 700, 460}, true, OverOwner},
+        {"owner in the top left corner", true, {0, 0, 50, 50}, true, TopLeftCorner},
+        {"owner in the bottom right corner", true, {workWidth - 40, workHeight - 30, workWidth, workHeight}, true,
+         BottomRightCorner},
+        {"hidden owner", true, {600, 400, 700, 460}, false, OverWorkArea},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owner = nullptr;
+        if (c.owned) {
+            owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | (c.ownerVisible ? WS_VISIBLE : 0),
+                                    c.ownerRect.left, c.ownerRect.top, c.ownerRect.right - c.ownerRect.left,
+                                    c.ownerRect.bottom - c.ownerRect.top, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                    nullptr);
+            ASSERT_NE(owner, nullptr);
+        }
+        SaverProcess saver(owner ? L"/c:" + std::to_wstring(reinterpret_cast<uintptr_t>(owner)) : L"");
+        ASSERT_TRUE(saver.started);
+        HWND dialog = waitForWindow(nullptr, L"#32770", L"Zintra ScreenSaver", 10000);
+        ASSERT_NE(dialog, nullptr);
+        RECT box;
+        GetWindowRect(dialog, &box);
+        const LONG middleX = (box.left + box.right) / 2, middleY = (box.top + box.bottom) / 2;
+        EXPECT_GE(box.left, work.left);
+        EXPECT_GE(box.top, work.top);
+        EXPECT_LE(box.right, work.right);
+        EXPECT_LE(box.bottom, work.bottom);
+        switch (c.expect) {
+        case OverOwner:
+            EXPECT_NEAR(middleX, (c.ownerRect.left + c.ownerRect.right) / 2, 1);
+            EXPECT_NEAR(middleY, (c.ownerRect.top + c.ownerRect.bottom) / 2, 1);
+            break;
+        case OverWorkArea:
+            EXPECT_NEAR(middleX, (work.left + work.right) / 2, 1);
+            EXPECT_NEAR(middleY, (work.top + work.bottom) / 2, 1);
+            break;
+        case TopLeftCorner:
+            EXPECT_EQ(box.left, work.left);
+            EXPECT_EQ(box.top, work.top);
+            break;
+        case BottomRightCorner:
+            EXPECT_EQ(box.right, work.right);
+            EXPECT_EQ(box.bottom, work.bottom);
+            break;
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(saver.waitForExit(10000));
+        if (owner)
+            DestroyWindow(owner);
+    }
+}
