@@ -14,7 +14,8 @@
 
 namespace {
 
-Settings choices;  // what the dialog shows; saved on OK
+Settings choices;                // what the dialog shows; saved on OK
+HBITMAP scaledPicture = nullptr;  // the bitmap at the dialog's DPI, ours to delete
 
 // Box i belongs to flag i of the thirteen: the twelve kinds, then "all".
 constexpr int kindBoxId(int i) { return IDC_KIND_FIRST + i; }
@@ -49,6 +50,34 @@ void applyOkRule(HWND dialog)
     (void)EnableWindow(GetDlgItem(dialog, IDOK), countTextIsValid(count.text) && countEnabledKinds(choices) > 0);
 }
 
+// The template leaves the bitmap at its 96-DPI size and the spin at the up-down
+// control's own fixed width; both follow the dialog's DPI here.
+void fitToDpi(HWND dialog)
+{
+    const UINT dpi = dialogDpi(dialog);
+    // The picture is the template's last control.
+    HWND picture = GetWindow(GetDlgItem(dialog, IDOK), GW_HWNDLAST);
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+    if (picture) {
+        // Replacing the picture deletes the one it showed, an earlier scaled one too.
+        const HBITMAP scaled = scalePictureToDpi(picture, instance, IDB_LOGO_SMALL, dpi);
+        if (scaled)
+            scaledPicture = scaled;
+    }
+    fitSpinToField(GetDlgItem(dialog, IDC_COUNT_SPIN), GetDlgItem(dialog, IDC_COUNT), dpi);
+}
+
+void releasePicture(HWND dialog)
+{
+    HWND picture = GetWindow(GetDlgItem(dialog, IDOK), GW_HWNDLAST);
+    if (!scaledPicture || !picture)
+        return;
+    if (reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)) == scaledPicture)
+        (void)SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, 0);
+    (void)DeleteObject(scaledPicture);
+    scaledPicture = nullptr;
+}
+
 void initDialog(HWND dialog)
 {
     loadSettings(choices);
@@ -64,6 +93,7 @@ void initDialog(HWND dialog)
     for (int i = 0; i < kindFlagCount; ++i)
         checkBox(dialog, kindBoxId(i), kindFlag(choices, i) == 1);
     applyOkRule(dialog);
+    fitToDpi(dialog);
     centreDialog(dialog);
 }
 
@@ -173,6 +203,9 @@ INT_PTR CALLBACK ConfigDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         return TRUE;  // the dialog manager focuses the first control that takes it
     case WM_COMMAND:
         return onCommand(dialog, LOWORD(wParam));
+    case WM_DESTROY:
+        releasePicture(dialog);
+        return FALSE;
     default:
         return FALSE;
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Wine side of the test run: `setup` makes the prefix (once) and starts Xvfb (screen
 # size ZINTRA_SCREEN_SIZE, default 1024x768) and a persistent wineserver, `run EXE
-# ARGS...` runs a Windows program, `cleanup` stops what setup started. Expects
-# WINEPREFIX, DISPLAY and ZINTRA_WINE_STATE.
+# ARGS...` runs a Windows program (with ZINTRA_LOG_PIXELS set, at that DPI: the
+# prefix's LogPixels holds it for the run and goes back afterwards), `cleanup` stops
+# what setup started. Expects WINEPREFIX, DISPLAY and ZINTRA_WINE_STATE.
 set -u
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 state=${ZINTRA_WINE_STATE:?}
@@ -55,6 +56,16 @@ make_locales() {
   locale-gen >/dev/null
 }
 
+# Wine reads the screen's DPI at each program's start from this value; empty removes
+# it, which leaves Wine's 96.
+set_log_pixels() {
+  if [ -n "$1" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f </dev/null >/dev/null 2>&1
+  else
+    wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1 || true
+  fi
+}
+
 make_prefix() {
   [ -f "$WINEPREFIX/.zintra-ready" ] && { add_caption_font; return 0; }
   rm -rf "$WINEPREFIX"
@@ -76,11 +87,16 @@ case "${1:-}" in
     setsid wineserver -p </dev/null >/dev/null 2>&1
     # The first program starts Wine's services; give them no pipe to inherit.
     wine cmd /c exit </dev/null >/dev/null 2>&1
+    set_log_pixels ""  # a DPI run that was killed may have left its own
     echo "wine prefix $WINEPREFIX ready on display $DISPLAY"
     ;;
   run)
     shift
-    exec wine "$@" </dev/null
+    [ -n "${ZINTRA_LOG_PIXELS:-}" ] || exec wine "$@" </dev/null
+    set_log_pixels "$ZINTRA_LOG_PIXELS" || exit 1
+    trap 'set_log_pixels ""' EXIT
+    trap 'exit 1' INT TERM
+    wine "$@" </dev/null
     ;;
   cleanup)
     wineserver -k >/dev/null 2>&1
