@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,17 @@ const ExpectedControl expectedControls[] = {
     {noId, staticClass, L"#103", 159, 106, 55, 29, 0x5000000E},
 };
 
+// The line the licence names its holder in, "Copyright (c) <year> <holder>".
+std::string licenceCopyrightLine()
+{
+    std::ifstream licence("Z:" ZINTRA_SOURCE_DIR "/LICENSE");
+    std::string line;
+    while (std::getline(licence, line))
+        if (line.rfind("Copyright", 0) == 0)
+            return line;
+    return "";
+}
+
 std::string narrow(const std::wstring& text)
 {
     std::string out(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
@@ -277,6 +289,7 @@ TEST(ResourcesDialogTemplate, NoticeIsOneShortLine)
     EXPECT_FALSE(notice.empty());
     EXPECT_EQ(notice.find_first_of(L"\r\n"), std::wstring::npos);
     EXPECT_NE(notice.find(L"Zintra"), std::wstring::npos) << narrow(notice);
+    EXPECT_NE(narrow(notice).find(licenceCopyrightLine()), std::string::npos) << narrow(notice);
     // It has to fit the 215-unit line in the dialog font.
     deleteSettingsKey();
     ModelessDialog dialog;
@@ -430,6 +443,10 @@ TEST(ResourcesStrings, VersionBlockNamesTheProduct)
     ASSERT_NE(query, nullptr);
     const ResourceBytes bytes = findResource(RT_VERSION, MAKEINTRESOURCEW(1));
     ASSERT_NE(bytes.data, nullptr);
+    // The same holder as the licence's.
+    const std::string licenceLine = licenceCopyrightLine();
+    ASSERT_FALSE(licenceLine.empty());
+    const std::wstring copyright(licenceLine.begin(), licenceLine.end());
     // VerQueryValue wants a writable copy of the block.
     std::vector<BYTE> block(bytes.data, bytes.data + bytes.size);
     block.resize(bytes.size * 2);
@@ -454,6 +471,7 @@ TEST(ResourcesStrings, VersionBlockNamesTheProduct)
         {L"CompanyName", L"Quorvane"},
         {L"FileDescription", L"Zintra"},
         {L"OriginalFilename", L"zintra.scr"},
+        {L"LegalCopyright", copyright.c_str()},
         {L"FileVersion", L"" ZINTRA_VERSION_QUAD},
         {L"ProductVersion", L"" ZINTRA_VERSION_QUAD},
     };
