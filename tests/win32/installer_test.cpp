@@ -283,6 +283,21 @@ TEST_F(Installer, SilentInstallRegistersAndMakesTheCurrentSaverAndSilentUninstal
     EXPECT_EQ(count, 7u);
 }
 
+// One copyright holder: the installer's version block and the installed saver's name
+// the licence's, and the saver's company stays Quorvane.
+TEST_F(Installer, VersionBlocksNameTheLicencesHolder)
+{
+    const std::string line = licenceCopyrightLine();
+    ASSERT_FALSE(line.empty());
+    const std::wstring copyright(line.begin(), line.end());
+    for (const std::wstring& program : {installerPath(), saverPath()}) {
+        SCOPED_TRACE(testing::PrintToString(program));
+        const std::wstring legal = versionString(program, L"LegalCopyright");
+        EXPECT_EQ(legal.compare(0, copyright.size(), copyright), 0) << testing::PrintToString(legal);
+        EXPECT_EQ(versionString(program, L"CompanyName"), L"Quorvane");
+    }
+}
+
 TEST_F(Installer, AnotherCurrentSaverStaysThroughInstallAndUninstall)
 {
     // /KEEPSAVER leaves the current saver alone; the uninstall then must not clear a

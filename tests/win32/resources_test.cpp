@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -193,17 +192,6 @@ struct DialogInLanguage {
     DialogInLanguage(const DialogInLanguage&) = delete;
     DialogInLanguage& operator=(const DialogInLanguage&) = delete;
 };
-
-// The line the licence names its holder in, "Copyright (c) <year> <holder>".
-std::string licenceCopyrightLine()
-{
-    std::ifstream licence("Z:" ZINTRA_SOURCE_DIR "/LICENSE");
-    std::string line;
-    while (std::getline(licence, line))
-        if (line.rfind("Copyright", 0) == 0)
-            return line;
-    return "";
-}
 
 std::string narrow(const std::wstring& text)
 {

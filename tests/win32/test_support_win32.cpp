@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include <cstdio>
+#include <fstream>
 
 std::wstring moduleDirectory()
 {
@@ -23,6 +24,47 @@ std::wstring windowsBuildDirectory()
 }
 
 std::wstring saverPath() { return windowsBuildDirectory() + L"\\zintra.scr"; }
+
+std::string licenceCopyrightLine()
+{
+    // The source tree, as Wine shows the Unix root.
+    std::ifstream licence("Z:" ZINTRA_SOURCE_DIR "/LICENSE");
+    std::string line;
+    while (std::getline(licence, line))
+        if (line.rfind("Copyright", 0) == 0)
+            return line;
+    return "";
+}
+
+std::wstring versionString(const std::wstring& program, const wchar_t* name)
+{
+    // version.dll is loaded by hand so the tests need no extra import library.
+    HMODULE library = LoadLibraryW(L"version.dll");
+    if (!library)
+        return L"";
+    using InfoSize = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using Info = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    using QueryValue = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+    const auto infoSize = reinterpret_cast<InfoSize>(reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoSizeW")));
+    const auto info = reinterpret_cast<Info>(reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoW")));
+    const auto query = reinterpret_cast<QueryValue>(reinterpret_cast<void*>(GetProcAddress(library, "VerQueryValueW")));
+    std::wstring value;
+    const DWORD size = infoSize && info && query ? infoSize(program.c_str(), nullptr) : 0;
+    std::vector<BYTE> block(size);
+    WORD* translation = nullptr;
+    UINT length = 0;
+    if (size && info(program.c_str(), 0, size, block.data()) &&
+        query(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+        length >= 4) {
+        wchar_t path[128];
+        swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation[0], translation[1], name);
+        wchar_t* text = nullptr;
+        if (query(block.data(), path, reinterpret_cast<void**>(&text), &length) && text)
+            value = text;
+    }
+    FreeLibrary(library);
+    return value;
+}
 
 const wchar_t settingsKeyPath[] = L"Software\\Quorvane\\ScreenSaver\\Zintra";
 

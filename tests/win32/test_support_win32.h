@@ -13,6 +13,10 @@ std::wstring moduleDirectory();
 std::wstring windowsBuildDirectory();
 // The saver built beside the tests.
 std::wstring saverPath();
+// The licence's line naming the holder, "Copyright (c) <year> <holder>", or "".
+std::string licenceCopyrightLine();
+// A string of a program's version block (StringFileInfo, its first translation), or "".
+std::wstring versionString(const std::wstring& program, const wchar_t* name);
 // The saver's key under HKEY_CURRENT_USER, written out here so that a wrong key in
 // the saver fails the tests.
 extern const wchar_t settingsKeyPath[];
