@@ -25,7 +25,9 @@ add_library(zintra_win32 STATIC
   ${CMAKE_SOURCE_DIR}/win32/monitors_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/saver_proc_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/settings_store_win32.cpp
-  ${CMAKE_SOURCE_DIR}/win32/config_dialog_win32.cpp)
+  ${CMAKE_SOURCE_DIR}/win32/config_dialog_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/dialog_layout_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/dialog_resources_win32.cpp)
 target_link_libraries(zintra_win32 PUBLIC zintra_core gdi32 user32 advapi32 winmm comctl32)
 
 add_library(zintra_platform_heap STATIC ${CMAKE_SOURCE_DIR}/win32/scratch_heap_win32.cpp)

@@ -220,13 +220,19 @@ Section "Uninstall"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
   ; The saver's own settings stay unless the user asks; a silent uninstall keeps them.
+  ; Only a key that holds a value is asked about: for one that holds none, or is missing,
+  ; EnumRegValue sets the error flag or answers no name.
   ClearErrors
   EnumRegValue $0 HKCU "${SETTINGS_KEY}" 0
   ${IfNot} ${Errors}
+  ${AndIf} $0 != ""
     MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Also remove your Zintra settings?" /SD IDNO IDNO keepSettings
     DeleteRegKey HKCU "${SETTINGS_KEY}"
-    DeleteRegKey /ifempty HKCU "Software\Quorvane\ScreenSaver"
-    DeleteRegKey /ifempty HKCU "Software\Quorvane"
   keepSettings:
   ${EndIf}
+  ; A settings key without values, and the vendor's keys it leaves empty, go without
+  ; asking; /ifempty keeps any key that still holds a value or a subkey.
+  DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
+  DeleteRegKey /ifempty HKCU "Software\Quorvane\ScreenSaver"
+  DeleteRegKey /ifempty HKCU "Software\Quorvane"
 SectionEnd

@@ -3,6 +3,11 @@
 # private virtual display, with nothing stored, so it shows the defaults.
 #   tools/screenshot-dialog.sh [BUILD_DIR [OUTPUT_PNG]]
 # BUILD_DIR is the top build folder (holding windows/zintra.scr) or the Windows one.
+# ZINTRA_DIALOG_DPI (default 96) sets the prefix's LogPixels for the shot, and
+# ZINTRA_DIALOG_LOCALE (default en_US.UTF-8) the user interface's language, so
+#   ZINTRA_DIALOG_DPI=192 ZINTRA_DIALOG_LOCALE=ja_JP.UTF-8 \
+#     bash tools/screenshot-dialog.sh build docs/dialog-192dpi.png
+# remakes docs/dialog-192dpi.png.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -26,8 +31,10 @@ trap cleanup EXIT INT TERM
 # The same prefix set-up as the tests: the dialog font mapped, Wine's own captions.
 bash "$root/tests/wine/wine-env.sh" setup >/dev/null
 wine reg delete 'HKCU\Software\Quorvane\ScreenSaver\Zintra' /f >/dev/null 2>&1 || true
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${ZINTRA_DIALOG_DPI:-96}" /f \
+  </dev/null >/dev/null 2>&1
 
-wine "$saver" /c </dev/null >/dev/null 2>&1 &
+LC_ALL=${ZINTRA_DIALOG_LOCALE:-en_US.UTF-8} wine "$saver" /c </dev/null >/dev/null 2>&1 &
 saver_pid=$!
 window=
 for _ in $(seq 100); do

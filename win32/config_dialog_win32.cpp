@@ -1,17 +1,21 @@
-// The settings dialog: shows the Settings record, edits it in place and saves it on OK.
+// The settings dialog: shows the stored record, edits its own copy and saves it on OK.
 #include "win32/config_dialog_win32.h"
 
 #include <commctrl.h>
 
+#include <string>
+
 #include "win32/resources/resource.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
+#include "win32/dialog_layout_win32.h"
+#include "win32/dialog_resources_win32.h"
 #include "win32/settings_store_win32.h"
 
 namespace {
 
-// What the dialog shows and edits: loaded when it opens, saved on OK.
-Settings choices;
+Settings choices;                // what the dialog shows; saved on OK
+HBITMAP scaledPicture = nullptr;  // the bitmap at the dialog's DPI, ours to delete
 
 // Box i belongs to flag i of the thirteen: the twelve kinds, then "all".
 constexpr int kindBoxId(int i) { return IDC_KIND_FIRST + i; }
@@ -46,6 +50,34 @@ void applyOkRule(HWND dialog)
     (void)EnableWindow(GetDlgItem(dialog, IDOK), countTextIsValid(count.text) && countEnabledKinds(choices) > 0);
 }
 
+// The template leaves the bitmap at its 96-DPI size and the spin at the up-down
+// control's own fixed width; both follow the dialog's DPI here.
+void fitToDpi(HWND dialog)
+{
+    const UINT dpi = dialogDpi(dialog);
+    // The picture is the template's last control.
+    HWND picture = GetWindow(GetDlgItem(dialog, IDOK), GW_HWNDLAST);
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+    if (picture) {
+        // Replacing the picture deletes the one it showed, an earlier scaled one too.
+        const HBITMAP scaled = scalePictureToDpi(picture, instance, IDB_LOGO_SMALL, dpi);
+        if (scaled)
+            scaledPicture = scaled;
+    }
+    fitSpinToField(GetDlgItem(dialog, IDC_COUNT_SPIN), GetDlgItem(dialog, IDC_COUNT), dpi);
+}
+
+void releasePicture(HWND dialog)
+{
+    HWND picture = GetWindow(GetDlgItem(dialog, IDOK), GW_HWNDLAST);
+    if (!scaledPicture || !picture)
+        return;
+    if (reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)) == scaledPicture)
+        (void)SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, 0);
+    (void)DeleteObject(scaledPicture);
+    scaledPicture = nullptr;
+}
+
 void initDialog(HWND dialog)
 {
     loadSettings(choices);
@@ -61,14 +93,51 @@ void initDialog(HWND dialog)
     for (int i = 0; i < kindFlagCount; ++i)
         checkBox(dialog, kindBoxId(i), kindFlag(choices, i) == 1);
     applyOkRule(dialog);
+    fitToDpi(dialog);
+    centreDialog(dialog);
 }
 
+// Names what was not saved, where, and why, in the dialog's language.
+void reportFailedSave(HWND dialog, DWORD error)
+{
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+    const LANGID language = dialogLanguage();
+    const std::wstring format = dialogString(instance, IDS_SAVE_FAILED, language);
+    wchar_t title[64] = {};
+    (void)GetWindowTextW(dialog, title, 64);
+    wchar_t* reason = nullptr;
+    (void)FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, language, reinterpret_cast<wchar_t*>(&reason), 0, nullptr);
+    if (!reason)
+        (void)FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, error, 0, reinterpret_cast<wchar_t*>(&reason), 0, nullptr);
+    std::wstring key(storeKeyPath, storeKeyPath + lstrlenA(storeKeyPath));
+    const std::wstring code = std::to_wstring(error);
+    const DWORD_PTR inserts[] = {reinterpret_cast<DWORD_PTR>(key.c_str()),
+                                 reinterpret_cast<DWORD_PTR>(reason ? reason : code.c_str())};
+    wchar_t* text = nullptr;
+    (void)FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                         format.c_str(), 0, 0, reinterpret_cast<wchar_t*>(&text), 0,
+                         reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(inserts)));
+    (void)MessageBoxW(dialog, text ? text : format.c_str(), title, MB_OK | MB_ICONERROR);
+    if (text)
+        (void)LocalFree(text);
+    if (reason)
+        (void)LocalFree(reason);
+}
+
+// A save that fails is reported and the dialog stays open with the user's changes, so
+// OK never answers as if they were stored.
 void acceptDialog(HWND dialog)
 {
     // A text with no number leaves objNum as it was; the OK rule keeps that from happening.
     const CountText count = readCountField(dialog);
     (void)countFromText(count.text, choices.objNum);
-    saveSettings(choices);
+    if (!saveSettings(choices)) {
+        reportFailedSave(dialog, GetLastError());
+        return;
+    }
     (void)EndDialog(dialog, IDOK);
 }
 
@@ -134,6 +203,9 @@ INT_PTR CALLBACK ConfigDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         return TRUE;  // the dialog manager focuses the first control that takes it
     case WM_COMMAND:
         return onCommand(dialog, LOWORD(wParam));
+    case WM_DESTROY:
+        releasePicture(dialog);
+        return FALSE;
     default:
         return FALSE;
     }

@@ -7,6 +7,7 @@ struct SaverHost {
     bool fullScreen;    // closes on input; a preview never does
     bool closing;       // input has been seen, the window is going
     bool failed;        // the saver could not go on: the run ends as a failed creation
+    bool destroyed;     // the engine has had its WM_DESTROY and ended the loop
     bool cursorKnown;   // cursorStart holds a position actually read
     POINT cursorStart;  // the first cursor position read since the window was created
 };

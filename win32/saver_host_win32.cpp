@@ -8,6 +8,7 @@
 #include "win32/default_saver_proc_win32.h"
 #include "win32/resources/resource.h"
 #include "win32/config_dialog_win32.h"
+#include "win32/dialog_resources_win32.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ const wchar_t saverClassName[] = L"WindowsScreenSaverClass";
 // The finest timer resolution the run asks for, so that the 16 ms frame timer is not
 // served on the default 15.625 ms clock tick (which makes it fire every 31 ms).
 constexpr UINT timerResolution = 1;
+// How often a preview looks for its parent, on a timer of the thread rather than of
+// the preview's window: when the parent's process is killed, the preview's window goes
+// down with the parent without a message, and a window's timer with it.
+constexpr UINT parentCheckPeriod = 200;
 HWND previewParent = nullptr;
 
 RECT systemVirtualScreen()
@@ -58,13 +63,36 @@ bool registerSaverClass(HINSTANCE instance)
     return RegisterClassW(&saverClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-int runMessageLoop()
+// A preview whose parent is gone ends as a closed saver does. Its window is destroyed
+// when it still exists; when it went with the parent, the engine is told directly, so
+// that it releases everything and ends the loop.
+void endOrphanedPreview(HWND window)
 {
+    if (saverHost.destroyed)
+        return;  // the loop is ending already
+    if (IsWindow(window)) {
+        (void)DestroyWindow(window);
+    } else {
+        saverHost.destroyed = true;
+        (void)SaverProc(window, WM_DESTROY, 0, 0);
+    }
+}
+
+int runMessageLoop(HWND window)
+{
+    const UINT_PTR parentCheck = previewParent ? SetTimer(nullptr, 0, parentCheckPeriod, nullptr) : 0;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (parentCheck && !message.hwnd && message.message == WM_TIMER && message.wParam == parentCheck) {
+            if (!IsWindow(previewParent))
+                endOrphanedPreview(window);
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    if (parentCheck)
+        (void)KillTimer(nullptr, parentCheck);
     return int(message.wParam);
 }
 
@@ -83,7 +111,7 @@ int runSaverWindow(HINSTANCE instance, DWORD exStyle, DWORD style, const wchar_t
             (void)ShowCursor(FALSE);
             (void)SetForegroundWindow(window);
         }
-        exitCode = runMessageLoop();
+        exitCode = runMessageLoop(window);
         if (saverHost.fullScreen)
             (void)ShowCursor(TRUE);
         if (saverHost.failed)
@@ -140,13 +168,12 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CREATE:
         takeCursorBaseline();
         break;
+    case WM_DESTROY:
+        saverHost.destroyed = true;
+        break;
     case WM_TIMER:
         if (saverHost.closing)
             return 0;  // the saver is going; this tick renders nothing
-        if (previewParent && !IsWindow(previewParent)) {
-            (void)DestroyWindow(window);  // the preview goes with its parent
-            return 0;
-        }
         Sleep(0);
         break;
     case WM_DISPLAYCHANGE:
@@ -192,5 +219,8 @@ int runSettings(HINSTANCE instance, HWND owner)
     const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
     if (!initCommonControls(&controls) || !dialogClassHook(instance))
         return invalidRunExitCode;
-    return int(DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_CONFIG), owner, ConfigDialog, 0));
+    const DLGTEMPLATE* dialog = configDialogTemplate(instance, dialogLanguage());
+    if (!dialog)
+        return invalidRunExitCode;
+    return int(DialogBoxIndirectParamW(instance, dialog, owner, ConfigDialog, 0));
 }

@@ -4,14 +4,24 @@
 #include "settings/settings.h"
 #include "win32/settings_store_win32.h"
 
-static const char settingsKeyPath[] = "Software\\Quorvane\\ScreenSaver\\Zintra";
+const char storeKeyPath[] = "Software\\Quorvane\\ScreenSaver\\Zintra";
 
 HKEY openSettingsKey(HKEY root, const char* path)
 {
     HKEY key = nullptr;
-    const LONG status = RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                        &key, nullptr);
+    const LONG status = RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key);
     return status == ERROR_SUCCESS ? key : nullptr;
+}
+
+HKEY createSettingsKey(HKEY root, const char* path)
+{
+    HKEY key = nullptr;
+    const LONG status =
+        RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (status == ERROR_SUCCESS)
+        return key;
+    SetLastError(DWORD(status));
+    return nullptr;
 }
 
 int readDword(HKEY key, const char* name, uint32_t& value)
@@ -29,34 +39,43 @@ LONG writeDword(HKEY key, const char* name, uint32_t value)
     return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
-void loadSettings(Settings& settings)
+void loadSettings(Settings& s)
 {
-    setDefaultSettings(settings);
-    HKEY key = openSettingsKey(HKEY_CURRENT_USER, settingsKeyPath);
+    setDefaultSettings(s);
+    HKEY key = openSettingsKey(HKEY_CURRENT_USER, storeKeyPath);
     if (!key)
         return;
     uint32_t value;
     if (readDword(key, "ObjNum", value))
-        settings.objNum = int32_t(value);
+        s.objNum = int32_t(value);
     if (readDword(key, "ObjType", value))
-        applyKindMask(settings, value);
+        applyKindMask(s, value);
     if (readDword(key, "Mirage", value))
-        settings.mirage = value;
+        s.mirage = value;
     if (readDword(key, "DispZintraLogo", value))
-        settings.dispLogo = value;
-    validateSettings(settings);
+        s.dispLogo = value;
+    validateSettings(s);
     (void)RegCloseKey(key);
 }
 
-void saveSettings(const Settings& settings)
+bool saveSettings(const Settings& s)
 {
-    HKEY key = openSettingsKey(HKEY_CURRENT_USER, settingsKeyPath);
+    HKEY key = createSettingsKey(HKEY_CURRENT_USER, storeKeyPath);
     if (!key)
-        return;
+        return false;
     // Each write is tried whatever became of the one before.
-    (void)writeDword(key, "ObjNum", uint32_t(settings.objNum));
-    (void)writeDword(key, "ObjType", kindMask(settings));
-    (void)writeDword(key, "Mirage", settings.mirage);
-    (void)writeDword(key, "DispZintraLogo", settings.dispLogo);
+    const LONG results[] = {
+        writeDword(key, "ObjNum", uint32_t(s.objNum)),
+        writeDword(key, "ObjType", kindMask(s)),
+        writeDword(key, "Mirage", s.mirage),
+        writeDword(key, "DispZintraLogo", s.dispLogo),
+    };
     (void)RegCloseKey(key);
+    for (const LONG result : results) {
+        if (result != ERROR_SUCCESS) {
+            SetLastError(DWORD(result));
+            return false;
+        }
+    }
+    return true;
 }

@@ -92,6 +92,28 @@ TEST(SettingsKindMask, SavingWritesOnlyTheThirteenBits)
     for (int i = 0; i < kindFlagCount; ++i)
         kindFlag(s, i) = 1;
     EXPECT_EQ(kindMask(s), 0x1FFFu);
-    EXPECT_EQ(&kindFlag(s, kindFlagCount - 1), &s.allKinds);
-    EXPECT_EQ(&kindFlag(s, pictureKindCount - 1), &s.kindEnabled[pictureKindCount - 1]);
+}
+
+// Flag i of the kind flags is kind i, and the last flag is the "all" box: setting one flag
+// alone enables that kind alone (or, for the last, no kind and the box), and it stores
+// as bit i; the read-only accessor reads the same field.
+TEST(SettingsKindMask, EachFlagIsItsKindThenTheAllBox)
+{
+    for (int i = 0; i < kindFlagCount; ++i) {
+        SCOPED_TRACE(i);
+        Settings s{};
+        kindFlag(s, i) = 1;
+        const Settings& readOnly = s;
+        for (int k = 0; k < kindFlagCount; ++k)
+            EXPECT_EQ(kindFlag(readOnly, k), k == i ? 1u : 0u) << k;
+        EXPECT_EQ(kindMask(s), 1u << i);
+        EXPECT_EQ(countEnabledKinds(s), i < pictureKindCount ? 1 : 0);
+        EXPECT_EQ(s.allKinds, i == kindFlagCount - 1 ? 1u : 0u);
+        if (i < pictureKindCount) {
+            EXPECT_EQ(s.kindEnabled[i], 1u);
+        }
+        Settings fromMask{};
+        applyKindMask(fromMask, 1u << i);
+        EXPECT_EQ(std::memcmp(&fromMask, &s, sizeof s), 0);
+    }
 }

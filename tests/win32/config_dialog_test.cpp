@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,26 @@ TEST_F(ConfigDialogOpening, ShowsTheStoredRecord)
         EXPECT_EQ(ticked(dialog.window, IDC_DISP_LOGO), c.logo);
         EXPECT_TRUE(okEnabled(dialog.window));
     }
+}
+
+// Japanese for a Japanese user interface, English for any other; each run of these
+// suites says which it set up, and the dialog must follow.
+TEST_F(ConfigDialogOpening, SpeaksTheLanguageOfTheUserInterface)
+{
+    const bool japaneseInterface = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+    if (const char* promised = std::getenv("ZINTRA_UI_LANGUAGE")) {
+        ASSERT_EQ(japaneseInterface, std::string(promised) == "ja") << "the run's LC_ALL did not reach Wine";
+    }
+    ModelessDialog dialog;
+    ASSERT_NE(dialog.window, nullptr);
+    wchar_t cancel[32] = {}, all[32] = {};
+    GetDlgItemTextW(dialog.window, IDCANCEL, cancel, 32);
+    GetDlgItemTextW(dialog.window, IDC_KIND_ALL, all, 32);
+    EXPECT_STREQ(cancel, japaneseInterface ? L"ｷｬﾝｾﾙ" : L"Cancel");
+    EXPECT_STREQ(all, japaneseInterface ? L"全て" : L"All");
+    LOGFONTW font = {};
+    ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog.window, WM_GETFONT, 0, 0)), sizeof font, &font));
+    EXPECT_STREQ(font.lfFaceName, japaneseInterface ? L"ＭＳ Ｐゴシック" : L"MS Shell Dlg");
 }
 
 TEST_F(ConfigDialogOpening, FieldTakesTwoCharactersAndTheSpinCoversOneToTwenty)
@@ -405,6 +426,63 @@ TEST_F(ConfigDialogEnding, OkCommandConvertsWhatTheFieldHolds)
         EXPECT_EQ(ConfigDialog(dialog.window, WM_COMMAND, IDOK, 0), TRUE);
         EXPECT_EQ(readStored(L"ObjNum").value, c.stored);
     }
+}
+
+// A key the user may read but not change: the dialog shows what it holds, and OK
+// reports, in the dialog's language, that the settings could not be saved and where,
+// and leaves the dialog open with the changes; once the key may be written again, the
+// same OK saves them and ends with 1.
+TEST_F(ConfigDialogEnding, FailedSaveIsReportedAndTheDialogStaysOpen)
+{
+    storeSettings({{L"ObjNum", 4}, {L"ObjType", 0x0801}, {L"Mirage", 0}, {L"DispZintraLogo", 1}});
+    DeniedKey denial(settingsKeyPath, KEY_SET_VALUE);
+    ASSERT_TRUE(denial.applied);
+    std::wstring shownCount, report, secondReport;
+    bool openAfterReport = false, okAfterReport = false;
+    const INT_PTR result = runModal([&](HWND dialog) {
+        shownCount = countText(dialog);
+        setCount(dialog, L"9");
+        click(dialog, IDC_MIRAGE);
+        report = answerMessageBox(dialog, [dialog] { click(dialog, IDOK); });
+        openAfterReport = IsWindow(dialog) && IsWindowVisible(dialog);
+        okAfterReport = okEnabled(dialog);
+        denial.restore();
+        secondReport = answerMessageBox(dialog, [dialog] { click(dialog, IDOK); });
+    });
+    EXPECT_EQ(shownCount, L"4") << "the stored count was not read through the read-only key";
+    EXPECT_TRUE(openAfterReport) << "OK ended the dialog although nothing was saved";
+    EXPECT_TRUE(okAfterReport);
+    EXPECT_NE(report.find(L"HKEY_CURRENT_USER\\Software\\Quorvane\\ScreenSaver\\Zintra"), std::wstring::npos)
+        << testing::PrintToString(report);
+    // The message opens with the first line of its text in the dialog's language.
+    const std::wstring format = dialogString(GetModuleHandleW(nullptr), IDS_SAVE_FAILED, dialogLanguage());
+    const std::wstring opening = format.substr(0, format.find(L'\n'));
+    ASSERT_GT(opening.size(), 10u);
+    EXPECT_EQ(report.compare(0, opening.size(), opening), 0) << testing::PrintToString(report);
+    EXPECT_EQ(secondReport, L"") << "the second save failed too";
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(readStored(L"ObjNum").value, 9u);
+    EXPECT_EQ(readStored(L"Mirage").value, 1u);
+    EXPECT_EQ(readStored(L"ObjType").value, 0x0801u);
+}
+
+// Cancel after a failed save ends with 2 and stores nothing.
+TEST_F(ConfigDialogEnding, CancelAfterAFailedSaveStoresNothing)
+{
+    storeSettings({{L"ObjNum", 4}});
+    DeniedKey denial(settingsKeyPath, KEY_SET_VALUE);
+    ASSERT_TRUE(denial.applied);
+    std::wstring report;
+    const INT_PTR result = runModal([&](HWND dialog) {
+        setCount(dialog, L"9");
+        report = answerMessageBox(dialog, [dialog] { click(dialog, IDOK); });
+        denial.restore();
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(report.empty());
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(readStored(L"ObjNum").value, 4u);
+    EXPECT_FALSE(readStored(L"Mirage").present);
 }
 
 // Each way out but OK ends with 2 and leaves every stored value as it was.

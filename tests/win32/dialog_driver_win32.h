@@ -11,6 +11,7 @@
 
 #include "win32/resources/resource.h"
 #include "win32/config_dialog_win32.h"
+#include "win32/dialog_resources_win32.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace dialog_driver {
@@ -44,6 +45,12 @@ inline void registerCommonControls()
 {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
     (void)InitCommonControlsEx(&controls);
+}
+
+// The template the saver shows this user, from the resources linked into the tests.
+inline const DLGTEMPLATE* shownTemplate()
+{
+    return configDialogTemplate(GetModuleHandleW(nullptr), dialogLanguage());
 }
 
 // Reading helpers shared by the modeless and the modal drivers.
@@ -82,15 +89,52 @@ inline DWORD tickedMask(HWND dialog)
     return mask;
 }
 
+// Runs the action (which opens a message box owned by owner, say by pressing OK) and
+// answers that box with OK once it shows; returns the box's text, or "" when none came.
+inline std::wstring answerMessageBox(HWND owner, const std::function<void()>& action)
+{
+    static HWND boxOwner;
+    static std::wstring text;
+    boxOwner = owner;
+    text.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                if (GetWindow(window, GW_OWNER) != boxOwner || !IsWindowVisible(window) || wcscmp(name, L"#32770"))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        if (!box || !text.empty())
+            return;
+        // The message is the box's longest static text.
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t name[16] = {}, label[1024] = {};
+            GetClassNameW(child, name, 16);
+            GetWindowTextW(child, label, 1024);
+            if (_wcsicmp(name, L"Static") == 0 && wcslen(label) > text.size())
+                text = label;
+        }
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    action();
+    KillTimer(nullptr, timer);
+    return text;
+}
+
 // The dialog made modeless from the template linked into the tests; EndDialog only hides it.
 struct ModelessDialog {
     HWND window = nullptr;
 
-    ModelessDialog()
+    explicit ModelessDialog(HWND owner = nullptr)
     {
         registerCommonControls();
-        window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CONFIG), nullptr, ConfigDialog,
-                                    0);
+        window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), shownTemplate(), owner, ConfigDialog, 0);
         if (window) {
             ShowWindow(window, SW_SHOW);
             pumpMessages(0);
@@ -133,8 +177,7 @@ inline INT_PTR runModal(std::function<void(HWND)> drive, DWORD limitMilliseconds
         if (dialog && IsWindow(dialog))
             EndDialog(dialog, 99);
     });
-    const INT_PTR result =
-        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CONFIG), nullptr, ConfigDialog, 0);
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), shownTemplate(), nullptr, ConfigDialog, 0);
     KillTimer(nullptr, startTimer);
     KillTimer(nullptr, limitTimer);
     pending = nullptr;

@@ -1,9 +1,11 @@
 // The resources linked into the saver, read back as the platform sees them: dialog
-// template 2003 record by record, bitmap 103, icon group 104, string 1, manifest, version.
+// template 2003 in both languages record by record, bitmap 103, icon group 104, the
+// string tables, manifest, version.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,17 +18,22 @@ using namespace dialog_driver;
 namespace {
 
 constexpr WORD japanese = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
+constexpr WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
 struct ResourceBytes {
     const BYTE* data = nullptr;
     DWORD size = 0;
 };
 
-ResourceBytes findResource(const wchar_t* type, const wchar_t* name)
+// The Japanese template unless another language is asked for; the other resources
+// have one language and are found whatever is asked.
+ResourceBytes findResource(const wchar_t* type, const wchar_t* name, WORD language = japanese)
 {
     ResourceBytes bytes;
     HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, name, type);
+    HRSRC found = FindResourceExW(module, type, name, language);
+    if (!found)
+        found = FindResourceW(module, name, type);
     if (!found)
         return bytes;
     bytes.size = SizeofResource(module, found);
@@ -145,43 +152,45 @@ DialogTemplate parseTemplate(ResourceBytes bytes)
 const wchar_t button[] = L"#128";
 const wchar_t edit[] = L"#129";
 const wchar_t staticClass[] = L"#130";
-
-struct ExpectedControl {
-    WORD id;
-    const wchar_t* className;
-    const wchar_t* text;
-    short x, y, cx, cy;
-    DWORD style;
-};
-
 const WORD noId = 0xFFFF;
 
-const ExpectedControl expectedControls[] = {
-    {1, button, L"OK", 162, 11, 45, 14, 0x50010001},
-    {2, button, L"ｷｬﾝｾﾙ", 162, 28, 45, 14, 0x50010000},
-    {noId, button, L"出現する数(&D)", 7, 7, 151, 29, 0x50000007},
-    {1016, edit, L"", 107, 17, 25, 12, 0x50812080},
-    {1014, L"msctls_updown32", L"Spin1", 127, 15, 10, 16, 0x50000036},
-    {noId, staticClass, L"キャラクターの数(1 から 20)", 13, 19, 88, 13, 0x50020000},
-    {noId, button, L"キャラクター(&C)", 7, 38, 151, 67, 0x50000007},
-    {1019, button, L"紋章", 11, 49, 30, 10, 0x50030003},
-    {1020, button, L"セロン", 11, 63, 35, 10, 0x50010003},
-    {1021, button, L"７", 11, 77, 21, 10, 0x50010003},
-    {1022, button, L"BAR", 11, 91, 30, 10, 0x50010003},
-    {1023, button, L"ベル", 46, 49, 29, 10, 0x50010003},
-    {1024, button, L"チェリー", 46, 63, 33, 10, 0x50010003},
-    {1025, button, L"スイカ", 46, 77, 34, 10, 0x50010003},
-    {1026, button, L"リプレイ", 46, 91, 39, 10, 0x50010003},
-    {1027, button, L"ボルザーク", 86, 49, 45, 10, 0x50010003},
-    {1028, button, L"ミルテ", 86, 63, 36, 10, 0x50010003},
-    {1029, button, L"タンペ", 86, 77, 39, 10, 0x50010003},
-    {1030, button, L"CHANCE", 86, 91, 39, 10, 0x50010003},
-    {1031, button, L"全て", 129, 91, 26, 10, 0x50010003},
-    {noId, button, L"オプション(&O)", 7, 107, 151, 29, 0x50020007},
-    {1015, button, L"残像", 12, 120, 30, 10, 0x50030003},
-    {1013, button, L"Zintraロゴ", 50, 120, 48, 10, 0x50010003},
-    {noId, staticClass, nullptr, 0, 144, 215, 14, 0x50021200},  // our notice, checked apart
-    {noId, staticClass, L"#103", 159, 106, 55, 29, 0x5000000E},
+const WORD languages[] = {japanese, english};
+
+DialogTemplate dialogIn(WORD language)
+{
+    return parseTemplate(findResource(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG), language));
+}
+
+bool isGroupBox(const Control& c) { return c.className == button && (c.style & BS_TYPEMASK) == BS_GROUPBOX; }
+bool contains(const Control& outer, const Control& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.cx <= outer.x + outer.cx &&
+           inner.y + inner.cy <= outer.y + outer.cy;
+}
+bool overlap(const Control& a, const Control& b)
+{
+    return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
+}
+
+// The dialog made from one language's template, whatever the user's language is.
+struct DialogInLanguage {
+    HWND window = nullptr;
+    explicit DialogInLanguage(WORD language)
+    {
+        registerCommonControls();
+        window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                            configDialogTemplate(GetModuleHandleW(nullptr), language), nullptr,
+                                            ConfigDialog, 0);
+        if (window)
+            ShowWindow(window, SW_SHOW);
+    }
+    ~DialogInLanguage()
+    {
+        if (window)
+            DestroyWindow(window);
+    }
+    DialogInLanguage(const DialogInLanguage&) = delete;
+    DialogInLanguage& operator=(const DialogInLanguage&) = delete;
 };
 
 std::string narrow(const std::wstring& text)
@@ -194,7 +203,7 @@ std::string narrow(const std::wstring& text)
 
 // ---------------------------------------------------------------- dialog template
 
-TEST(ResourcesDialogTemplate, IsClassicJapaneseOnly)
+TEST(ResourcesDialogTemplate, IsClassicInJapaneseAndEnglish)
 {
     std::vector<WORD> languages;
     EnumResourceLanguagesW(
@@ -204,111 +213,201 @@ TEST(ResourcesDialogTemplate, IsClassicJapaneseOnly)
             return TRUE;
         },
         reinterpret_cast<LONG_PTR>(&languages));
-    EXPECT_EQ(languages, std::vector<WORD>{japanese});
-    HRSRC found = FindResourceExW(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG), japanese);
-    ASSERT_NE(found, nullptr);
-    const ResourceBytes bytes = findResource(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG));
-    ASSERT_GE(bytes.size, 18u);
-    // An extended template starts with version 1 and signature 0xFFFF.
-    WORD first[2];
-    std::memcpy(first, bytes.data, sizeof first);
-    EXPECT_FALSE(first[0] == 1 && first[1] == 0xFFFF);
+    std::sort(languages.begin(), languages.end());
+    EXPECT_EQ(languages, (std::vector<WORD>{english, japanese}));
+    for (const WORD language : {japanese, english}) {
+        const ResourceBytes bytes = findResource(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG), language);
+        ASSERT_GE(bytes.size, 18u) << language;
+        // An extended template starts with version 1 and signature 0xFFFF.
+        WORD first[2];
+        std::memcpy(first, bytes.data, sizeof first);
+        EXPECT_FALSE(first[0] == 1 && first[1] == 0xFFFF) << language;
+    }
 }
 
 TEST(ResourcesDialogTemplate, HeaderMatchesTheLayout)
 {
-    const DialogTemplate t = parseTemplate(findResource(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG)));
-    EXPECT_FALSE(t.overran);
-    EXPECT_EQ(t.style, 0x80C800C0u);  // pop-up, caption, system menu, modal frame, set font
-    EXPECT_EQ(t.extendedStyle, 0u);
-    EXPECT_EQ(t.count, 25);
-    EXPECT_EQ(t.x, 0);
-    EXPECT_EQ(t.y, 0);
-    EXPECT_EQ(t.cx, 215);
-    EXPECT_EQ(t.cy, 159);
-    EXPECT_EQ(t.menu, L"");
-    EXPECT_EQ(t.className, L"");
-    EXPECT_EQ(narrow(t.title), "Zintra ScreenSaver");
-    EXPECT_EQ(t.pointSize, 9);
-    EXPECT_EQ(narrow(t.face), "ＭＳ Ｐゴシック");
-}
-
-TEST(ResourcesDialogTemplate, ControlsMatchTheLayoutInOrder)
-{
-    const DialogTemplate t = parseTemplate(findResource(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG)));
-    ASSERT_FALSE(t.overran);
-    ASSERT_EQ(t.controls.size(), std::size(expectedControls));
-    for (size_t i = 0; i < t.controls.size(); ++i) {
-        const Control& c = t.controls[i];
-        const ExpectedControl& e = expectedControls[i];
-        SCOPED_TRACE("control " + std::to_string(i + 1));
-        EXPECT_EQ(c.id, e.id);
-        // Atoms must match exactly; class names compare without case, as the platform does.
-        if (e.className[0] == L'#') {
-            EXPECT_EQ(narrow(c.className), narrow(e.className));
-        } else {
-            EXPECT_EQ(_wcsicmp(c.className.c_str(), e.className), 0) << narrow(c.className);
-        }
-        if (e.text) {
-            EXPECT_EQ(narrow(c.text), narrow(e.text));
-        }
-        EXPECT_EQ(c.x, e.x);
-        EXPECT_EQ(c.y, e.y);
-        EXPECT_EQ(c.cx, e.cx);
-        EXPECT_EQ(c.cy, e.cy);
-        EXPECT_EQ(c.style, e.style) << std::hex << c.style;
-        EXPECT_EQ(c.extendedStyle, 0u);
-        EXPECT_EQ(c.extraBytes, 0);
+    const struct {
+        WORD language;
+        const char* face;
+    } cases[] = {{japanese, "ＭＳ Ｐゴシック"}, {english, "MS Shell Dlg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const DialogTemplate t = dialogIn(c.language);
+        EXPECT_FALSE(t.overran);
+        EXPECT_EQ(t.style, 0x80C800C0u);  // pop-up, caption, system menu, modal frame, set font
+        EXPECT_EQ(t.extendedStyle, 0u);
+        EXPECT_EQ(t.count, 25);
+        EXPECT_EQ(t.x, 0);
+        EXPECT_EQ(t.y, 0);
+        EXPECT_EQ(t.cx, 215);
+        EXPECT_EQ(t.cy, 159);
+        EXPECT_EQ(t.menu, L"");
+        EXPECT_EQ(t.className, L"");
+        EXPECT_EQ(narrow(t.title), "Zintra ScreenSaver");
+        EXPECT_EQ(t.pointSize, 9);
+        EXPECT_EQ(narrow(t.face), c.face);
     }
 }
 
-TEST(ResourcesDialogTemplate, NoticeIsOneShortLine)
+// The two languages differ in their words only: the same controls in the same order,
+// with the same ids, classes, rectangles and styles, and a label wherever the other
+// has one.
+TEST(ResourcesDialogTemplate, BothLanguagesHaveTheSameControls)
 {
-    const DialogTemplate t = parseTemplate(findResource(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONFIG)));
-    ASSERT_EQ(t.controls.size(), 25u);
-    const std::wstring notice = t.controls[23].text;
-    EXPECT_FALSE(notice.empty());
-    EXPECT_EQ(notice.find_first_of(L"\r\n"), std::wstring::npos);
-    EXPECT_NE(notice.find(L"Zintra"), std::wstring::npos) << narrow(notice);
-    // It has to fit the 215-unit line in the dialog font.
+    const DialogTemplate japaneseDialog = dialogIn(japanese), englishDialog = dialogIn(english);
+    ASSERT_FALSE(japaneseDialog.overran);
+    ASSERT_FALSE(englishDialog.overran);
+    ASSERT_EQ(japaneseDialog.controls.size(), englishDialog.controls.size());
+    for (size_t i = 0; i < japaneseDialog.controls.size(); ++i) {
+        const Control& j = japaneseDialog.controls[i];
+        const Control& e = englishDialog.controls[i];
+        SCOPED_TRACE("control " + std::to_string(i + 1) + " " + narrow(e.text));
+        EXPECT_EQ(j.id, e.id);
+        EXPECT_EQ(j.className, e.className);
+        EXPECT_EQ(j.x, e.x);
+        EXPECT_EQ(j.y, e.y);
+        EXPECT_EQ(j.cx, e.cx);
+        EXPECT_EQ(j.cy, e.cy);
+        EXPECT_EQ(j.style, e.style) << std::hex << e.style;
+        EXPECT_EQ(j.extendedStyle, e.extendedStyle);
+        EXPECT_EQ(e.extraBytes, 0);
+        EXPECT_EQ(j.text.empty(), e.text.empty());
+        if (j.text[0] == L'#') {
+            EXPECT_EQ(j.text, e.text) << "a picture is the same resource in both";
+        }
+    }
+}
+
+// Every control lies inside the dialog, and two controls share pixels only where a
+// group box holds the other or where the spin control sits on its buddy field (it
+// moves itself against the field's right edge when it is made).
+TEST(ResourcesDialogTemplate, ControlsLieInsideTheDialogAndOverlapOnlyWhereGrouped)
+{
+    for (const WORD language : languages) {
+        SCOPED_TRACE(language);
+        const DialogTemplate t = dialogIn(language);
+        ASSERT_FALSE(t.overran);
+        for (size_t i = 0; i < t.controls.size(); ++i) {
+            const Control& c = t.controls[i];
+            SCOPED_TRACE("control " + std::to_string(i + 1) + " " + narrow(c.text));
+            EXPECT_GE(c.x, 0);
+            EXPECT_GE(c.y, 0);
+            EXPECT_LE(c.x + c.cx, t.cx);
+            EXPECT_LE(c.y + c.cy, t.cy);
+            EXPECT_EQ(c.style & (WS_CHILD | WS_VISIBLE), DWORD(WS_CHILD | WS_VISIBLE));
+            for (size_t k = i + 1; k < t.controls.size(); ++k) {
+                const Control& other = t.controls[k];
+                if (!overlap(c, other))
+                    continue;
+                const bool grouped = (isGroupBox(c) && contains(c, other)) || (isGroupBox(other) && contains(other, c));
+                const bool spinOnBuddy = k == i + 1 && c.id == IDC_COUNT && other.id == IDC_COUNT_SPIN;
+                EXPECT_TRUE(grouped || spinOnBuddy) << "overlaps control " << k + 1 << " " << narrow(other.text);
+            }
+        }
+    }
+}
+
+// What the code and the dialog manager rely on in the order of the controls: OK first
+// as the default button, the spin control right after its field with the styles that
+// make the field its buddy, the thirteen boxes of the kind flags in flag order from
+// IDC_KIND_FIRST, the picture (bitmap 103) last.
+TEST(ResourcesDialogTemplate, ControlOrderTheCodeReliesOn)
+{
+    for (const WORD language : languages) {
+        SCOPED_TRACE(language);
+        const DialogTemplate t = dialogIn(language);
+        ASSERT_EQ(t.controls.size(), 25u);
+        EXPECT_EQ(t.controls.front().id, IDOK);
+        EXPECT_EQ(t.controls.front().style & BS_TYPEMASK, DWORD(BS_DEFPUSHBUTTON));
+        EXPECT_EQ(t.controls[1].id, IDCANCEL);
+        std::vector<WORD> kindBoxes;
+        for (size_t i = 0; i < t.controls.size(); ++i) {
+            const Control& c = t.controls[i];
+            if (c.id >= IDC_KIND_FIRST && c.id <= IDC_KIND_ALL) {
+                kindBoxes.push_back(c.id);
+                EXPECT_EQ(c.style & BS_TYPEMASK, DWORD(BS_AUTOCHECKBOX));
+                EXPECT_EQ(c.style & BS_NOTIFY, 0u) << "a box sends its click command only";
+            }
+            if (c.id == IDC_COUNT_SPIN) {
+                ASSERT_GT(i, 0u);
+                EXPECT_EQ(t.controls[i - 1].id, IDC_COUNT);
+                EXPECT_EQ(t.controls[i - 1].className, edit);
+                EXPECT_EQ(_wcsicmp(c.className.c_str(), L"msctls_updown32"), 0) << narrow(c.className);
+                const DWORD buddyStyles = UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+                EXPECT_EQ(c.style & buddyStyles, buddyStyles);
+                EXPECT_EQ(c.style & UDS_WRAP, 0u);
+            }
+        }
+        std::vector<WORD> inOrder;
+        for (int i = 0; i < 13; ++i)
+            inOrder.push_back(WORD(IDC_KIND_FIRST + i));
+        EXPECT_EQ(kindBoxes, inOrder);
+        const Control& picture = t.controls.back();
+        EXPECT_EQ(picture.className, staticClass);
+        EXPECT_EQ(picture.style & SS_TYPEMASK, DWORD(SS_BITMAP));
+        EXPECT_EQ(picture.text, L"#" + std::to_wstring(IDB_LOGO_SMALL));
+    }
+}
+
+// The notice is one line naming Zintra and the licence's holder, and fits its line in
+// each language's font.
+TEST(ResourcesDialogTemplate, NoticeIsOneShortLineNamingTheLicencesHolder)
+{
+    const std::string copyright = licenceCopyrightLine();
+    ASSERT_FALSE(copyright.empty());
     deleteSettingsKey();
-    ModelessDialog dialog;
-    ASSERT_NE(dialog.window, nullptr);
-    HWND line = GetWindow(GetWindow(item(dialog.window, IDOK), GW_HWNDLAST), GW_HWNDPREV);
-    ASSERT_NE(line, nullptr);
-    RECT area;
-    GetClientRect(line, &area);
-    HDC dc = GetDC(line);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog.window, WM_GETFONT, 0, 0)));
-    SIZE extent = {};
-    GetTextExtentPoint32W(dc, notice.c_str(), int(notice.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(line, dc);
-    EXPECT_LT(extent.cx, area.right);
+    for (const WORD language : languages) {
+        SCOPED_TRACE(language);
+        const DialogTemplate t = dialogIn(language);
+        const auto notice = std::find_if(t.controls.begin(), t.controls.end(),
+                                         [](const Control& c) { return (c.style & SS_SUNKEN) && c.className == staticClass; });
+        ASSERT_NE(notice, t.controls.end());
+        const std::wstring text = notice->text;
+        EXPECT_EQ(text.find_first_of(L"\r\n"), std::wstring::npos);
+        EXPECT_NE(text.find(L"Zintra"), std::wstring::npos) << narrow(text);
+        EXPECT_NE(narrow(text).find(copyright), std::string::npos) << narrow(text);
+        DialogInLanguage dialog(language);
+        ASSERT_NE(dialog.window, nullptr);
+        HWND line = GetWindow(GetWindow(item(dialog.window, IDOK), GW_HWNDLAST), GW_HWNDPREV);
+        ASSERT_NE(line, nullptr);
+        RECT area;
+        GetClientRect(line, &area);
+        HDC dc = GetDC(line);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog.window, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(line, dc);
+        EXPECT_LT(extent.cx, area.right);
+    }
     deleteSettingsKey();
 }
 
-// The windows made from the template come in the same order with the right classes.
+// The windows made from each template come in its order with its ids and classes.
 TEST(ResourcesDialogTemplate, CreatedControlsFollowTheTemplateOrder)
 {
     deleteSettingsKey();
-    ModelessDialog dialog;
-    ASSERT_NE(dialog.window, nullptr);
-    const wchar_t* classes[] = {L"Button", L"Edit", L"Static", L"msctls_updown32"};
-    auto className = [&](const wchar_t* atom) {
-        return atom == button ? classes[0] : atom == edit ? classes[1] : atom == staticClass ? classes[2] : atom;
-    };
-    HWND child = GetWindow(dialog.window, GW_CHILD);
-    for (size_t i = 0; i < std::size(expectedControls); ++i, child = GetWindow(child, GW_HWNDNEXT)) {
-        SCOPED_TRACE("control " + std::to_string(i + 1));
-        ASSERT_NE(child, nullptr);
-        EXPECT_EQ(WORD(GetDlgCtrlID(child)), expectedControls[i].id);
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        EXPECT_EQ(_wcsicmp(name, className(expectedControls[i].className)), 0) << narrow(name);
-        EXPECT_TRUE(IsWindowVisible(child));
+    for (const WORD language : languages) {
+        SCOPED_TRACE(language);
+        const DialogTemplate t = dialogIn(language);
+        DialogInLanguage dialog(language);
+        ASSERT_NE(dialog.window, nullptr);
+        auto className = [](const std::wstring& stored) -> std::wstring {
+            return stored == button ? L"Button" : stored == edit ? L"Edit" : stored == staticClass ? L"Static" : stored;
+        };
+        HWND child = GetWindow(dialog.window, GW_CHILD);
+        for (size_t i = 0; i < t.controls.size(); ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+            SCOPED_TRACE("control " + std::to_string(i + 1));
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(WORD(GetDlgCtrlID(child)), t.controls[i].id);
+            wchar_t name[64] = {};
+            GetClassNameW(child, name, 64);
+            EXPECT_EQ(_wcsicmp(name, className(t.controls[i].className).c_str()), 0) << narrow(name);
+            EXPECT_TRUE(IsWindowVisible(child));
+        }
+        EXPECT_EQ(child, nullptr);
     }
-    EXPECT_EQ(child, nullptr);
     deleteSettingsKey();
 }
 
@@ -395,8 +494,33 @@ TEST(ResourcesImages, IconGroupHoldsA32By32SixteenColourImage)
 
 // ---------------------------------------------------------------- strings, manifest, version
 
-TEST(ResourcesStrings, DisplayNameIsZintra)
+// Both string tables hold the same ids: the saver's name, and the failed-save message
+// with its two inserts (the key, then the reason).
+TEST(ResourcesStrings, BothLanguagesHoldTheSameStrings)
 {
+    std::vector<WORD> tables;
+    EnumResourceLanguagesW(
+        GetModuleHandleW(nullptr), RT_STRING, MAKEINTRESOURCEW(IDS_DESCRIPTION / 16 + 1),
+        [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR list) -> BOOL {
+            reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&tables));
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, (std::vector<WORD>{english, japanese}));
+    for (const WORD language : languages) {
+        SCOPED_TRACE(language);
+        const HMODULE module = GetModuleHandleW(nullptr);
+        EXPECT_EQ(dialogString(module, IDS_DESCRIPTION, language), L"Zintra");
+        const std::wstring failed = dialogString(module, IDS_SAVE_FAILED, language);
+        for (const wchar_t* insert : {L"%1", L"%2"}) {
+            const size_t at = failed.find(insert);
+            EXPECT_NE(at, std::wstring::npos) << narrow(insert);
+            EXPECT_EQ(failed.find(insert, at + 1), std::wstring::npos) << narrow(insert);
+        }
+        EXPECT_NE(failed.find(L"HKEY_CURRENT_USER\\%1"), std::wstring::npos);
+        EXPECT_EQ(dialogString(module, 15, language), L"") << "an id the table does not hold";
+    }
     wchar_t text[64] = {};
     EXPECT_EQ(LoadStringW(GetModuleHandleW(nullptr), IDS_DESCRIPTION, text, 64), 6);
     EXPECT_STREQ(text, L"Zintra");
@@ -423,6 +547,10 @@ TEST(ResourcesStrings, VersionBlockNamesTheProduct)
     ASSERT_NE(query, nullptr);
     const ResourceBytes bytes = findResource(RT_VERSION, MAKEINTRESOURCEW(1));
     ASSERT_NE(bytes.data, nullptr);
+    // The same holder as the licence's.
+    const std::string licenceLine = licenceCopyrightLine();
+    ASSERT_FALSE(licenceLine.empty());
+    const std::wstring copyright(licenceLine.begin(), licenceLine.end());
     // VerQueryValue wants a writable copy of the block.
     std::vector<BYTE> block(bytes.data, bytes.data + bytes.size);
     block.resize(bytes.size * 2);
@@ -447,6 +575,7 @@ TEST(ResourcesStrings, VersionBlockNamesTheProduct)
         {L"CompanyName", L"Quorvane"},
         {L"FileDescription", L"Zintra"},
         {L"OriginalFilename", L"zintra.scr"},
+        {L"LegalCopyright", copyright.c_str()},
         {L"FileVersion", L"" ZINTRA_VERSION_QUAD},
         {L"ProductVersion", L"" ZINTRA_VERSION_QUAD},
     };

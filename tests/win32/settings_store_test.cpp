@@ -1,5 +1,5 @@
 // The settings store on the real registry: missing key, wrong types and sizes,
-// out-of-range values, and the round trip.
+// out-of-range values, the round trip, and keys the user may read but not change.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "win32/settings_store_win32.h"
 #include "win32/settings_store_win32.h"
 #include "tests/win32/test_support_win32.h"
 
@@ -33,17 +32,6 @@ void store(const std::vector<StoredValue>& values)
     RegCloseKey(key);
 }
 
-bool keyExists(DWORD* valueCount)
-{
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, settingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, valueCount, nullptr, nullptr,
-                     nullptr, nullptr);
-    RegCloseKey(key);
-    return true;
-}
-
 DWORD readBack(const wchar_t* name, DWORD* type)
 {
     DWORD value = 0xDEADBEEF, size = sizeof value;
@@ -53,24 +41,23 @@ DWORD readBack(const wchar_t* name, DWORD* type)
 }
 
 struct SettingsStore : ::testing::Test {
-    Settings settings = {};
     void TearDown() override { deleteSettingsKey(); }
 };
 
 }  // namespace
 
-TEST_F(SettingsStore, NoKeyLoadsTheDefaultsAndLeavesAnEmptyKey)
+// Only a save makes the key: loading from a fresh account leaves it as it was.
+TEST_F(SettingsStore, NoKeyLoadsTheDefaultsAndMakesNoKey)
 {
-    deleteSettingsKey();
-    std::memset(&settings, 0x33, sizeof settings);
-    loadSettings(settings);
-    EXPECT_EQ(settings.objNum, 1);
-    EXPECT_EQ(kindMask(settings), 0x0001u);
-    EXPECT_EQ(settings.mirage, 0u);
-    EXPECT_EQ(settings.dispLogo, 1u);
-    DWORD values = 99;
-    EXPECT_TRUE(keyExists(&values));
-    EXPECT_EQ(values, 0u);
+    deleteVendorKeys();
+    Settings s;
+    std::memset(&s, 0x33, sizeof s);
+    loadSettings(s);
+    EXPECT_EQ(s.objNum, 1);
+    EXPECT_EQ(kindMask(s), 0x0001u);
+    EXPECT_EQ(s.mirage, 0u);
+    EXPECT_EQ(s.dispLogo, 1u);
+    EXPECT_FALSE(userKeyExists(L"Software\\Quorvane"));
 }
 
 TEST_F(SettingsStore, LoadsWhatIsStoredOrEachFieldsDefault)
@@ -107,19 +94,22 @@ TEST_F(SettingsStore, LoadsWhatIsStoredOrEachFieldsDefault)
     };
     for (const auto& c : cases) {
         store(c.values);
-        loadSettings(settings);
-        EXPECT_EQ(settings.objNum, c.objNum) << c.name;
-        EXPECT_EQ(kindMask(settings), c.mask) << c.name;
-        EXPECT_EQ(settings.mirage, c.mirage) << c.name;
-        EXPECT_EQ(settings.dispLogo, c.dispLogo) << c.name;
+        Settings s;
+        std::memset(&s, 0x33, sizeof s);
+        loadSettings(s);
+        EXPECT_EQ(s.objNum, c.objNum) << c.name;
+        EXPECT_EQ(kindMask(s), c.mask) << c.name;
+        EXPECT_EQ(s.mirage, c.mirage) << c.name;
+        EXPECT_EQ(s.dispLogo, c.dispLogo) << c.name;
     }
 }
 
 TEST_F(SettingsStore, SavesFourDwordsAndLoadsThemBack)
 {
-    deleteSettingsKey();
-    setDefaultSettings(settings);
-    saveSettings(settings);
+    deleteVendorKeys();
+    Settings defaultRecord;
+    setDefaultSettings(defaultRecord);
+    EXPECT_TRUE(saveSettings(defaultRecord)) << "missing parents are made";
     const struct {
         const wchar_t* name;
         DWORD value;
@@ -138,25 +128,82 @@ TEST_F(SettingsStore, SavesFourDwordsAndLoadsThemBack)
     chosen.kindEnabled[7] = 1;
     chosen.mirage = 1;
     chosen.dispLogo = 0;
-    settings = chosen;
-    saveSettings(settings);
+    EXPECT_TRUE(saveSettings(chosen));
     DWORD type;
     EXPECT_EQ(readBack(L"ObjType", &type), 0x90u);
-    std::memset(&settings, 0, sizeof settings);
-    loadSettings(settings);
-    EXPECT_EQ(0, std::memcmp(&settings, &chosen, sizeof chosen));
+    Settings loaded;
+    std::memset(&loaded, 0, sizeof loaded);
+    loadSettings(loaded);
+    EXPECT_EQ(0, std::memcmp(&loaded, &chosen, sizeof chosen));
 }
 
 TEST_F(SettingsStore, RegistryPrimitives)
 {
-    HKEY key = openSettingsKey(HKEY_CURRENT_USER, "Software\\Quorvane\\ZintraTest\\Deep\\Path");
+    const char deepPath[] = "Software\\Quorvane\\ZintraTest\\Deep\\Path";
+    EXPECT_EQ(openSettingsKey(HKEY_CURRENT_USER, deepPath), nullptr) << "opening creates nothing";
+    EXPECT_FALSE(userKeyExists(L"Software\\Quorvane\\ZintraTest"));
+    HKEY key = createSettingsKey(HKEY_CURRENT_USER, deepPath);
     ASSERT_NE(key, nullptr) << "missing parents are created";
     EXPECT_EQ(writeDword(key, "Word", 0x12345678), ERROR_SUCCESS);
+    RegCloseKey(key);
+    key = openSettingsKey(HKEY_CURRENT_USER, deepPath);
+    ASSERT_NE(key, nullptr);
     uint32_t value = 0;
     EXPECT_EQ(readDword(key, "Word", value), 1);
     EXPECT_EQ(value, 0x12345678u);
     EXPECT_EQ(readDword(key, "Missing", value), 0);
+    EXPECT_NE(writeDword(key, "Word", 1), ERROR_SUCCESS) << "a key opened for loading is read-only";
     RegCloseKey(key);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quorvane\\ZintraTest");
     EXPECT_EQ(openSettingsKey(HKEY(uintptr_t(0x12345)), "x"), nullptr) << "a bad root yields null";
+    EXPECT_EQ(createSettingsKey(HKEY(uintptr_t(0x12345)), "x"), nullptr) << "a bad root yields null";
+}
+
+// A key the user may read but not change (a DACL denying it, as a policy may set):
+// loading still reads every stored value, a save says it failed, with the registry's
+// reason, and leaves what is stored alone; with the access back the same save works.
+TEST_F(SettingsStore, KeyThatMayBeReadButNotChanged)
+{
+    deleteVendorKeys();
+    storeSettings({{L"ObjNum", 7}, {L"ObjType", 0x90}, {L"Mirage", 1}, {L"DispZintraLogo", 0}});
+    DeniedKey denial(settingsKeyPath, KEY_SET_VALUE);
+    ASSERT_TRUE(denial.applied);
+    Settings loaded;
+    loadSettings(loaded);
+    EXPECT_EQ(loaded.objNum, 7);
+    EXPECT_EQ(kindMask(loaded), 0x90u);
+    EXPECT_EQ(loaded.mirage, 1u);
+    EXPECT_EQ(loaded.dispLogo, 0u);
+
+    Settings changed = loaded;
+    changed.objNum = 12;
+    SetLastError(0);
+    EXPECT_FALSE(saveSettings(changed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    DWORD type;
+    EXPECT_EQ(readBack(L"ObjNum", &type), 7u);
+
+    denial.restore();
+    EXPECT_TRUE(saveSettings(changed));
+    EXPECT_EQ(readBack(L"ObjNum", &type), 12u);
+}
+
+// A key that cannot be made (its parent is volatile, and takes no lasting key): the
+// defaults load, and the save says it failed and makes nothing.
+TEST_F(SettingsStore, KeyThatCannotBeMade)
+{
+    deleteVendorKeys();
+    HKEY parent;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quorvane\\ScreenSaver", 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_READ, nullptr, &parent, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(parent);
+    Settings loaded;
+    loadSettings(loaded);
+    EXPECT_EQ(loaded.objNum, 1);
+    SetLastError(0);
+    EXPECT_FALSE(saveSettings(loaded));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CHILD_MUST_BE_VOLATILE));
+    EXPECT_FALSE(userKeyExists(settingsKeyPath));
+    deleteVendorKeys();
 }

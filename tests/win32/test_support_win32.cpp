@@ -1,7 +1,10 @@
 // Shared helpers of the Win32 tests.
 #include "tests/win32/test_support_win32.h"
 
+#include <sddl.h>
+
 #include <cstdio>
+#include <fstream>
 
 std::wstring moduleDirectory()
 {
@@ -22,9 +25,98 @@ std::wstring windowsBuildDirectory()
 
 std::wstring saverPath() { return windowsBuildDirectory() + L"\\zintra.scr"; }
 
+std::string licenceCopyrightLine()
+{
+    // The source tree, as Wine shows the Unix root.
+    std::ifstream licence("Z:" ZINTRA_SOURCE_DIR "/LICENSE");
+    std::string line;
+    while (std::getline(licence, line))
+        if (line.rfind("Copyright", 0) == 0)
+            return line;
+    return "";
+}
+
+std::wstring versionString(const std::wstring& program, const wchar_t* name)
+{
+    // version.dll is loaded by hand so the tests need no extra import library.
+    HMODULE library = LoadLibraryW(L"version.dll");
+    if (!library)
+        return L"";
+    using InfoSize = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using Info = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    using QueryValue = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+    const auto infoSize = reinterpret_cast<InfoSize>(reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoSizeW")));
+    const auto info = reinterpret_cast<Info>(reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoW")));
+    const auto query = reinterpret_cast<QueryValue>(reinterpret_cast<void*>(GetProcAddress(library, "VerQueryValueW")));
+    std::wstring value;
+    const DWORD size = infoSize && info && query ? infoSize(program.c_str(), nullptr) : 0;
+    std::vector<BYTE> block(size);
+    WORD* translation = nullptr;
+    UINT length = 0;
+    if (size && info(program.c_str(), 0, size, block.data()) &&
+        query(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+        length >= 4) {
+        wchar_t path[128];
+        swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation[0], translation[1], name);
+        wchar_t* text = nullptr;
+        if (query(block.data(), path, reinterpret_cast<void**>(&text), &length) && text)
+            value = text;
+    }
+    FreeLibrary(library);
+    return value;
+}
+
 const wchar_t settingsKeyPath[] = L"Software\\Quorvane\\ScreenSaver\\Zintra";
 
 void deleteSettingsKey() { (void)RegDeleteTreeW(HKEY_CURRENT_USER, settingsKeyPath); }
+
+void deleteVendorKeys() { (void)RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quorvane"); }
+
+bool userKeyExists(const wchar_t* path, DWORD* valueCount)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    if (valueCount)
+        (void)RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, valueCount, nullptr,
+                               nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return true;
+}
+
+DeniedKey::DeniedKey(const wchar_t* keyPath, DWORD deniedAccess) : path(keyPath)
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, READ_CONTROL | WRITE_DAC, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    DWORD size = 0;
+    (void)RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+    original.resize(size);
+    if (size && RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, original.data(), &size) == ERROR_SUCCESS) {
+        // Protected, so nothing is inherited: deny the access to everyone, allow all else.
+        const std::wstring sddl = L"D:P(D;;" + std::to_wstring(deniedAccess) + L";;;WD)(A;;KA;;;WD)";
+        PSECURITY_DESCRIPTOR denying = nullptr;
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &denying, nullptr)) {
+            applied = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, denying) == ERROR_SUCCESS;
+            LocalFree(denying);
+        }
+    }
+    RegCloseKey(key);
+}
+
+DeniedKey::~DeniedKey() { restore(); }
+
+void DeniedKey::restore()
+{
+    if (!applied)
+        return;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+        applied = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, original.data()) != ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+}
 
 void storeSettings(const StoredValues& values)
 {

@@ -13,11 +13,34 @@ std::wstring moduleDirectory();
 std::wstring windowsBuildDirectory();
 // The saver built beside the tests.
 std::wstring saverPath();
+// The licence's line naming the holder, "Copyright (c) <year> <holder>", or "".
+std::string licenceCopyrightLine();
+// A string of a program's version block (StringFileInfo, its first translation), or "".
+std::wstring versionString(const std::wstring& program, const wchar_t* name);
 // The saver's key under HKEY_CURRENT_USER, written out here so that a wrong key in
 // the saver fails the tests.
 extern const wchar_t settingsKeyPath[];
 // Removes the saver's registry key with all its values.
 void deleteSettingsKey();
+// Removes the saver's key and the vendor's parents above it, as a fresh account has it.
+void deleteVendorKeys();
+// Whether the key exists under HKEY_CURRENT_USER, and how many values it holds.
+bool userKeyExists(const wchar_t* path, DWORD* valueCount = nullptr);
+
+// A key under HKEY_CURRENT_USER (made when missing) whose DACL denies everyone the
+// given access and allows the rest, as an administrator's policy may leave it; the
+// original DACL comes back with restore() or when this goes.
+struct DeniedKey {
+    std::wstring path;
+    std::vector<BYTE> original;
+    bool applied = false;
+
+    DeniedKey(const wchar_t* keyPath, DWORD deniedAccess);
+    ~DeniedKey();
+    DeniedKey(const DeniedKey&) = delete;
+    DeniedKey& operator=(const DeniedKey&) = delete;
+    void restore();
+};
 using StoredValues = std::vector<std::pair<const wchar_t*, DWORD>>;
 // Starts from an empty key holding exactly the given REG_DWORD values.
 void storeSettings(const StoredValues& values);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Wine side of the test run: `setup` makes the prefix (once) and starts Xvfb (screen
 # size ZINTRA_SCREEN_SIZE, default 1024x768) on a display number it picks itself, and a
-# persistent wineserver; `run EXE ARGS...` runs a Windows program on that display
-# (`with-display COMMAND...` any command),
-# `cleanup` stops what setup started. Expects WINEPREFIX and ZINTRA_WINE_STATE, and
-# either ZINTRA_WINE_DISPLAY=auto (a new Xvfb on a number it picks) or a DISPLAY to use
-# (an Xvfb is started there when no server answers).
+# persistent wineserver; `run EXE ARGS...` runs a Windows program on that display (with
+# ZINTRA_LOG_PIXELS set, at that DPI: the prefix's LogPixels holds it for the run and
+# goes back afterwards), `with-display COMMAND...` any command; `cleanup` stops what
+# setup started. Expects WINEPREFIX and ZINTRA_WINE_STATE, and either
+# ZINTRA_WINE_DISPLAY=auto (a new Xvfb on a number it picks) or a DISPLAY to use (an
+# Xvfb is started there when no server answers).
 set -u
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 state=${ZINTRA_WINE_STATE:?}
@@ -72,6 +73,36 @@ add_caption_font() {
   return 0
 }
 
+# The dialog tests run under a Japanese and an English user interface, which Wine takes
+# from LC_ALL; both locales must exist on the system for that.
+ui_locales="ja_JP.UTF-8 en_US.UTF-8"
+make_locales() {
+  local missing=""
+  for name in $ui_locales; do
+    locale -a 2>/dev/null | grep -qix "$(echo "$name" | sed 's/UTF-8/utf8/')" || missing="$missing $name"
+  done
+  [ -z "$missing" ] && return 0
+  if [ ! -w /etc/locale.gen ] || ! command -v locale-gen >/dev/null; then
+    echo "locales missing:$missing (run tools/install-deps.sh as root)" >&2
+    return 1
+  fi
+  for name in $missing; do
+    grep -q "^$name UTF-8" /etc/locale.gen || sed -i "s/^# *$name UTF-8/$name UTF-8/" /etc/locale.gen
+    grep -q "^$name UTF-8" /etc/locale.gen || echo "$name UTF-8" >>/etc/locale.gen
+  done
+  locale-gen >/dev/null
+}
+
+# Wine reads the screen's DPI at each program's start from this value; empty removes
+# it, which leaves Wine's 96.
+set_log_pixels() {
+  if [ -n "$1" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f </dev/null >/dev/null 2>&1
+  else
+    wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1 || true
+  fi
+}
+
 make_prefix() {
   [ -f "$WINEPREFIX/.zintra-ready" ] && { add_caption_font; return 0; }
   rm -rf "$WINEPREFIX"
@@ -87,18 +118,24 @@ make_prefix() {
 
 case "${1:-}" in
   setup)
+    make_locales || exit 1
     start_display || exit 1
     use_display || exit 1
     make_prefix || exit 1
     setsid wineserver -p </dev/null >/dev/null 2>&1
     # The first program starts Wine's services; give them no pipe to inherit.
     wine cmd /c exit </dev/null >/dev/null 2>&1
+    set_log_pixels ""  # a DPI run that was killed may have left its own
     echo "wine prefix $WINEPREFIX ready on display $DISPLAY"
     ;;
   run)
     shift
     use_display || exit 1
-    exec wine "$@" </dev/null
+    [ -n "${ZINTRA_LOG_PIXELS:-}" ] || exec wine "$@" </dev/null
+    set_log_pixels "$ZINTRA_LOG_PIXELS" || exit 1
+    trap 'set_log_pixels ""' EXIT
+    trap 'exit 1' INT TERM
+    wine "$@" </dev/null
     ;;
   with-display)
     # A script that runs Wine programs itself, on the display setup started.

@@ -2,6 +2,7 @@
 #pragma once
 
 #define IDS_DESCRIPTION 1
+#define IDS_SAVE_FAILED 2
 #define IDB_LOGO_SMALL 103
 #define IDI_ZINTRA 104
 #define IDD_CONFIG 2003
