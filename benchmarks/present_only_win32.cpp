@@ -60,6 +60,8 @@ bool makePicture(int width, int height)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    // Device pixels at any DPI, as the saver's manifest asks: the screen's whole size.
+    (void)SetProcessDPIAware();
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
     const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);

@@ -2,8 +2,10 @@
 # Builds, then measures every performance figure and prints one table: figure, measured,
 # goal, met. First the Google Benchmark suite of the portable core, each figure a ratio
 # against its baseline timed in the same run, then the whole-process checks: the saver
-# under Wine on Xvfb against the present-only saver at two sizes, and zintra on Xvfb
-# against a present-only X11 program. Exits 1 when a goal is missed.
+# under Wine on Xvfb against the present-only saver at 1920x1080, with the display
+# asleep, at 3840x2160, and at 3840x2160 with 200 % scale (also set against 1920x1080
+# per device pixel), and zintra on Xvfb against a present-only X11 program. Exits 1
+# when a goal is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
@@ -24,7 +26,7 @@ printf 'blitCell in the Windows build: 16-byte compares per row\t%s\tvectorized\
 
 seconds=${ZINTRA_BENCH_SECONDS:-10}
 rounds=${ZINTRA_BENCH_ROUNDS:-2}
-echo "Whole-process checks, about $((3 * 2 * rounds * (seconds + 5))) s (log in $build/process_cpu.log)..." >&2
+echo "Whole-process checks, about $((5 * 2 * rounds * (seconds + 5))) s (log in $build/process_cpu.log)..." >&2
 bash "$root/benchmarks/process_cpu.sh" "$build" >>"$rows" 2>"$build/process_cpu.log"
 
 awk -F '\t' '
