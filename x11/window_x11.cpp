@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "x11/window_properties_x11.h"
+
 HackWindow hackWindow;
 
 namespace {
@@ -44,7 +46,7 @@ int openHackWindow(const DrawTarget& target, const std::string& displayName, std
         attributes.background_pixel = BlackPixel(display, screen);
         window = XCreateWindow(display, RootWindow(display, screen), 0, 0, 640, 480, 0, CopyFromParent, InputOutput,
                                CopyFromParent, CWBackPixel, &attributes);
-        XStoreName(display, window, "Zintra");
+        describeOwnWindow(display, window);
         hackWindow.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(display, window, &hackWindow.deleteWindow, 1);
         hackWindow.own = true;
