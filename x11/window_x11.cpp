@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "x11/window_properties_x11.h"
 
@@ -31,9 +32,14 @@ int recordError(Display* display, XErrorEvent* error)
 int openHackWindow(const DrawTarget& target, const std::string& displayName, std::string& message)
 {
     hackWindow = HackWindow{};
-    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
+    if (!name || !*name) {
+        message = "DISPLAY is not set; give the display with --display NAME";
+        return 0;
+    }
+    Display* display = XOpenDisplay(name);
     if (!display) {
-        message = "cannot open display '" + std::string(XDisplayName(displayName.empty() ? nullptr : displayName.c_str())) + "'";
+        message = "cannot open display '" + std::string(name) + "'";
         return 0;
     }
     hackWindow.display = display;

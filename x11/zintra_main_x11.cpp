@@ -15,6 +15,7 @@
 #include "x11/hack_options.h"
 #include "x11/presentation_x11.h"
 #include "x11/window_x11.h"
+#include "zintra_version.h"
 
 namespace {
 
@@ -126,6 +127,10 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(hackUsageText, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("zintra %s\n", ZINTRA_VERSION);
         return 0;
     }
     catchEndSignals();
