@@ -27,6 +27,24 @@ int recordError(Display* display, XErrorEvent* error)
     return 0;
 }
 
+// Shift, Control, Alt, Super, Meta, the locks, the level shifts and Mode_switch alone
+// do not end the run: Alt+Tab away from the window would otherwise close it.
+bool isModifierPress(XKeyEvent& key)
+{
+    if (IsModifierKey(XLookupKeysym(&key, 0)))
+        return true;
+    // The server's extra Alt, Meta, Super and Hyper keys have no first symbol; the
+    // modifier map names them.
+    XModifierKeymap* map = XGetModifierMapping(key.display);
+    if (!map)
+        return false;
+    bool listed = false;
+    for (int i = 0; i < 8 * map->max_keypermod; ++i)
+        listed = listed || map->modifiermap[i] == key.keycode;
+    XFreeModifiermap(map);
+    return listed;
+}
+
 }  // namespace
 
 int openHackWindow(const DrawTarget& target, const std::string& displayName, std::string& message)
@@ -117,6 +135,11 @@ WindowEvents serveWindowEvents()
     while (XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
+        // Sent to every client, for no window: the key symbols read below follow it.
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+            continue;
+        }
         if (event.xany.window != hackWindow.window)
             continue;
         switch (event.type) {
@@ -134,7 +157,7 @@ WindowEvents serveWindowEvents()
             hackWindow.gone = true;
             break;
         case KeyPress:
-            out.end = true;
+            out.end = out.end || !isModifierPress(event.xkey);
             break;
         case ClientMessage:
             if (hackWindow.own && Atom(event.xclient.data.l[0]) == hackWindow.deleteWindow)

@@ -28,7 +28,7 @@ int openHackWindow(const DrawTarget& target, const std::string& displayName, std
 void closeHackWindow();
 
 struct WindowEvents {
-    bool end;      // a key, the close button or the window's destruction
+    bool end;      // a key (not a modifier alone), the close button or the window's destruction
     bool resized;  // hackWindow's size changed
     bool exposed;  // the window lost what it showed
 };

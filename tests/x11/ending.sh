@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# How zintra ends: its window destroyed, SIGTERM or SIGINT on a given window; a key or
-# the close button on its own window. Each ends it with status 0.
+# How zintra ends: its window destroyed, SIGTERM or SIGINT on a given window; a key
+# other than a modifier alone, or the close button, on its own window. Each ends it
+# with status 0.
 set -u
 zintra=$1 check=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,9 +14,31 @@ for how in destroy term int; do
   out=$("$check" --size 800x600 --end "$how" -- "$zintra" --count 5 2>&1) || fail "$how: $out"
 done
 
-# Its own window, found by its title; the key goes to the window itself.
+# ends_within PID WHAT WANT: PID must end within 3 s with status WANT.
+ends_within() {
+  local pid=$1 what=$2 want=$3 waited status
+  for waited in $(seq 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -9 "$pid"; wait "$pid"
+    fail "$what: zintra did not end within 3 s"
+    return
+  fi
+  wait "$pid"
+  status=$?
+  [ $status -eq "$want" ] || fail "$what: status $status, expected $want"
+}
+
+# Its own window, found by its title; keys go to the window itself. Modifiers alone
+# (Meta_L is Shift+Alt_L's symbol here; Hyper_L sits on a key with no first symbol;
+# ISO_Level5_Shift is given a key of its own) must leave it running.
+xmodmap -e "keycode 248 = ISO_Level5_Shift" 2>/dev/null || fail "xmodmap could not map ISO_Level5_Shift"
+modifiers=(Shift_L Shift_R Control_L Control_R Alt_L Alt_R Meta_L Meta_R Super_L Super_R Hyper_L Caps_Lock Num_Lock
+  ISO_Level3_Shift ISO_Level5_Shift Mode_switch)
 own_window_ends() {
-  local what=$1 pid window status waited
+  local what=$1 pid window key
   "$zintra" --count 2 &
   pid=$!
   window=$(timeout 10 xdotool search --sync --name '^Zintra$' | head -n1)
@@ -24,26 +47,25 @@ own_window_ends() {
     fail "$what: no window titled Zintra"
     return
   fi
-  if [ "$what" = key ]; then
-    xdotool key --window "$window" space 2>/dev/null
-  else
-    "$check" --close "$window"
-  fi
-  for waited in $(seq 30); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -9 "$pid"; wait "$pid"
-    fail "$what: zintra's own window did not end it within 3 s"
-    return
-  fi
-  wait "$pid"
-  status=$?
-  [ $status -eq 0 ] || fail "$what: status $status"
+  case $what in
+    close) "$check" --close "$window" ;;
+    modifiers-then-key)
+      for key in "${modifiers[@]}"; do
+        xdotool key --window "$window" "$key" 2>/dev/null
+        sleep 0.1
+        kill -0 "$pid" 2>/dev/null || { fail "$key alone ended zintra"; wait "$pid"; return; }
+      done
+      sleep 0.3
+      kill -0 "$pid" 2>/dev/null || { fail "a modifier alone ended zintra"; wait "$pid"; return; }
+      xdotool key --window "$window" ctrl+a 2>/dev/null ;;
+    *) xdotool key --window "$window" "$what" 2>/dev/null ;;
+  esac
+  ends_within "$pid" "own window, $what" 0
 }
-own_window_ends key
+own_window_ends modifiers-then-key
 own_window_ends close
+own_window_ends space
 
-[ $failures -eq 0 ] && echo "ok   window destroyed, SIGTERM, SIGINT, a key and the close button end zintra"
+[ $failures -eq 0 ] && echo "ok   window destroyed, SIGTERM, SIGINT, a key (${#modifiers[@]} modifiers alone not)" \
+  "and the close button end zintra"
 exit $((failures != 0))
