@@ -24,8 +24,8 @@ int main()
     std::signal(SIGINT, requestEnd);
     std::string message;
     setDefaultSettings(settings);
-    if (!openHackWindow({drawRootWindow, 0}, "", message) || !setUpSaver(1, hackWindow.width, hackWindow.height) ||
-        !createPresentation(message)) {
+    if (openHackWindow({drawRootWindow, 0}, "", message) != windowReady ||
+        !setUpSaver(1, hackWindow.width, hackWindow.height) || !createPresentation(message)) {
         std::fprintf(stderr, "present_only_x11: %s\n", message.empty() ? "no memory" : message.c_str());
         return 1;
     }

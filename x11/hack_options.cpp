@@ -39,9 +39,9 @@ const char hackUsageText[] =
     "\n"
     "Options may also start with a single dash, and a value may follow an '='\n"
     "(--count=5). A later option overrides an earlier one. Exit status: 0 when\n"
-    "ended by a key, the close button, SIGTERM, SIGINT, the window's destruction or\n"
-    "--frames; 2 for a bad command line; 1 when the display, the window or its visual\n"
-    "cannot be used.\n";
+    "ended by a key, the close button, the window's destruction or --frames; 2 for a\n"
+    "bad command line; 1 when the display, the window or its visual cannot be used.\n"
+    "SIGTERM and SIGINT end it, once it has cleaned up, by that same signal.\n";
 
 namespace {
 

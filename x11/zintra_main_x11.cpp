@@ -2,7 +2,6 @@
 // loop that steps the engine every 16 ms and presents what changed.
 #include <X11/Xlib.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +10,7 @@
 #include "engine/changed_area.h"
 #include "engine/saver_setup.h"
 #include "settings/settings.h"
+#include "x11/end_signals.h"
 #include "x11/frame_clock.h"
 #include "x11/hack_options.h"
 #include "x11/presentation_x11.h"
@@ -18,20 +18,6 @@
 #include "zintra_version.h"
 
 namespace {
-
-volatile std::sig_atomic_t endRequested = 0;
-
-void requestEnd(int) { endRequested = 1; }
-
-void catchEndSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = requestEnd;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: the wait for the next frame returns at once.
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
 
 int fail(const std::string& message)
 {
@@ -68,8 +54,11 @@ int run(const HackOptions& options)
         std::fprintf(stderr, "zintra: %s\n", message.c_str());
         return status;
     }
-    if (!openHackWindow(target, options.display, message))
+    const WindowOpening opened = openHackWindow(target, options.display, message);
+    if (opened == windowUnusable)
         return fail(message);
+    if (opened == windowEndedEarly)
+        return 0;
     settings = options.settings;
     // The Windows saver seeds from the millisecond clock.
     const uint32_t seed = options.seedGiven ? options.seed : uint32_t(steadyNowNs() / 1000000);
@@ -80,7 +69,7 @@ int run(const HackOptions& options)
 
     uint64_t frames = 0;
     int64_t due = steadyNowNs();
-    while (!endRequested) {
+    while (!endSignalCaught()) {
         const WindowEvents events = serveWindowEvents();
         if (events.end)
             break;
@@ -134,5 +123,8 @@ int main(int argc, char** argv)
         return 0;
     }
     catchEndSignals();
-    return run(options);
+    const int status = run(options);
+    // Ended by SIGTERM or SIGINT: by that signal, as the daemon expects of a hack.
+    endByCaughtSignal();
+    return status;
 }

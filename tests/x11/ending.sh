@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# How zintra ends: its window destroyed, SIGTERM or SIGINT on a given window; a key
-# other than a modifier alone, or the close button, on its own window. Each ends it
-# with status 0.
+# How zintra ends: its window destroyed (status 0), SIGTERM or SIGINT (by that signal)
+# on a given window; a key other than a modifier alone, or the close button, on its own
+# window (status 0); and every one of these while a window manager holds its map.
 set -u
 zintra=$1 check=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb.sh"
+work=$(mktemp -d)
+holder=""
+finish() {
+  [ -n "$holder" ] && { kill "$holder"; wait "$holder"; } 2>/dev/null
+  stop_xvfbs
+  rm -rf "$work"
+}
+trap finish EXIT
 failures=0
 fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
 start_xvfb -screen 0 1024x768x24
@@ -14,7 +22,7 @@ for how in destroy term int; do
   out=$("$check" --size 800x600 --end "$how" -- "$zintra" --count 5 2>&1) || fail "$how: $out"
 done
 
-# ends_within PID WHAT WANT: PID must end within 3 s with status WANT.
+# ends_within PID WHAT WANT: PID must end within 3 s with status WANT (128 + N: by signal N).
 ends_within() {
   local pid=$1 what=$2 want=$3 waited status
   for waited in $(seq 30); do
@@ -66,6 +74,51 @@ own_window_ends modifiers-then-key
 own_window_ends close
 own_window_ends space
 
+# A window manager that never grants the map, as twm's interactive placement holds it
+# until a click (grabbing the server meanwhile), or one that grabs the server while
+# zintra draws: zintra waits, idle, and still ends on each of these within 3 s.
+held_window_ends() {
+  local mode=$1 how=$2 want=$3 pid window ticks waited
+  "$check" --window-manager "$mode" > "$work/held" 2>&1 &
+  holder=$!
+  for waited in $(seq 50); do
+    grep -q '^holding$' "$work/held" && break
+    sleep 0.1
+  done
+  "$zintra" --count 2 &
+  pid=$!
+  for waited in $(seq 50); do
+    grep -q '^map-request' "$work/held" && break
+    sleep 0.1
+  done
+  window=$(sed -n 's/^map-request //p' "$work/held")
+  if [ -z "$window" ]; then
+    kill -9 "$pid"; wait "$pid"
+    fail "$mode, $how: zintra never asked for its window to be mapped: $(cat "$work/held")"
+  else
+    # A second of waiting: it sleeps instead of spinning (clock ticks of 10 ms).
+    sleep 1
+    ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    [ "$ticks" -le 20 ] || fail "$mode, $how: $ticks clock ticks of CPU in a second of waiting"
+    case $how in
+      SIGINT) kill -INT "$pid" ;;
+      SIGTERM) kill -TERM "$pid" ;;
+      close) "$check" --close "$window" ;;
+      destroy) "$check" --destroy "$window" ;;
+    esac
+    ends_within "$pid" "$mode, $how" "$want"
+  fi
+  kill "$holder"; wait "$holder" 2>/dev/null
+  holder=""
+}
+for how in "SIGINT 130" "SIGTERM 143" "close 0" "destroy 0"; do
+  # shellcheck disable=SC2086
+  held_window_ends hold $how
+done
+held_window_ends hold-grabbed SIGINT 130
+held_window_ends hold-grabbed SIGTERM 143
+held_window_ends grab-after-map SIGTERM 143
+
 [ $failures -eq 0 ] && echo "ok   window destroyed, SIGTERM, SIGINT, a key (${#modifiers[@]} modifiers alone not)" \
-  "and the close button end zintra"
+  "and the close button end zintra; also while its map is held, and on a grabbed server"
 exit $((failures != 0))

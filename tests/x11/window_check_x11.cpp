@@ -1,6 +1,7 @@
 // Test helper: makes a window, runs zintra on it, and compares the window's pixels with
 // expected indexed PNGs through their palette, scaled to the window when smaller; also
-// ends zintra by destroying its window or by a signal, and closes zintra's own window.
+// ends zintra by destroying its window or by a signal, closes or destroys zintra's own
+// window, and stands in for a window manager that never grants a map.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,7 +25,8 @@ namespace {
 const char usageText[] =
     "usage: zintra-window-check --size WxH [--argb | --visual CLASS] [--status N] [--expect F.png]...\n"
     "                           [--resize WxH | --end destroy|term|int] -- ZINTRA [ARGS...]\n"
-    "       zintra-window-check --close ID\n"
+    "       zintra-window-check --close ID | --destroy ID\n"
+    "       zintra-window-check --window-manager hold|hold-grabbed|grab-after-map\n"
     "       zintra-window-check --screen-shows F.png\n"
     "Makes a WxH window filled with magenta (on PseudoColor, pixel 0: the palette's\n"
     "magenta, which frames never show) and runs ZINTRA ARGS --window-id ID on it. With\n"
@@ -35,11 +37,18 @@ const char usageText[] =
     "                 window must then equal the one --expect picture.\n"
     "  --resize WxH   resizes the window while ZINTRA runs; the window, caught between\n"
     "                 frames, must equal one of the --expect pictures (ticks at the new\n"
-    "                 size); then SIGTERM must end ZINTRA with status 0.\n"
+    "                 size); then SIGTERM must end ZINTRA by that signal.\n"
     "  --end HOW      destroys the window, or sends SIGTERM or SIGINT, while ZINTRA\n"
-    "                 runs; ZINTRA must end within 3 s with status 0.\n"
+    "                 runs; ZINTRA must end within 3 s: with status 0 when destroyed,\n"
+    "                 else by the signal it was sent.\n"
     "  --close ID     sends WM_DELETE_WINDOW to window ID, as a window manager's close\n"
     "                 button does.\n"
+    "  --destroy ID   destroys window ID.\n"
+    "  --window-manager MODE  takes the root's substructure redirection, as a window\n"
+    "                 manager does, prints \"holding\", then \"map-request ID\" for each\n"
+    "                 window that asks to be mapped, and runs until killed. hold: never\n"
+    "                 maps it; hold-grabbed: never maps it and grabs the server;\n"
+    "                 grab-after-map: maps it, then grabs the server 0.5 s later.\n"
     "  --screen-shows F.png  succeeds when the screen, of F.png's size, shows at least\n"
     "                 85% of F.png's non-black pixels in their colour and place; prints\n"
     "                 the share.\n"
@@ -289,6 +298,48 @@ int closeWindow(Window window)
     return 0;
 }
 
+bool redirectRefused;
+
+int noteRedirectRefused(Display*, XErrorEvent* error)
+{
+    redirectRefused = redirectRefused || error->error_code == BadAccess;
+    return 0;
+}
+
+// A window manager as far as mapping goes: "hold" never maps what asks to be mapped,
+// as one placing windows interactively holds each until the user clicks;
+// "hold-grabbed" also grabs the server then, as twm does while it places a window;
+// "grab-after-map" maps it, then grabs the server while it draws, as while a window is
+// moved.
+int actAsWindowManager(const std::string& mode)
+{
+    XSetErrorHandler(noteRedirectRefused);
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureRedirectMask);
+    XSync(display, False);
+    if (redirectRefused)
+        return fail("another window manager holds the root's substructure redirection");
+    std::printf("holding\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != MapRequest)
+            continue;
+        const Window window = event.xmaprequest.window;
+        if (mode == "grab-after-map") {
+            XMapWindow(display, window);
+            XSync(display, False);
+            pause(500);  // drawing by now
+        }
+        if (mode != "hold")
+            XGrabServer(display);
+        XSync(display, False);
+        std::printf("map-request 0x%lx\n", (unsigned long)window);
+        std::fflush(stdout);
+    }
+}
+
 bool visualClassNamed(const std::string& name, int& visualClass)
 {
     static const char* const names[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
@@ -311,6 +362,8 @@ unsigned long magentaPixel(const Visual* visual, int depth)
     const unsigned long alpha = depth == 32 ? ~rgb & 0xFFFFFFFFul : 0;
     return visual->red_mask | visual->blue_mask | alpha;
 }
+
+const char* endName(int signalNumber) { return signalNumber == SIGTERM ? "SIGTERM" : "SIGINT"; }
 
 }  // namespace
 
@@ -345,6 +398,11 @@ int main(int argc, char** argv)
             continue;
         if (name == "--visual" && visualClassNamed(value, visualClass))
             continue;
+        if (name == "--window-manager" && (!std::strcmp(value, "hold") || !std::strcmp(value, "hold-grabbed") ||
+                                           !std::strcmp(value, "grab-after-map"))) {
+            display = XOpenDisplay(nullptr);
+            return display ? actAsWindowManager(value) : fail("no display");
+        }
         if (name == "--status") {
             wantStatus = std::atoi(value);
             continue;
@@ -369,9 +427,16 @@ int main(int argc, char** argv)
             display = XOpenDisplay(nullptr);
             return display ? screenShows(png) : fail("no display");
         }
-        if (name == "--close") {
+        if (name == "--close" || name == "--destroy") {
             display = XOpenDisplay(nullptr);
-            return display ? closeWindow(Window(std::strtoul(value, nullptr, 0))) : fail("no display");
+            if (!display)
+                return fail("no display");
+            const Window window = Window(std::strtoul(value, nullptr, 0));
+            if (name == "--close")
+                return closeWindow(window);
+            XDestroyWindow(display, window);
+            XSync(display, False);
+            return 0;
         }
         std::fputs(usageText, stderr);
         return 2;
@@ -426,16 +491,24 @@ int main(int argc, char** argv)
             return fail("zintra ended before it was asked to");
     }
     if (!end.empty()) {
+        int want = 0;
         if (end == "destroy") {
             XDestroyWindow(display, window);
             XSync(display, False);
         } else {
-            kill(child, end == "term" ? SIGTERM : SIGINT);
+            const int signalNumber = end == "term" ? SIGTERM : SIGINT;
+            kill(child, signalNumber);
+            want = 128 + signalNumber;
         }
         const int status = waitForExit(child, 3000);
-        if (status != 0)
-            return fail(status < 0 ? "zintra did not end within 3 s" : "zintra ended with status " + std::to_string(status));
-        std::printf("ok   %s ends zintra with status 0\n", end.c_str());
+        if (status != want)
+            return fail(status < 0 ? "zintra did not end within 3 s"
+                                   : "zintra ended with status " + std::to_string(status) + ", expected " +
+                                         std::to_string(want));
+        if (want == 0)
+            std::printf("ok   destroying its window ends zintra with status 0\n");
+        else
+            std::printf("ok   %s ends zintra by that signal\n", endName(want - 128));
         return 0;
     }
     if (newW != 0) {
@@ -455,7 +528,7 @@ int main(int argc, char** argv)
         const int status = waitForExit(child, 3000);
         if (match < 0)
             return fail("after the resize to " + std::to_string(newW) + "x" + std::to_string(newH) + ": " + report);
-        if (status != 0)
+        if (status != 128 + SIGTERM)
             return fail("zintra ended with status " + std::to_string(status) + " after SIGTERM");
         std::printf("ok   resized to %dx%d, the window shows tick %d at the new size\n", newW, newH, match + 1);
         return 0;
