@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic
+  wine wine64 fonts-wine xvfb xdotool x11-utils x11-xserver-utils imagemagick fonts-ipafont-gothic
   libx11-dev libxext-dev xscreensaver
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
 )
