@@ -79,6 +79,7 @@ own_window_ends space
 # zintra draws: zintra waits, idle, and still ends on each of these within 3 s.
 held_window_ends() {
   local mode=$1 how=$2 want=$3 pid window ticks waited
+  rm -f "$work/held"  # not last case's lines, read before the new holder's shell truncates it
   "$check" --window-manager "$mode" > "$work/held" 2>&1 &
   holder=$!
   for waited in $(seq 50); do
