@@ -27,7 +27,7 @@ int main()
     setDefaultSettings(settings);
     PictureSheet sheet = {};
     Saver saver = {};
-    if (!openHackWindow({drawRootWindow, 0}, "", message) || !unpackSheet(sheet) ||
+    if (openHackWindow({drawRootWindow, 0}, "", message) != windowReady || !unpackSheet(sheet) ||
         !makeSaver(saver, sheet, settings, 1, hackWindow.width, hackWindow.height) ||
         !createPresentation(saver, message)) {
         std::fprintf(stderr, "present_only_x11: %s\n", message.empty() ? "no memory" : message.c_str());

@@ -9,7 +9,8 @@ const char hackUsageText[] =
     "\n"
     "Pictures fly over a black screen and bounce off its edges, changing kind at\n"
     "every bounce, over a centred logo. An XScreenSaver hack; with no window option\n"
-    "it opens a window of its own (a key or the close button ends it).\n"
+    "it opens a window of its own (a key other than a modifier, or the close button,\n"
+    "ends it).\n"
     "\n"
     "  --root           draw on the window XScreenSaver names in\n"
     "                   $XSCREENSAVER_WINDOW, else on the screen's root window.\n"
@@ -20,8 +21,11 @@ const char hackUsageText[] =
     "  --kinds MASK     enabled kinds as a mask, decimal or 0x-prefixed hex: bit i\n"
     "                   is kind i (0 crest, 1 boy, 2 seven, 3 bar, 4 bell, 5 cherry,\n"
     "                   6 watermelon, 7 replay, 8 dragon, 9 beast, 10 ghost,\n"
-    "                   11 chance), bit 12 the \"all\" box. At most 0x1fff and at\n"
-    "                   least one of bits 0 to 11 (default 0x001, the crest alone).\n"
+    "                   11 chance). At most 0x1fff and at least one of bits 0 to 11\n"
+    "                   (default 0x001, the crest alone). Bit 12 (0x1000) is the\n"
+    "                   Windows settings dialog's \"All\" box, kept in the mask the\n"
+    "                   Windows saver stores; it changes nothing here, so that mask\n"
+    "                   can be copied as it is.\n"
     "  --KIND, --no-KIND  enable or disable one kind, e.g. --dragon, --no-crest.\n"
     "                   When these leave no kind enabled, the crest alone flies.\n"
     "  --all-kinds      enable all twelve kinds.\n"
@@ -30,12 +34,14 @@ const char hackUsageText[] =
     "  --seed N         random seed, 0 to 4294967295 (default: the clock).\n"
     "  --frames N       stop after N frames, 1 to 4294967295 (default: run until\n"
     "                   ended).\n"
+    "  --version        show the version.\n"
     "  --help           show this text.\n"
     "\n"
-    "Options may also start with a single dash. A later option overrides an earlier\n"
-    "one. Exit status: 0 when ended by a key, the close button, SIGTERM, SIGINT, the\n"
-    "window's destruction or --frames; 2 for a bad command line; 1 when the display,\n"
-    "the window or its visual cannot be used.\n";
+    "Options may also start with a single dash, and a value may follow an '='\n"
+    "(--count=5). A later option overrides an earlier one. Exit status: 0 when\n"
+    "ended by a key, the close button, the window's destruction or --frames; 2 for a\n"
+    "bad command line; 1 when the display, the window or its visual cannot be used.\n"
+    "SIGTERM and SIGINT end it, once it has cleaned up, by that same signal.\n";
 
 namespace {
 
@@ -59,6 +65,20 @@ int kindOption(const std::string& name)
     return -1;
 }
 
+bool isValueOption(const std::string& name)
+{
+    return name == "window-id" || name == "display" || name == "count" || name == "kinds" || name == "seed" ||
+           name == "frames";
+}
+
+bool isFlagOption(const std::string& name)
+{
+    if (name == "help" || name == "h" || name == "version" || name == "root" || name == "trail" ||
+        name == "no-trail" || name == "logo" || name == "no-logo" || name == "all-kinds")
+        return true;
+    return kindOption(name.compare(0, 3, "no-") == 0 ? name.substr(3) : name) >= 0;
+}
+
 }  // namespace
 
 int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::string& message)
@@ -76,9 +96,24 @@ int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::str
             name.erase(0, 1);
         else
             return usage(message, "unknown option '" + given + "'");
+        // "--count=5" as well as "--count 5": the value is everything after the first '='.
+        const size_t equals = name.find('=');
+        const bool inlineValue = equals != std::string::npos;
+        const std::string spelled = given.substr(0, given.find('='));
+        std::string value = inlineValue ? name.substr(equals + 1) : std::string();
+        if (inlineValue)
+            name.erase(equals);
+        if (!isFlagOption(name) && !isValueOption(name))
+            return usage(message, "unknown option '" + given + "'");
+        if (isFlagOption(name) && inlineValue)
+            return usage(message, spelled + " takes no value");
 
         if (name == "help" || name == "h") {
             o.help = true;
+            return 0;
+        }
+        if (name == "version") {
+            o.version = true;
             return 0;
         }
         if (name == "root") {
@@ -103,14 +138,13 @@ int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::str
             mask = negated ? mask & ~(1u << kind) & ~allBoxBit : mask | (1u << kind);
             continue;
         }
-        if (name != "window-id" && name != "display" && name != "count" && name != "kinds" && name != "seed" &&
-            name != "frames")
-            return usage(message, "unknown option '" + given + "'");
-        if (i + 1 >= argc)
-            return usage(message, given + " needs a value");
-        const std::string value = argv[++i];
+        if (!inlineValue) {
+            if (i + 1 >= argc)
+                return usage(message, spelled + " needs a value");
+            value = argv[++i];
+        }
         const auto bad = [&](const std::string& expected) {
-            return usage(message, given + " '" + value + "': expected " + expected);
+            return usage(message, spelled + " '" + value + "': expected " + expected);
         };
         uint64_t n = 0;
         if (name == "window-id") {

@@ -8,6 +8,7 @@
 
 struct HackOptions {
     bool help = false;
+    bool version = false;
     bool root = false;
     uint32_t windowId = 0;  // 0: none given
     std::string display;    // empty: $DISPLAY
@@ -26,7 +27,8 @@ struct DrawTarget {
 
 extern const char hackUsageText[];
 
-// Fills options from the command line, settings validated. Returns 0 when usable,
+// Fills options from the command line, settings validated: "--opt value", "-opt value"
+// and "--opt=value". Returns 0 when usable (a --help or --version ends the parse),
 // else 2 with message saying what is wrong.
 int parseHackOptions(int argc, const char* const* argv, HackOptions& options, std::string& message);
 // Where to draw: --window-id, then $XSCREENSAVER_WINDOW (screenSaverWindow, may be

@@ -1,5 +1,6 @@
-// The 8-bit frame turned into a TrueColor image through the palette, one to one or
-// stretched to a smaller client, without Xlib so it is tested natively.
+// The 8-bit frame turned into a TrueColor image through the palette, or into the
+// pixels of a colormap that holds the palette, one to one or stretched to a smaller
+// client, without Xlib so it is tested natively.
 #include "x11/pixel_conversion.h"
 
 #include <cstring>
@@ -38,19 +39,23 @@ void storePixel(uint8_t* at, uint32_t value, const PixelLayout& layout)
     }
 }
 
-// The common case, kept free of aliasing so the compiler keeps everything in registers.
-void copyRowNative32(const uint8_t* __restrict source, const uint32_t* __restrict table, uint8_t* __restrict out,
-                     int32_t count)
+// Pixels of the machine's own byte order, kept free of aliasing so the compiler keeps
+// everything in registers.
+template <typename Pixel>
+void copyRowNative(const uint8_t* __restrict source, const uint32_t* __restrict table, uint8_t* __restrict out,
+                   int32_t count)
 {
-    for (int32_t x = 0; x < count; ++x)
-        std::memcpy(out + size_t(x) * 4, &table[source[x]], 4);
+    for (int32_t x = 0; x < count; ++x) {
+        const Pixel pixel = Pixel(table[source[x]]);
+        std::memcpy(out + size_t(x) * sizeof pixel, &pixel, sizeof pixel);
+    }
 }
 
 }  // namespace
 
 int buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256])
 {
-    if (layout.bytesPerPixel != 3 && layout.bytesPerPixel != 4)
+    if (layout.bytesPerPixel < 2 || layout.bytesPerPixel > 4)
         return 0;
     const uint32_t masks[3] = {layout.redMask, layout.greenMask, layout.blueMask};
     int32_t shift[3], bits[3];
@@ -67,6 +72,12 @@ int buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, ui
         table[i] = value;
     }
     return 1;
+}
+
+void buildIndexPixelTable(uint32_t table[256])
+{
+    for (uint32_t i = 0; i < 256; ++i)
+        table[i] = i;
 }
 
 ChangedRect imageRectForFrameRect(const ChangedRect& r, const FrameView& frame, const ImageView& image)
@@ -87,18 +98,24 @@ void convertRect(const ChangedRect& r, const FrameView& frame, const uint32_t ta
 {
     const int32_t n = layout.bytesPerPixel;
     const bool oneToOne = frame.width == image.width && frame.height == image.height;
-    // The usual image: four bytes a pixel in the machine's own order.
+    // The usual images: pixels of 4, 2 or 1 bytes in the machine's own order.
     uint16_t probe = 1;
     uint8_t firstByte;
     std::memcpy(&firstByte, &probe, 1);
-    const bool native32 = n == 4 && (layout.msbFirst != 0) == (firstByte == 0);
+    const bool nativeOrder = n == 1 || (layout.msbFirst != 0) == (firstByte == 0);
     const int32_t left = r.left, right = r.right;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         const int32_t sy = oneToOne ? y : int32_t(int64_t(y) * frame.height / image.height);
         const uint8_t* source = frame.pixels + size_t(sy) * size_t(frame.pitch);
         uint8_t* row = image.data + size_t(y) * size_t(image.stride);
-        if (oneToOne && native32) {
-            copyRowNative32(source + left, table, row + size_t(left) * 4, right - left);
+        if (oneToOne && nativeOrder && n != 3) {
+            uint8_t* out = row + size_t(left) * size_t(n);
+            if (n == 4)
+                copyRowNative<uint32_t>(source + left, table, out, right - left);
+            else if (n == 2)
+                copyRowNative<uint16_t>(source + left, table, out, right - left);
+            else
+                copyRowNative<uint8_t>(source + left, table, out, right - left);
             continue;
         }
         for (int32_t x = left; x < right; ++x) {

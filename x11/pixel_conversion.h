@@ -1,5 +1,6 @@
-// The 8-bit frame turned into a TrueColor image through the palette, one to one or
-// stretched to a smaller client, without Xlib so it is tested natively.
+// The 8-bit frame turned into a TrueColor image through the palette, or into the
+// pixels of a colormap that holds the palette, one to one or stretched to a smaller
+// client, without Xlib so it is tested natively.
 #pragma once
 #include <cstdint>
 
@@ -8,7 +9,7 @@
 
 // How the visual's image stores a pixel.
 struct PixelLayout {
-    int32_t bytesPerPixel;  // 3 or 4
+    int32_t bytesPerPixel;  // 2, 3 or 4 for TrueColor; 1 for the colormap's cells
     int32_t msbFirst;       // the image's byte order: most significant byte first
     uint32_t redMask;
     uint32_t greenMask;
@@ -17,9 +18,11 @@ struct PixelLayout {
 };
 
 // The palette's 256 colours (red, green, blue) as pixel values for the layout.
-// Returns 0, table untouched, when the layout is not one this front end writes: 3 or 4
-// bytes a pixel, each mask one contiguous run of bits inside the pixel.
+// Returns 0, table untouched, when the layout is not one this front end writes: 2, 3
+// or 4 bytes a pixel, each mask one contiguous run of bits inside the pixel.
 int buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256]);
+// The table for a colormap whose cell i holds palette entry i: each index is its pixel.
+void buildIndexPixelTable(uint32_t table[256]);
 
 struct ImageView {
     uint8_t* data;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "x11/colormap_x11.h"
 #include "x11/pixel_conversion.h"
 #include "x11/window_x11.h"
 
@@ -20,6 +21,7 @@ struct Presentation {
     XImage* image;
     GC gc;
     bool shared;
+    bool paletteCells;  // 8-bit PseudoColor through our own colormap
     XShmSegmentInfo segment;
     PixelLayout layout;
     uint32_t table[256];
@@ -91,12 +93,47 @@ XImage* createPlainImage(Display* display)
 
 void unsupportedVisual(std::string& message)
 {
-    char text[200];
+    static const char* const classNames[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                             "PseudoColor", "TrueColor", "DirectColor"};
+    const int visualClass = hackWindow.visual->c_class;
+    const char* className = visualClass >= 0 && visualClass <= 5 ? classNames[visualClass] : "of no known class";
+    char text[240];
     std::snprintf(text, sizeof text,
-                  "the window's visual is %d-bit %s; only 24-, 30- and 32-bit TrueColor visuals (3 or 4 bytes a pixel) "
-                  "are supported",
-                  hackWindow.depth, hackWindow.visual->c_class == TrueColor ? "TrueColor" : "not TrueColor");
+                  "the window's visual is %d-bit %s; zintra draws on TrueColor visuals of 15 to 32 bits (2, 3 or 4 "
+                  "bytes a pixel) and on 8-bit PseudoColor ones",
+                  hackWindow.depth, className);
     message = text;
+}
+
+// From 15 bits (five a component) up to 32; the masks say where each component goes.
+bool isTrueColorWeDraw() { return hackWindow.visual->c_class == TrueColor && hackWindow.depth >= 15; }
+
+bool isPseudoColorWeDraw() { return hackWindow.visual->c_class == PseudoColor && hackWindow.depth == 8; }
+
+// How the image's pixels show the palette's 256 colours: the table and layout, and for
+// PseudoColor the colormap that holds the palette.
+int choosePixels(const XImage* image, const uint8_t palette[256][3], std::string& message)
+{
+    if (isPseudoColorWeDraw()) {
+        if (image->bits_per_pixel != 8) {
+            unsupportedVisual(message);
+            return 0;
+        }
+        presentation.layout = {1, 0, 0, 0, 0, 0};
+        buildIndexPixelTable(presentation.table);
+        presentation.paletteCells = usePaletteColormap(palette, message) != 0;
+        return presentation.paletteCells;
+    }
+    const uint32_t rgb = uint32_t(image->red_mask | image->green_mask | image->blue_mask);
+    // A 32-bit visual's other bits are its alpha: all set, or a compositor shows nothing.
+    const uint32_t opaque = hackWindow.depth == 32 ? ~rgb : 0;
+    presentation.layout = {image->bits_per_pixel / 8, image->byte_order == MSBFirst, uint32_t(image->red_mask),
+                           uint32_t(image->green_mask), uint32_t(image->blue_mask), opaque};
+    if (image->bits_per_pixel % 8 != 0 || !buildPixelTable(palette, presentation.layout, presentation.table)) {
+        unsupportedVisual(message);
+        return 0;
+    }
+    return 1;
 }
 
 ImageView imageView()
@@ -111,9 +148,7 @@ int createPresentation(const Saver& saver, std::string& message)
 {
     presentation = Presentation{};
     Display* display = hackWindow.display;
-    Visual* visual = hackWindow.visual;
-    // Deeper components (a 30-bit visual) convert as well; fewer bits a pixel do not.
-    if (visual->c_class != TrueColor || hackWindow.depth < 24) {
+    if (!isTrueColorWeDraw() && !isPseudoColorWeDraw()) {
         unsupportedVisual(message);
         return 0;
     }
@@ -127,14 +162,7 @@ int createPresentation(const Saver& saver, std::string& message)
         return 0;
     }
     presentation.image = image;
-    const uint32_t rgb = uint32_t(image->red_mask | image->green_mask | image->blue_mask);
-    // A 32-bit visual's other bits are its alpha: all set, or a compositor shows nothing.
-    const uint32_t opaque = hackWindow.depth == 32 ? ~rgb : 0;
-    presentation.layout = {image->bits_per_pixel / 8, image->byte_order == MSBFirst, uint32_t(image->red_mask),
-                           uint32_t(image->green_mask), uint32_t(image->blue_mask), opaque};
-    if (image->bits_per_pixel % 8 != 0 ||
-        !buildPixelTable(saver.palette, presentation.layout, presentation.table)) {
-        unsupportedVisual(message);
+    if (!choosePixels(image, saver.palette, message)) {
         destroyPresentation();
         return 0;
     }
@@ -145,6 +173,8 @@ int createPresentation(const Saver& saver, std::string& message)
 void destroyPresentation()
 {
     Display* display = hackWindow.display;
+    if (presentation.paletteCells)
+        releasePaletteColormap();
     if (presentation.gc)
         XFreeGC(display, presentation.gc);
     if (presentation.image) {

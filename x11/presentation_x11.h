@@ -6,9 +6,10 @@
 #include "engine/changed_area.h"
 #include "engine/saver.h"
 
-// Makes the image for hackWindow's size and visual, and the saver's palette in the
-// visual's pixels. Returns 0 with message when the visual is not 24- or 32-bit TrueColor or
-// no memory could be had.
+// Makes the image for hackWindow's size and visual, with the saver's palette in the
+// visual's pixels: TrueColor of 15 to 32 bits through the visual's masks, or 8-bit
+// PseudoColor through a colormap of the palette. Returns 0 with message for any other
+// visual, or when no memory could be had.
 int createPresentation(const Saver& saver, std::string& message);
 void destroyPresentation();
 // Converts and puts the frame rectangles (canvas coordinates), then waits until the

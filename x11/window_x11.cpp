@@ -3,8 +3,13 @@
 #include "x11/window_x11.h"
 
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include "x11/end_signals.h"
+#include "x11/window_properties_x11.h"
 
 HackWindow hackWindow;
 
@@ -24,15 +29,68 @@ int recordError(Display* display, XErrorEvent* error)
     return 0;
 }
 
+bool isCloseRequest(const XEvent& event)
+{
+    return event.type == ClientMessage && hackWindow.own && Atom(event.xclient.data.l[0]) == hackWindow.deleteWindow;
+}
+
+// Shift, Control, Alt, Super, Meta, the locks, the level shifts and Mode_switch alone
+// do not end the run: Alt+Tab away from the window would otherwise close it.
+bool isModifierPress(XKeyEvent& key)
+{
+    if (IsModifierKey(XLookupKeysym(&key, 0)))
+        return true;
+    // The server's extra Alt, Meta, Super and Hyper keys have no first symbol; the
+    // modifier map names them.
+    XModifierKeymap* map = XGetModifierMapping(key.display);
+    if (!map)
+        return false;
+    bool listed = false;
+    for (int i = 0; i < 8 * map->max_keypermod; ++i)
+        listed = listed || map->modifiermap[i] == key.keycode;
+    XFreeModifiermap(map);
+    return listed;
+}
+
+// Waits for our window's MapNotify; false when the run ended first. Nothing else is
+// lost: the size is read again once mapped, and nothing is exposed before.
+bool waitUntilMapped(Display* display, Window window)
+{
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.xany.window != window)
+                continue;
+            if (event.type == MapNotify)
+                return true;
+            if (event.type == DestroyNotify)
+                hackWindow.gone = true;
+            if (isCloseRequest(event))
+                return false;
+        }
+        if (hackWindow.gone || endSignalCaught())
+            return false;
+        // Xlib has read all there was: sleep until the server or a signal says more.
+        pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {endSignalDescriptor(), POLLIN, 0}};
+        (void)poll(waits, 2, -1);
+    }
+}
+
 }  // namespace
 
-int openHackWindow(const DrawTarget& target, const std::string& displayName, std::string& message)
+WindowOpening openHackWindow(const DrawTarget& target, const std::string& displayName, std::string& message)
 {
     hackWindow = HackWindow{};
-    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
+    if (!name || !*name) {
+        message = "DISPLAY is not set; give the display with --display NAME";
+        return windowUnusable;
+    }
+    Display* display = XOpenDisplay(name);
     if (!display) {
-        message = "cannot open display '" + std::string(XDisplayName(displayName.empty() ? nullptr : displayName.c_str())) + "'";
-        return 0;
+        message = "cannot open display '" + std::string(name) + "'";
+        return windowUnusable;
     }
     hackWindow.display = display;
     XSetErrorHandler(recordError);
@@ -44,7 +102,7 @@ int openHackWindow(const DrawTarget& target, const std::string& displayName, std
         attributes.background_pixel = BlackPixel(display, screen);
         window = XCreateWindow(display, RootWindow(display, screen), 0, 0, 640, 480, 0, CopyFromParent, InputOutput,
                                CopyFromParent, CWBackPixel, &attributes);
-        XStoreName(display, window, "Zintra");
+        describeOwnWindow(display, window);
         hackWindow.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(display, window, &hackWindow.deleteWindow, 1);
         hackWindow.own = true;
@@ -58,7 +116,7 @@ int openHackWindow(const DrawTarget& target, const std::string& displayName, std
         std::snprintf(text, sizeof text, "no window 0x%lx on the display", (unsigned long)window);
         message = text;
         closeHackWindow();
-        return 0;
+        return windowUnusable;
     }
     hackWindow.window = window;
     hackWindow.visual = attributes.visual;
@@ -74,10 +132,10 @@ int openHackWindow(const DrawTarget& target, const std::string& displayName, std
     if (hackWindow.own) {
         XMapWindow(display, window);
         // Drawing starts once the window shows, at the size the window manager gave.
-        XEvent event;
-        do
-            XWindowEvent(display, window, StructureNotifyMask, &event);
-        while (event.type != MapNotify);
+        if (!waitUntilMapped(display, window)) {
+            closeHackWindow();
+            return windowEndedEarly;
+        }
         if (XGetWindowAttributes(display, window, &attributes)) {
             hackWindow.width = attributes.width;
             hackWindow.height = attributes.height;
@@ -87,9 +145,9 @@ int openHackWindow(const DrawTarget& target, const std::string& displayName, std
     if (hackWindow.gone) {
         message = "the window went away";
         closeHackWindow();
-        return 0;
+        return windowUnusable;
     }
-    return 1;
+    return windowReady;
 }
 
 void closeHackWindow()
@@ -98,7 +156,12 @@ void closeHackWindow()
         return;
     if (hackWindow.own && !hackWindow.gone)
         XDestroyWindow(hackWindow.display, hackWindow.window);
-    XCloseDisplay(hackWindow.display);
+    // Ending by a signal, the process goes next and the connection with it, without
+    // the round trip of XCloseDisplay that a grabbed server would hold up.
+    if (endSignalCaught())
+        XFlush(hackWindow.display);
+    else
+        XCloseDisplay(hackWindow.display);
     hackWindow = HackWindow{};
 }
 
@@ -109,6 +172,11 @@ WindowEvents serveWindowEvents()
     while (XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
+        // Sent to every client, for no window: the key symbols read below follow it.
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+            continue;
+        }
         if (event.xany.window != hackWindow.window)
             continue;
         switch (event.type) {
@@ -126,11 +194,10 @@ WindowEvents serveWindowEvents()
             hackWindow.gone = true;
             break;
         case KeyPress:
-            out.end = true;
+            out.end = out.end || !isModifierPress(event.xkey);
             break;
         case ClientMessage:
-            if (hackWindow.own && Atom(event.xclient.data.l[0]) == hackWindow.deleteWindow)
-                out.end = true;
+            out.end = out.end || isCloseRequest(event);
             break;
         default:
             break;

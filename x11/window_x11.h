@@ -22,13 +22,23 @@ struct HackWindow {
 
 extern HackWindow hackWindow;
 
+enum WindowOpening {
+    windowUnusable,  // message says why
+    windowReady,
+    windowEndedEarly,  // an end signal, the close button or its destruction came first
+};
+
 // Opens the display and takes or makes the target window, listening to its size,
-// exposure and destruction. Returns 0 with message when it cannot be used.
-int openHackWindow(const DrawTarget& target, const std::string& displayName, std::string& message);
+// exposure and destruction. A window of our own is ready once it is mapped, which a
+// window manager may hold off as long as it likes; an end signal, the close button or
+// the window's destruction ends that wait. Closes what it opened unless ready.
+WindowOpening openHackWindow(const DrawTarget& target, const std::string& displayName, std::string& message);
+// Destroys our own window and closes the display; after an end signal it only sends
+// what is queued, as the process ends next.
 void closeHackWindow();
 
 struct WindowEvents {
-    bool end;      // a key, the close button or the window's destruction
+    bool end;      // a key (not a modifier alone), the close button or the window's destruction
     bool resized;  // hackWindow's size changed
     bool exposed;  // the window lost what it showed
 };

@@ -2,37 +2,24 @@
 // loop that steps the engine every 16 ms and presents what changed.
 #include <X11/Xlib.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "engine/saver.h"
 #include "settings/settings.h"
+#include "x11/end_signals.h"
 #include "x11/frame_clock.h"
 #include "x11/hack_options.h"
 #include "x11/presentation_x11.h"
 #include "x11/window_x11.h"
+#include "zintra_version.h"
 
 namespace {
-
-volatile std::sig_atomic_t endRequested = 0;
 
 // The one saver this program runs, and the sheet it draws from.
 PictureSheet sheet;
 Saver saver;
-
-void requestEnd(int) { endRequested = 1; }
-
-void catchEndSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = requestEnd;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: the wait for the next frame returns at once.
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
 
 int fail(const std::string& message)
 {
@@ -70,8 +57,11 @@ int run(const HackOptions& options)
         std::fprintf(stderr, "zintra: %s\n", message.c_str());
         return status;
     }
-    if (!openHackWindow(target, options.display, message))
+    const WindowOpening opened = openHackWindow(target, options.display, message);
+    if (opened == windowUnusable)
         return fail(message);
+    if (opened == windowEndedEarly)
+        return 0;
     // The Windows saver seeds from the millisecond clock.
     const uint32_t seed = options.seedGiven ? options.seed : uint32_t(steadyNowNs() / 1000000);
     if (!buildForWindow(options.settings, seed, message)) {
@@ -82,7 +72,7 @@ int run(const HackOptions& options)
 
     uint64_t frames = 0;
     int64_t due = steadyNowNs();
-    while (!endRequested) {
+    while (!endSignalCaught()) {
         const WindowEvents events = serveWindowEvents();
         if (events.end)
             break;
@@ -133,6 +123,13 @@ int main(int argc, char** argv)
         std::fputs(hackUsageText, stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("zintra %s\n", ZINTRA_VERSION);
+        return 0;
+    }
     catchEndSignals();
-    return run(options);
+    const int status = run(options);
+    // Ended by SIGTERM or SIGINT: by that signal, as the daemon expects of a hack.
+    endByCaughtSignal();
+    return status;
 }

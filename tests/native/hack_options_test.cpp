@@ -90,13 +90,38 @@ TEST(HackOptions, WindowSeedFramesAndDisplay)
     EXPECT_EQ(o.seed, 0u);
 }
 
-TEST(HackOptions, HelpStopsTheParseAfterWhatCameBefore)
+TEST(HackOptions, ValuesAfterAnEqualsSign)
+{
+    HackOptions o;
+    std::string message;
+    ASSERT_EQ(parse({"--count=7", "-kinds=0x902", "--window-id=0x1a00003", "-seed=12", "--frames=3", "--display=:5",
+                     "--trail"},
+                    o, message),
+              0)
+        << message;
+    EXPECT_EQ(o.settings.objNum, 7);
+    EXPECT_EQ(kindMask(o.settings), 0x902u);
+    EXPECT_EQ(o.windowId, 0x1A00003u);
+    EXPECT_EQ(o.seed, 12u);
+    EXPECT_EQ(o.frames, 3u);
+    EXPECT_EQ(o.display, ":5");
+    EXPECT_EQ(o.settings.mirage, 1u);
+    // Only the first '=' splits: the rest belongs to the value.
+    ASSERT_EQ(parse({"--display=host:0=x"}, o, message), 0) << message;
+    EXPECT_EQ(o.display, "host:0=x");
+}
+
+TEST(HackOptions, HelpAndVersionStopTheParseAfterWhatCameBefore)
 {
     HackOptions o;
     std::string message;
     EXPECT_EQ(parse({"--count", "3", "--help", "--bogus"}, o, message), 0);
     EXPECT_TRUE(o.help);
+    EXPECT_FALSE(o.version);
     EXPECT_EQ(parse({"--count", "30", "--help"}, o, message), 2);
+    EXPECT_EQ(parse({"-version", "--bogus"}, o, message), 0);
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
 }
 
 TEST(HackOptions, BadValuesAreUsageErrors)
@@ -114,6 +139,15 @@ TEST(HackOptions, BadValuesAreUsageErrors)
         {{"--seed", "4294967296"}, "--seed '4294967296': expected a whole number"},
         {{"--frames", "0"}, "--frames '0': expected a number of frames"},
         {{"--frames"}, "--frames needs a value"},
+        {{"--count="}, "--count '': expected a number of pictures from 1 to 20"},
+        {{"--count=0x5"}, "--count '0x5': expected a number of pictures"},
+        {{"--kinds=0x1000"}, "--kinds '0x1000': expected a mask enabling at least one kind"},
+        {{"--display="}, "--display '': expected a display name"},
+        {{"--trail=1"}, "--trail takes no value"},
+        {{"-no-crest=yes"}, "-no-crest takes no value"},
+        {{"--version=2"}, "--version takes no value"},
+        {{"--bogus=1"}, "unknown option '--bogus=1'"},
+        {{"--=5"}, "unknown option '--=5'"},
         {{"--no-"}, "unknown option '--no-'"},
         {{"--crests"}, "unknown option '--crests'"},
         {{"count", "3"}, "unknown option 'count'"},

@@ -44,6 +44,25 @@ TEST(PixelTable, ComponentsLandInTheirMasks)
     ASSERT_EQ(buildPixelTable(entries, {4, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}, table), 1);
     EXPECT_EQ(table[0], 0xFF00FF00u);
     EXPECT_EQ(table[1], 0xFF01FE07u);
+    // Five and six bits a component, each rounded to nearest: entry 128 is (128, 127,
+    // 128), which is 16 of 31 (not 15), 31 of 63, 16 of 31; entry 4 is (4, 251, 28),
+    // 0 of 31, 62 of 63, 3 of 31; entry 255 is (255, 0, 249), 31, 0, 30.
+    ASSERT_EQ(buildPixelTable(entries, {2, 0, 0xF800, 0x07E0, 0x001F}, table), 1);
+    EXPECT_EQ(table[128], 0x83F0u);
+    EXPECT_EQ(table[4], 0x07C3u);
+    EXPECT_EQ(table[255], 0xF81Eu);
+    // 15 bits: entry 128 is 16, 15, 16 of 31 each; the top bit stays clear.
+    ASSERT_EQ(buildPixelTable(entries, {2, 0, 0x7C00, 0x03E0, 0x001F}, table), 1);
+    EXPECT_EQ(table[128], 0x41F0u);
+    EXPECT_EQ(table[0], 0x03E0u);
+}
+
+TEST(PixelTable, IndexTableForAColormapOfThePalette)
+{
+    uint32_t table[256];
+    buildIndexPixelTable(table);
+    for (uint32_t i = 0; i < 256; ++i)
+        EXPECT_EQ(table[i], i);
 }
 
 TEST(PixelTable, LayoutsItCannotWrite)
@@ -51,8 +70,9 @@ TEST(PixelTable, LayoutsItCannotWrite)
     fillEntries();
     uint32_t table[256] = {};
     const PixelLayout refused[] = {
-        {2, 0, 0xF800, 0x07E0, 0x001F},          // 16 bits a pixel
         {1, 0, 0xE0, 0x1C, 0x03},                // 8 bits a pixel
+        {2, 0, 0x1F0000, 0x07E0, 0x001F},        // red beyond two bytes
+        {2, 0, 0xF800, 0x07E0, 0x001F, 0x10000},  // opaque bits beyond two bytes
         {4, 0, 0, 0x00FF00, 0x0000FF},           // no red
         {4, 0, 0xFF00FF, 0x00FF00, 0x0000FF},    // red in two runs
         {3, 0, 0xFF000000, 0x00FF00, 0x0000FF},  // red beyond three bytes
@@ -83,10 +103,20 @@ TEST(ConvertRect, OneToOneInEachByteOrderAndWidth)
         {{3, 0, 0xFF0000, 0xFF00, 0xFF}, {84, 243, 12, 0xAA}},
         {{3, 1, 0xFF0000, 0xFF00, 0xFF}, {12, 243, 84, 0xAA}},
         {{4, 1, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {0xFF, 12, 243, 84}},
+        // 5-6-5: index 12 is 1, 60, 10 of 31, 63, 31, pixel 0x0F8A; two bytes, then untouched.
+        {{2, 0, 0xF800, 0x07E0, 0x001F}, {0x8A, 0x0F, 0xAA, 0xAA}},
+        {{2, 1, 0xF800, 0x07E0, 0x001F}, {0x0F, 0x8A, 0xAA, 0xAA}},
+        // 5-5-5: 1, 30, 10 of 31, pixel 0x07CA.
+        {{2, 0, 0x7C00, 0x03E0, 0x001F}, {0xCA, 0x07, 0xAA, 0xAA}},
+        // A colormap's cells: the index itself.
+        {{1, 0, 0, 0, 0}, {12, 0xAA, 0xAA, 0xAA}},
     };
     for (const auto& c : cases) {
         uint32_t table[256];
-        ASSERT_EQ(buildPixelTable(entries, c.layout, table), 1);
+        if (c.layout.bytesPerPixel == 1)
+            buildIndexPixelTable(table);
+        else
+            ASSERT_EQ(buildPixelTable(entries, c.layout, table), 1);
         const int32_t n = c.layout.bytesPerPixel, stride = 5 * n + 3;
         std::vector<uint8_t> data(size_t(stride) * 3 + 1, 0xAA);
         const ImageView image = {data.data(), stride, 5, 3};

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zintra's bad command lines: status 2 and a message naming the problem, before any
-# display is opened; --help documents every option.
+# display is opened; without a display, status 1 and a message saying so; --help
+# documents every option; --version gives the project's version.
 set -u
-zintra=$1
+zintra=$1 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # part of the message | options (words; '' is an empty argument)
@@ -11,7 +12,10 @@ cases=(
   "unknown option 'root'|root"
   "unknown option '-'|-"
   "unknown option '--no-all-kinds'|--no-all-kinds"
-  "unknown option '--trail=1'|--trail=1"
+  "--trail takes no value|--trail=1"
+  "unknown option '--bogus=2'|--bogus=2"
+  "--count '21': expected a number of pictures|--count=21"
+  "-count '': expected|-count="
   "--count needs a value|--count"
   "--count '0': expected a number of pictures from 1 to 20|--count 0"
   "--count '21'|--count 21"
@@ -60,11 +64,32 @@ if ! "$zintra" --help > "$work/help" 2>&1; then
   echo "FAIL: --help did not succeed" >&2
   failures=$((failures + 1))
 fi
-for option in --root --window-id --display --count --kinds --KIND --all-kinds --trail --logo --seed --frames --help; do
+for option in --root --window-id --display --count --kinds --KIND --all-kinds --trail --logo --seed --frames --version \
+  --help; do
   if ! grep -q -- "^  $option[ ,]" "$work/help"; then
     echo "FAIL: --help does not document $option" >&2
     failures=$((failures + 1))
   fi
 done
-[ $failures -eq 0 ] && echo "ok   ${#cases[@]} bad command lines, a bad \$XSCREENSAVER_WINDOW and --help"
+for words in "--version" "-version" "--count 3 --version"; do
+  # shellcheck disable=SC2086
+  env -u DISPLAY "$zintra" $words > "$work/stdout" 2> "$work/stderr"
+  status=$?
+  if [ $status -ne 0 ] || [ "$(cat "$work/stdout")" != "zintra $version" ] || [ -s "$work/stderr" ]; then
+    echo "FAIL [$words]: status $status, printed '$(head -c 200 "$work/stdout")', expected 'zintra $version'" >&2
+    failures=$((failures + 1))
+  fi
+done
+# No display to open: said plainly, with status 1, for an empty DISPLAY as for none.
+for display_setting in "-u DISPLAY" "DISPLAY="; do
+  # shellcheck disable=SC2086
+  env -u XSCREENSAVER_WINDOW $display_setting "$zintra" --frames 1 > /dev/null 2> "$work/stderr"
+  status=$?
+  if [ $status -ne 1 ] || ! grep -q "^zintra: DISPLAY is not set" "$work/stderr"; then
+    echo "FAIL [env $display_setting]: status $status, $(head -c 200 "$work/stderr")" >&2
+    failures=$((failures + 1))
+  fi
+done
+[ $failures -eq 0 ] &&
+  echo "ok   ${#cases[@]} bad command lines, a bad \$XSCREENSAVER_WINDOW, --help, --version and no DISPLAY"
 exit $((failures != 0))

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# How zintra ends: its window destroyed, SIGTERM or SIGINT on a given window; a key or
-# the close button on its own window. Each ends it with status 0.
+# How zintra ends: its window destroyed (status 0), SIGTERM or SIGINT (by that signal)
+# on a given window; a key other than a modifier alone, or the close button, on its own
+# window (status 0); and every one of these while a window manager holds its map.
 set -u
 zintra=$1 check=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb.sh"
+work=$(mktemp -d)
+holder=""
+finish() {
+  [ -n "$holder" ] && { kill "$holder"; wait "$holder"; } 2>/dev/null
+  stop_xvfbs
+  rm -rf "$work"
+}
+trap finish EXIT
 failures=0
 fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
 start_xvfb -screen 0 1024x768x24
@@ -13,9 +22,31 @@ for how in destroy term int; do
   out=$("$check" --size 800x600 --end "$how" -- "$zintra" --count 5 2>&1) || fail "$how: $out"
 done
 
-# Its own window, found by its title; the key goes to the window itself.
+# ends_within PID WHAT WANT: PID must end within 3 s with status WANT (128 + N: by signal N).
+ends_within() {
+  local pid=$1 what=$2 want=$3 waited status
+  for waited in $(seq 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -9 "$pid"; wait "$pid"
+    fail "$what: zintra did not end within 3 s"
+    return
+  fi
+  wait "$pid"
+  status=$?
+  [ $status -eq "$want" ] || fail "$what: status $status, expected $want"
+}
+
+# Its own window, found by its title; keys go to the window itself. Modifiers alone
+# (Meta_L is Shift+Alt_L's symbol here; Hyper_L sits on a key with no first symbol;
+# ISO_Level5_Shift is given a key of its own) must leave it running.
+xmodmap -e "keycode 248 = ISO_Level5_Shift" 2>/dev/null || fail "xmodmap could not map ISO_Level5_Shift"
+modifiers=(Shift_L Shift_R Control_L Control_R Alt_L Alt_R Meta_L Meta_R Super_L Super_R Hyper_L Caps_Lock Num_Lock
+  ISO_Level3_Shift ISO_Level5_Shift Mode_switch)
 own_window_ends() {
-  local what=$1 pid window status waited
+  local what=$1 pid window key
   "$zintra" --count 2 &
   pid=$!
   window=$(timeout 10 xdotool search --sync --name '^Zintra$' | head -n1)
@@ -24,26 +55,71 @@ own_window_ends() {
     fail "$what: no window titled Zintra"
     return
   fi
-  if [ "$what" = key ]; then
-    xdotool key --window "$window" space 2>/dev/null
-  else
-    "$check" --close "$window"
-  fi
-  for waited in $(seq 30); do
-    kill -0 "$pid" 2>/dev/null || break
+  case $what in
+    close) "$check" --close "$window" ;;
+    modifiers-then-key)
+      for key in "${modifiers[@]}"; do
+        xdotool key --window "$window" "$key" 2>/dev/null
+        sleep 0.1
+        kill -0 "$pid" 2>/dev/null || { fail "$key alone ended zintra"; wait "$pid"; return; }
+      done
+      sleep 0.3
+      kill -0 "$pid" 2>/dev/null || { fail "a modifier alone ended zintra"; wait "$pid"; return; }
+      xdotool key --window "$window" ctrl+a 2>/dev/null ;;
+    *) xdotool key --window "$window" "$what" 2>/dev/null ;;
+  esac
+  ends_within "$pid" "own window, $what" 0
+}
+own_window_ends modifiers-then-key
+own_window_ends close
+own_window_ends space
+
+# A window manager that never grants the map, as twm's interactive placement holds it
+# until a click (grabbing the server meanwhile), or one that grabs the server while
+# zintra draws: zintra waits, idle, and still ends on each of these within 3 s.
+held_window_ends() {
+  local mode=$1 how=$2 want=$3 pid window ticks waited
+  rm -f "$work/held"  # not last case's lines, read before the new holder's shell truncates it
+  "$check" --window-manager "$mode" > "$work/held" 2>&1 &
+  holder=$!
+  for waited in $(seq 50); do
+    grep -q '^holding$' "$work/held" && break
     sleep 0.1
   done
-  if kill -0 "$pid" 2>/dev/null; then
+  "$zintra" --count 2 &
+  pid=$!
+  for waited in $(seq 50); do
+    grep -q '^map-request' "$work/held" && break
+    sleep 0.1
+  done
+  window=$(sed -n 's/^map-request //p' "$work/held")
+  if [ -z "$window" ]; then
     kill -9 "$pid"; wait "$pid"
-    fail "$what: zintra's own window did not end it within 3 s"
-    return
+    fail "$mode, $how: zintra never asked for its window to be mapped: $(cat "$work/held")"
+  else
+    # A second of waiting: it sleeps instead of spinning (clock ticks of 10 ms).
+    sleep 1
+    ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    [ "$ticks" -le 20 ] || fail "$mode, $how: $ticks clock ticks of CPU in a second of waiting"
+    case $how in
+      SIGINT) kill -INT "$pid" ;;
+      SIGTERM) kill -TERM "$pid" ;;
+      close) "$check" --close "$window" ;;
+      destroy) "$check" --destroy "$window" ;;
+    esac
+    ends_within "$pid" "$mode, $how" "$want"
   fi
-  wait "$pid"
-  status=$?
-  [ $status -eq 0 ] || fail "$what: status $status"
+  kill "$holder"; wait "$holder" 2>/dev/null
+  holder=""
 }
-own_window_ends key
-own_window_ends close
+for how in "SIGINT 130" "SIGTERM 143" "close 0" "destroy 0"; do
+  # shellcheck disable=SC2086
+  held_window_ends hold $how
+done
+held_window_ends hold-grabbed SIGINT 130
+held_window_ends hold-grabbed SIGTERM 143
+held_window_ends grab-after-map SIGTERM 143
 
-[ $failures -eq 0 ] && echo "ok   window destroyed, SIGTERM, SIGINT, a key and the close button end zintra"
+[ $failures -eq 0 ] && echo "ok   window destroyed, SIGTERM, SIGINT, a key (${#modifiers[@]} modifiers alone not)" \
+  "and the close button end zintra; also while its map is held, and on a grabbed server"
 exit $((failures != 0))

@@ -38,6 +38,15 @@ while IFS= read -r line; do
   done
 done < <(tr '\n' ' ' < "$xml" | sed 's/\/>/\/>\n/g' | grep -E '<(command|number|boolean|option) ')
 [ ${#args[@]} -ge 17 ] || fail "only ${#args[@]} arguments found in the description"
+# The twelve kind boxes are the whole choice: nothing else may switch kinds on or off.
+for arg in "${args[@]}"; do
+  case $arg in
+    --all-kinds* | --kinds*) fail "the description passes '$arg' beside the twelve kind boxes" ;;
+  esac
+done
+# The settings page heads the description with its last line, as for every other hack.
+tr '\n' ' ' < "$xml" | grep -qE 'Written by [^<;]+; [0-9]{4}\. *</_description>' ||
+  fail "the description does not end with a 'Written by ...; YEAR.' line"
 for arg in "${args[@]}"; do
   # shellcheck disable=SC2086
   env -u DISPLAY "$zintra" $arg --help > /dev/null 2> "$work/err" || fail "zintra rejects '$arg': $(cat "$work/err")"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # zintra on a window made by the test: after --frames N its pixels equal zintra-render's
 # frame after N ticks for the same seed, settings and size, colour for colour, one to
-# one or stretched; with and without MIT-SHM; 24-, 30- and 32-bit visuals; after a
-# resize; a visual it cannot use.
+# one or stretched; with and without MIT-SHM; 15-, 16-, 24-, 30- and 32-bit TrueColor
+# and 8-bit PseudoColor visuals; after a resize; the visuals it cannot use.
 set -u
 zintra=$1 render=$2 check=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,13 +61,39 @@ run_cases "XPutImage" "" "${cases[1]}" "${cases[4]}" "${cases[6]}"
 start_xvfb -screen 0 1280x1024x30
 run_cases "30-bit visual" "" "${cases[1]}" "${cases[6]}"
 
-# A 16-bit screen: a clear message and status 1, before any drawing.
-start_xvfb -screen 0 640x480x16
-"$zintra" --frames 1 > "$work/out" 2>&1
-status=$?
-[ $status -eq 1 ] && grep -q "only 24-, 30- and 32-bit TrueColor" "$work/out" ||
-  fail "16-bit visual: status $status, $(cat "$work/out")"
+# Five and six bits a component: each colour the nearest the masks hold.
+start_xvfb -screen 0 1280x1024x16
+run_cases "16-bit visual" "" "${cases[1]}" "${cases[4]}" "${cases[6]}"
+start_xvfb -screen 0 1280x1024x16 -extension MIT-SHM
+run_cases "16-bit visual, XPutImage" "" "${cases[1]}" "${cases[6]}"
+start_xvfb -screen 0 1280x1024x15
+run_cases "15-bit visual" "" "${cases[1]}" "${cases[6]}"
+
+# 8-bit PseudoColor: the frame's indices through a colormap of the palette; the resize
+# reads the colours through the window's colormap while zintra runs.
+start_xvfb -screen 0 1280x1024x8
+run_cases "8-bit PseudoColor" "" "${cases[1]}" "${cases[4]}" "${cases[6]}"
+"$check" --size 1024x768 --resize 500x400 "${resize_expected[@]}" -- "$zintra" --seed 8 --count 3 --trail \
+  > "$work/out" 2>&1 || fail "8-bit resize: $(cat "$work/out")"
+start_xvfb -screen 0 1280x1024x8 -extension MIT-SHM
+run_cases "8-bit PseudoColor, XPutImage" "" "${cases[1]}" "${cases[6]}"
+
+# Visuals it cannot draw on: a clear message and status 1, before any drawing.
+refused() {
+  local label=$1 words=$2
+  # shellcheck disable=SC2086
+  "$check" --size 320x240 --status 1 $words -- "$zintra" --frames 1 > "$work/out" 2>&1
+  grep -q "zintra draws on TrueColor visuals of 15 to 32 bits" "$work/out" ||
+    fail "$label: $(cat "$work/out")"
+}
+refused "8-bit StaticColor" "--visual StaticColor"
+refused "8-bit GrayScale" "--visual GrayScale"
+refused "8-bit TrueColor" "--visual TrueColor"
+refused "8-bit DirectColor" "--visual DirectColor"
+start_xvfb -screen 0 640x480x24
+refused "24-bit DirectColor" "--visual DirectColor"
 
 [ $failures -eq 0 ] &&
-  echo "ok   ${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit and 2 on 30-bit visuals, a resize, a 16-bit visual"
+  echo "ok   ${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit, 2 on 30-bit, 5 on 16-bit, 2 on 15-bit" \
+    "and 5 on 8-bit PseudoColor visuals, two resizes, 5 visuals refused"
 exit $((failures != 0))

@@ -1,6 +1,7 @@
 // Test helper: makes a window, runs zintra on it, and compares the window's pixels with
 // expected indexed PNGs through their palette, scaled to the window when smaller; also
-// ends zintra by destroying its window or by a signal, and closes zintra's own window.
+// ends zintra by destroying its window or by a signal, closes or destroys zintra's own
+// window, and stands in for a window manager that never grants a map.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,26 +23,41 @@
 namespace {
 
 const char usageText[] =
-    "usage: zintra-window-check --size WxH [--argb] [--expect F.png]... [--resize WxH | --end destroy|term|int]\n"
-    "                           -- ZINTRA [ARGS...]\n"
-    "       zintra-window-check --close ID\n"
+    "usage: zintra-window-check --size WxH [--argb | --visual CLASS] [--status N] [--expect F.png]...\n"
+    "                           [--resize WxH | --end destroy|term|int] -- ZINTRA [ARGS...]\n"
+    "       zintra-window-check --close ID | --destroy ID\n"
+    "       zintra-window-check --window-manager hold|hold-grabbed|grab-after-map\n"
     "       zintra-window-check --screen-shows F.png\n"
-    "Makes a WxH window filled with magenta and runs ZINTRA ARGS --window-id ID on it;\n"
-    "with --argb the window has a 32-bit visual whose alpha must come out opaque.\n"
-    "  (default)      ZINTRA must end by itself with status 0; the window must then\n"
-    "                 equal the one --expect picture.\n"
+    "Makes a WxH window filled with magenta (on PseudoColor, pixel 0: the palette's\n"
+    "magenta, which frames never show) and runs ZINTRA ARGS --window-id ID on it. With\n"
+    "--argb the window has a 32-bit visual whose alpha must come out opaque; with\n"
+    "--visual CLASS (TrueColor, DirectColor, PseudoColor, StaticColor, GrayScale,\n"
+    "StaticGray) a visual of that class at the screen's depth.\n"
+    "  (default)      ZINTRA must end by itself with status N (default 0); with 0 the\n"
+    "                 window must then equal the one --expect picture.\n"
     "  --resize WxH   resizes the window while ZINTRA runs; the window, caught between\n"
     "                 frames, must equal one of the --expect pictures (ticks at the new\n"
-    "                 size); then SIGTERM must end ZINTRA with status 0.\n"
+    "                 size); then SIGTERM must end ZINTRA by that signal.\n"
     "  --end HOW      destroys the window, or sends SIGTERM or SIGINT, while ZINTRA\n"
-    "                 runs; ZINTRA must end within 3 s with status 0.\n"
+    "                 runs; ZINTRA must end within 3 s: with status 0 when destroyed,\n"
+    "                 else by the signal it was sent.\n"
     "  --close ID     sends WM_DELETE_WINDOW to window ID, as a window manager's close\n"
     "                 button does.\n"
+    "  --destroy ID   destroys window ID.\n"
+    "  --window-manager MODE  takes the root's substructure redirection, as a window\n"
+    "                 manager does, prints \"holding\", then \"map-request ID\" for each\n"
+    "                 window that asks to be mapped, and runs until killed. hold: never\n"
+    "                 maps it; hold-grabbed: never maps it and grabs the server;\n"
+    "                 grab-after-map: maps it, then grabs the server 0.5 s later.\n"
     "  --screen-shows F.png  succeeds when the screen, of F.png's size, shows at least\n"
     "                 85% of F.png's non-black pixels in their colour and place; prints\n"
     "                 the share.\n"
     "An expected picture smaller than the window is scaled to it nearest neighbour:\n"
-    "window pixel (x, y) shows picture pixel (x * pw / w, y * ph / h), rounded down.\n";
+    "window pixel (x, y) shows picture pixel (x * pw / w, y * ph / h), rounded down.\n"
+    "A TrueColor component must be the nearest its mask holds to the picture's 8 bits.\n"
+    "On a PseudoColor window a pixel must be the picture's index, since zintra's\n"
+    "colormap holds the palette as it is; while ZINTRA runs (--resize) its colour in the\n"
+    "window's colormap must also be the picture's.\n";
 
 Display* display;
 
@@ -48,28 +65,73 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 bool parseSize(const char* text, int& w, int& h) { return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0; }
 
-// The top eight bits of a pixel's component, for 8- and 10-bit visuals alike.
-unsigned long top8(unsigned long pixel, unsigned long mask)
+struct Component {
+    unsigned long mask;
+    int shift;
+    int bits;
+};
+
+Component componentOf(unsigned long mask)
 {
-    int shift = 0, bits = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    while ((mask >> (shift + bits)) & 1)
-        ++bits;
-    return ((pixel & mask) >> shift) >> (bits - 8);
+    Component c = {mask, 0, 0};
+    while (mask != 0 && !((mask >> c.shift) & 1))
+        ++c.shift;
+    while ((mask >> (c.shift + c.bits)) & 1)
+        ++c.bits;
+    return c;
 }
 
-// The pixel as 0xRRGGBB, with a 32-bit visual's alpha required opaque (else ~0).
-unsigned long rgbOf(XImage* image, unsigned long pixel)
+// How the window's pixels are read as colours.
+struct PixelReading {
+    bool indexed;                // PseudoColor
+    std::vector<unsigned long> cells;  // indexed and read while zintra runs: 0xRRGGBB of each pixel
+    Component rgb[3];
+    unsigned long alpha;         // the bits a 32-bit pixel must have set, or 0
+};
+
+// The 8-bit value a field stands for, rounded to nearest.
+unsigned long widened(unsigned long pixel, const Component& c)
 {
-    const unsigned long rgb = image->red_mask | image->green_mask | image->blue_mask;
-    if (image->depth == 32 && (pixel & ~rgb & 0xFFFFFFFFul) != (~rgb & 0xFFFFFFFFul))
-        return ~0ul;
-    return top8(pixel, image->red_mask) << 16 | top8(pixel, image->green_mask) << 8 | top8(pixel, image->blue_mask);
+    const unsigned long top = (1ul << c.bits) - 1;
+    return (((pixel & c.mask) >> c.shift) * 255 + top / 2) / top;
+}
+
+bool pixelShows(const PixelReading& reading, unsigned long pixel, uint8_t index, const std::array<uint8_t, 3>& want)
+{
+    if (reading.indexed) {
+        if (pixel != index)
+            return false;
+        if (reading.cells.empty())
+            return true;
+        const unsigned long rgb = (unsigned long)want[0] << 16 | (unsigned long)want[1] << 8 | want[2];
+        return pixel < reading.cells.size() && reading.cells[pixel] == rgb;
+    }
+    if ((pixel & reading.alpha) != reading.alpha)
+        return false;
+    for (int c = 0; c < 3; ++c) {
+        // The field nearest to the wanted 8 bits: |field / top - want / 255| at most half a field step.
+        const Component& component = reading.rgb[c];
+        const long top = (1l << component.bits) - 1;
+        const long field = long((pixel & component.mask) >> component.shift);
+        if (std::labs(field * 255 - long(want[size_t(c)]) * top) > 127)
+            return false;
+    }
+    return true;
+}
+
+std::string describePixel(const PixelReading& reading, unsigned long pixel)
+{
+    char text[80];
+    if (reading.indexed)
+        std::snprintf(text, sizeof text, "pixel %lu", pixel);
+    else
+        std::snprintf(text, sizeof text, "#%02lx%02lx%02lx (pixel 0x%lx)", widened(pixel, reading.rgb[0]),
+                      widened(pixel, reading.rgb[1]), widened(pixel, reading.rgb[2]), pixel);
+    return text;
 }
 
 // How many window pixels differ from the picture, with the first one described.
-long countMismatches(XImage* image, const IndexedPng& png, std::string& first)
+long countMismatches(XImage* image, const PixelReading& reading, const IndexedPng& png, std::string& first)
 {
     long wrong = 0;
     const int w = image->width, h = image->height;
@@ -79,12 +141,11 @@ long countMismatches(XImage* image, const IndexedPng& png, std::string& first)
             const long px = long(x) * long(png.width) / w;
             const uint8_t index = png.pixels[size_t(py) * png.width + size_t(px)];
             const auto& rgb = png.palette[index];
-            const unsigned long want = (unsigned long)rgb[0] << 16 | (unsigned long)rgb[1] << 8 | rgb[2];
-            const unsigned long got = rgbOf(image, XGetPixel(image, x, y));
-            if (got != want && wrong++ == 0) {
-                char text[160];
-                std::snprintf(text, sizeof text, "(%d,%d) is #%06lx, expected #%06lx (index %u)", x, y, got, want,
-                              unsigned(index));
+            const unsigned long pixel = XGetPixel(image, x, y);
+            if (!pixelShows(reading, pixel, index, rgb) && wrong++ == 0) {
+                char text[200];
+                std::snprintf(text, sizeof text, "(%d,%d) is %s, expected #%02x%02x%02x (index %u)", x, y,
+                              describePixel(reading, pixel).c_str(), rgb[0], rgb[1], rgb[2], unsigned(index));
                 first = text;
             }
         }
@@ -92,23 +153,60 @@ long countMismatches(XImage* image, const IndexedPng& png, std::string& first)
     return wrong;
 }
 
+// The reading of the window's pixels; for PseudoColor throughColormap also reads the
+// colours of the window's colormap now.
+bool readingFor(Window window, XImage* image, bool throughColormap, PixelReading& reading, std::string& report)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+        report = "the window is gone";
+        return false;
+    }
+    reading = PixelReading{};
+    if (attributes.visual->c_class == PseudoColor) {
+        reading.indexed = true;
+        if (throughColormap) {
+            const int count = attributes.visual->map_entries;
+            std::vector<XColor> colours(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                colours[size_t(i)].pixel = (unsigned long)i;
+            XQueryColors(display, attributes.colormap, colours.data(), count);
+            for (const XColor& c : colours)
+                reading.cells.push_back((unsigned long)(c.red >> 8) << 16 | (unsigned long)(c.green >> 8) << 8 |
+                                        (unsigned long)(c.blue >> 8));
+        }
+        return true;
+    }
+    if (attributes.visual->c_class != TrueColor) {
+        report = "the test reads TrueColor and PseudoColor windows only";
+        return false;
+    }
+    const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+    for (int c = 0; c < 3; ++c)
+        reading.rgb[c] = componentOf(masks[c]);
+    if (image->depth == 32)
+        reading.alpha = ~(masks[0] | masks[1] | masks[2]) & 0xFFFFFFFFul;
+    return true;
+}
+
 // Which of the pictures the window shows now, or -1 (and a description of the nearest).
-int matchingPicture(Window window, int w, int h, const std::vector<IndexedPng>& pictures, std::string& report)
+int matchingPicture(Window window, int w, int h, const std::vector<IndexedPng>& pictures, bool throughColormap,
+                    std::string& report)
 {
     XImage* image = XGetImage(display, window, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
     if (!image) {
         report = "XGetImage failed";
         return -1;
     }
-    if (image->red_mask == 0 || image->green_mask == 0 || image->blue_mask == 0) {
-        report = "the test needs a TrueColor window";
+    PixelReading reading;
+    if (!readingFor(window, image, throughColormap, reading, report)) {
         XDestroyImage(image);
         return -1;
     }
     long best = -1;
     for (size_t i = 0; i < pictures.size(); ++i) {
         std::string first;
-        const long wrong = countMismatches(image, pictures[i], first);
+        const long wrong = countMismatches(image, reading, pictures[i], first);
         if (wrong == 0) {
             XDestroyImage(image);
             return int(i);
@@ -200,12 +298,81 @@ int closeWindow(Window window)
     return 0;
 }
 
+bool redirectRefused;
+
+int noteRedirectRefused(Display*, XErrorEvent* error)
+{
+    redirectRefused = redirectRefused || error->error_code == BadAccess;
+    return 0;
+}
+
+// A window manager as far as mapping goes: "hold" never maps what asks to be mapped,
+// as one placing windows interactively holds each until the user clicks;
+// "hold-grabbed" also grabs the server then, as twm does while it places a window;
+// "grab-after-map" maps it, then grabs the server while it draws, as while a window is
+// moved.
+int actAsWindowManager(const std::string& mode)
+{
+    XSetErrorHandler(noteRedirectRefused);
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureRedirectMask);
+    XSync(display, False);
+    if (redirectRefused)
+        return fail("another window manager holds the root's substructure redirection");
+    std::printf("holding\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != MapRequest)
+            continue;
+        const Window window = event.xmaprequest.window;
+        if (mode == "grab-after-map") {
+            XMapWindow(display, window);
+            XSync(display, False);
+            pause(500);  // drawing by now
+        }
+        if (mode != "hold")
+            XGrabServer(display);
+        XSync(display, False);
+        std::printf("map-request 0x%lx\n", (unsigned long)window);
+        std::fflush(stdout);
+    }
+}
+
+bool visualClassNamed(const std::string& name, int& visualClass)
+{
+    static const char* const names[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
+                                        "DirectColor"};
+    for (int i = 0; i < 6; ++i)
+        if (name == names[i]) {
+            visualClass = i;
+            return true;
+        }
+    return false;
+}
+
+// Magenta, which the saver never shows, in the visual's pixels; on PseudoColor pixel
+// 0, the palette's magenta.
+unsigned long magentaPixel(const Visual* visual, int depth)
+{
+    if (visual->c_class != TrueColor && visual->c_class != DirectColor)
+        return 0;
+    const unsigned long rgb = visual->red_mask | visual->green_mask | visual->blue_mask;
+    const unsigned long alpha = depth == 32 ? ~rgb & 0xFFFFFFFFul : 0;
+    return visual->red_mask | visual->blue_mask | alpha;
+}
+
+const char* endName(int signalNumber) { return signalNumber == SIGTERM ? "SIGTERM" : "SIGINT"; }
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int w = 0, h = 0, newW = 0, newH = 0;
     bool argb = false;
+    int visualClass = -1;
+    int wantStatus = 0;
     std::vector<IndexedPng> pictures;
     std::string end;
     std::vector<std::string> command;
@@ -229,6 +396,17 @@ int main(int argc, char** argv)
             continue;
         if (name == "--resize" && parseSize(value, newW, newH))
             continue;
+        if (name == "--visual" && visualClassNamed(value, visualClass))
+            continue;
+        if (name == "--window-manager" && (!std::strcmp(value, "hold") || !std::strcmp(value, "hold-grabbed") ||
+                                           !std::strcmp(value, "grab-after-map"))) {
+            display = XOpenDisplay(nullptr);
+            return display ? actAsWindowManager(value) : fail("no display");
+        }
+        if (name == "--status") {
+            wantStatus = std::atoi(value);
+            continue;
+        }
         if (name == "--end" && (!std::strcmp(value, "destroy") || !std::strcmp(value, "term") ||
                                 !std::strcmp(value, "int"))) {
             end = value;
@@ -249,16 +427,24 @@ int main(int argc, char** argv)
             display = XOpenDisplay(nullptr);
             return display ? screenShows(png) : fail("no display");
         }
-        if (name == "--close") {
+        if (name == "--close" || name == "--destroy") {
             display = XOpenDisplay(nullptr);
-            return display ? closeWindow(Window(std::strtoul(value, nullptr, 0))) : fail("no display");
+            if (!display)
+                return fail("no display");
+            const Window window = Window(std::strtoul(value, nullptr, 0));
+            if (name == "--close")
+                return closeWindow(window);
+            XDestroyWindow(display, window);
+            XSync(display, False);
+            return 0;
         }
         std::fputs(usageText, stderr);
         return 2;
     }
     for (; i < argc; ++i)
         command.push_back(argv[i]);
-    if (w == 0 || command.empty() || (end.empty() && pictures.empty())) {
+    if (w == 0 || command.empty() || (end.empty() && wantStatus == 0 && pictures.empty()) ||
+        (argb && visualClass >= 0)) {
         std::fputs(usageText, stderr);
         return 2;
     }
@@ -268,23 +454,26 @@ int main(int argc, char** argv)
         return fail("cannot open the display");
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes = {};
-    // A colour the saver never shows: any pixel it leaves alone is caught.
-    attributes.background_pixel = 0xFF00FF;
-    int depth = CopyFromParent;
-    Visual* visual = CopyFromParent;
+    int depth = DefaultDepth(display, screen);
+    Visual* visual = DefaultVisual(display, screen);
     unsigned long mask = CWBackPixel;
-    if (argb) {
-        // A 32-bit visual with alpha, as compositing desktops give windows.
+    if (argb || visualClass >= 0) {
+        // A 32-bit visual with alpha, as compositing desktops give windows, or one of
+        // the screen's other visuals.
         XVisualInfo info;
-        if (!XMatchVisualInfo(display, screen, 32, TrueColor, &info))
+        if (argb && !XMatchVisualInfo(display, screen, 32, TrueColor, &info))
             return fail("the display has no 32-bit TrueColor visual");
-        depth = 32;
+        if (!argb && !XMatchVisualInfo(display, screen, depth, visualClass, &info))
+            return fail("the display has no " + std::to_string(depth) + "-bit visual of class " +
+                        std::to_string(visualClass));
+        depth = info.depth;
         visual = info.visual;
-        attributes.background_pixel = 0xFFFF00FF;
         attributes.border_pixel = 0;
         attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
         mask |= CWBorderPixel | CWColormap;
     }
+    // A colour the saver never shows: any pixel it leaves alone is caught.
+    attributes.background_pixel = magentaPixel(visual, depth);
     const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, unsigned(w), unsigned(h), 0,
                                         depth, InputOutput, visual, mask, &attributes);
     XSelectInput(display, window, StructureNotifyMask);
@@ -302,16 +491,24 @@ int main(int argc, char** argv)
             return fail("zintra ended before it was asked to");
     }
     if (!end.empty()) {
+        int want = 0;
         if (end == "destroy") {
             XDestroyWindow(display, window);
             XSync(display, False);
         } else {
-            kill(child, end == "term" ? SIGTERM : SIGINT);
+            const int signalNumber = end == "term" ? SIGTERM : SIGINT;
+            kill(child, signalNumber);
+            want = 128 + signalNumber;
         }
         const int status = waitForExit(child, 3000);
-        if (status != 0)
-            return fail(status < 0 ? "zintra did not end within 3 s" : "zintra ended with status " + std::to_string(status));
-        std::printf("ok   %s ends zintra with status 0\n", end.c_str());
+        if (status != want)
+            return fail(status < 0 ? "zintra did not end within 3 s"
+                                   : "zintra ended with status " + std::to_string(status) + ", expected " +
+                                         std::to_string(want));
+        if (want == 0)
+            std::printf("ok   destroying its window ends zintra with status 0\n");
+        else
+            std::printf("ok   %s ends zintra by that signal\n", endName(want - 128));
         return 0;
     }
     if (newW != 0) {
@@ -324,23 +521,27 @@ int main(int argc, char** argv)
             pause(150);
             kill(child, SIGSTOP);
             pause(30);
-            match = matchingPicture(window, newW, newH, pictures, report);
+            match = matchingPicture(window, newW, newH, pictures, true, report);
             kill(child, SIGCONT);
         }
         kill(child, SIGTERM);
         const int status = waitForExit(child, 3000);
         if (match < 0)
             return fail("after the resize to " + std::to_string(newW) + "x" + std::to_string(newH) + ": " + report);
-        if (status != 0)
+        if (status != 128 + SIGTERM)
             return fail("zintra ended with status " + std::to_string(status) + " after SIGTERM");
         std::printf("ok   resized to %dx%d, the window shows tick %d at the new size\n", newW, newH, match + 1);
         return 0;
     }
     const int status = waitForExit(child, 60000);
-    if (status != 0)
-        return fail("zintra ended with status " + std::to_string(status));
+    if (status != wantStatus)
+        return fail("zintra ended with status " + std::to_string(status) + ", expected " + std::to_string(wantStatus));
+    if (wantStatus != 0) {
+        std::printf("ok   zintra ended with status %d\n", wantStatus);
+        return 0;
+    }
     std::string report;
-    if (matchingPicture(window, w, h, pictures, report) != 0)
+    if (matchingPicture(window, w, h, pictures, false, report) != 0)
         return fail(report);
     std::printf("ok   %dx%d window equals the expected frame\n", w, h);
     return 0;

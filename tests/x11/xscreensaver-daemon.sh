@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zintra under the real XScreenSaver daemon on its own Xvfb: a ~/.xscreensaver naming
-# the hack, `xscreensaver-command -activate`, and the screen shows the logo. The daemon
-# refuses to run hacks as root, so as root the run belongs to an ordinary test user.
+# the hack, `xscreensaver-command -activate`, and the screen shows the logo; then
+# `-cycle`, and the daemon logs that SIGTERM ended it. The daemon refuses to run
+# hacks as root, so as root the run belongs to an ordinary test user.
 # ZINTRA_SCREENSHOT=FILE keeps the screenshot.
 set -u
 zintra=$1 render=$2 check=$3
@@ -76,4 +77,18 @@ grep -qF "$work/zintra --root" "$work/daemon.log" || fail "the daemon log does n
 if [ -n "${ZINTRA_SCREENSHOT:-}" ]; then
   import -window root "$ZINTRA_SCREENSHOT" || fail "no screenshot"
 fi
-echo "ok   under the XScreenSaver daemon the screen shows the logo: $(cat "$work/share")"
+# Cycling stops the hack with SIGTERM and logs how it ended: by that signal, as a hack
+# should, not "exited abnormally with status 0".
+"${as_user[@]}" xscreensaver-command -cycle > "$work/command.log" 2>&1 || fail "-cycle: $(cat "$work/command.log")"
+ended=""
+for waited in $(seq 50); do
+  ended=$(grep -E "child pid [0-9]+ \($work/zintra\) exited" "$work/daemon.log" | head -n1)
+  [ -n "$ended" ] && break
+  sleep 0.1
+done
+case $ended in
+  *"exited normally with SIGTERM"*) ;;
+  *) fail "the daemon logged zintra's end as '${ended:-nothing}'" ;;
+esac
+echo "ok   under the XScreenSaver daemon the screen shows the logo: $(cat "$work/share");" \
+  "cycling ends it by SIGTERM"

@@ -1,6 +1,8 @@
 # Sourced by the X11 tests: private Xvfb servers whose display numbers the servers
 # pick themselves (no race with other tests), all ended when the script exits.
-# start_xvfb [Xvfb options...] sets DISPLAY to the new server.
+# start_xvfb [Xvfb options...] sets DISPLAY to the new server. -noreset: a server
+# resets when its last client leaves, and a client connecting meanwhile is refused
+# ("Connection reset by peer"), which tests that run one client after another meet.
 xvfb_pids=()
 xvfb_dir=$(mktemp -d)
 stop_xvfbs() {
@@ -13,7 +15,7 @@ trap stop_xvfbs EXIT
 start_xvfb() {
   local number_file="$xvfb_dir/display.${#xvfb_pids[@]}" waited
   : > "$number_file"
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3> "$number_file" > "$xvfb_dir/log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3> "$number_file" > "$xvfb_dir/log" 2>&1 &
   xvfb_pids+=($!)
   for waited in $(seq 100); do
     [ -s "$number_file" ] && break
