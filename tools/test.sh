@@ -7,7 +7,16 @@ build=${ZINTRA_BUILD_DIR:-$root/build}
 bash "$root/tools/install-deps.sh"
 # A display number no other X server holds, for the Wine tests' own Xvfb.
 display=$(bash "$root/tools/free-display.sh" 87)
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTRA_TEST_DISPLAY=":$display" >/dev/null
+# Every part on, whatever an earlier configure of this folder chose: a part whose
+# tools or libraries are missing fails the configure, and its messages are shown.
+mkdir -p "$build"
+if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTRA_TEST_DISPLAY=":$display" \
+    -DBUILD_TESTING=ON -DZINTRA_X11=ON -DZINTRA_WINDOWS=ON -DZINTRA_TOOLS=ON -DZINTRA_SANITIZED_TWIN=ON \
+    >"$build/configure.log" 2>&1; then
+  cat "$build/configure.log" >&2
+  echo "test.sh: configure failed (log in $build/configure.log)" >&2
+  exit 1
+fi
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" </dev/null
