@@ -8,6 +8,7 @@ packages=(
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic
   libx11-dev libxext-dev xscreensaver
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
+  dpkg-dev lintian mmdebstrap
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -2,7 +2,9 @@
 # Makes a release of the commit checked out: builds it from two fresh clones in
 # different folders, checks that both give the same saver byte for byte and that it
 # needs only system DLLs, and writes dist/zintra-VERSION-setup.exe,
-# dist/zintra-VERSION-win64.zip, dist/SHA256SUMS and the saver's symbols.
+# dist/zintra-VERSION-win64.zip, the Debian package of the X11 hack
+# dist/zintra_VERSION_ARCH.deb (tools/make-deb.sh), dist/SHA256SUMS and the saver's
+# symbols.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$root/dist
@@ -25,8 +27,11 @@ build_clone() {
   git clone -q --no-checkout "$root" "$tree"
   git -C "$tree" checkout -q --detach "$commit"
   echo "release: building in $tree"
-  if ! { cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-         cmake --build "$tree/build" --target windows -j8; } >"$work/$1.log" 2>&1; then
+  # Only what ships: the Windows half without its tests; the package makes its own build.
+  if ! { cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+           -DBUILD_TESTING=OFF -DZINTRA_TOOLS=OFF -DZINTRA_X11=OFF &&
+         cmake --build "$tree/build" --target windows -j8 &&
+         bash "$tree/tools/make-deb.sh" "$tree/deb" "$tree"; } >"$work/$1.log" 2>&1; then
     tail -40 "$work/$1.log" >&2
     echo "release: the build in $tree failed" >&2
     exit 1
@@ -38,7 +43,7 @@ package_clone() {
   local tree=$work/$1
   local windows=$tree/build/windows out=$tree/dist stage=$tree/stage
   mkdir -p "$out" "$stage"
-  cp "$windows/zintra-$version-setup.exe" "$out/"
+  cp "$windows/zintra-$version-setup.exe" "$tree/deb/$deb" "$out/"
   # Windows text files for Windows users.
   cp "$windows/zintra.scr" "$stage/zintra.scr"
   sed 's/$/\r/' "$tree/LICENSE" >"$stage/LICENSE.txt"
@@ -47,13 +52,14 @@ package_clone() {
   touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
   # -X: no owner or extra time fields; names in a fixed order, no folder entries.
   (cd "$stage" && zip -q -X -D -9 "$out/zintra-$version-win64.zip" zintra.scr README.txt LICENSE.txt)
-  (cd "$out" && sha256sum "zintra-$version-setup.exe" "zintra-$version-win64.zip" >SHA256SUMS)
+  (cd "$out" && sha256sum "zintra-$version-setup.exe" "zintra-$version-win64.zip" "$deb" >SHA256SUMS)
 }
 
 build_clone a
 build_clone b
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/a/build/CMakeCache.txt")
 [ -n "$version" ] || { echo "release: no project version in the build" >&2; exit 1; }
+deb=zintra_${version}_$(dpkg --print-architecture).deb
 
 saver=$work/a/build/windows/zintra.scr
 if ! cmp -s "$saver" "$work/b/build/windows/zintra.scr"; then
@@ -69,7 +75,7 @@ foreign=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" |
 
 package_clone a
 package_clone b
-for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" SHA256SUMS; do
+for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" "$deb" SHA256SUMS; do
   if cmp -s "$work/a/dist/$file" "$work/b/dist/$file"; then
     echo "release: $file is identical from both clones"
   else
@@ -77,6 +83,8 @@ for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" SHA256SUMS; 
     exit 1
   fi
 done
+
+lintian --fail-on error,warning "$work/a/dist/$deb" || { echo "release: lintian finds fault with $deb" >&2; exit 1; }
 
 rm -rf "$dist"
 mkdir -p "$dist/zintra-$version-symbols"
