@@ -80,8 +80,9 @@ endif()
 
 # `cmake --build build --target uninstall` takes away what `cmake --install` wrote.
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
-  COMMENT "Removing the files in install_manifest.txt"
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+    -DFOLDERS=${CMAKE_BINARY_DIR}/install_folders.txt -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing what the install wrote"
   VERBATIM)
 
 if(BUILD_TESTING AND ZINTRA_X11)

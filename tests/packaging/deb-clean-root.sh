@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The Debian package in a clean Debian root that mmdebstrap makes from this machine's
-# apt sources (Essential and apt only):
+# The Debian package in a clean Debian root (tests/packaging/clean-root.sh):
 # 1. `apt-get install ./zintra_VERSION_ARCH.deb` brings in what the hack needs and it
 #    runs from its installed path; purging it and what it brought leaves the root as it
 #    was, file for file.
@@ -8,15 +7,13 @@
 #    `xscreensaver-command -select 1`, the daemon finds zintra in its hack folder and
 #    the screen (an Xvfb of this machine's) shows zintra-render's first frame; purging
 #    the package then leaves the root as it was before it came.
-# Nothing of this machine's own packages changes. Downloaded archives are kept in
-# CACHE_DIR for the next run.
 # usage: deb-clean-root.sh DEB_DIR ZINTRA_RENDER WINDOW_CHECK CACHE_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/clean-root.sh"
 
 if [ "${1:-}" = inside ]; then
-  # Run by mmdebstrap as a customize hook, on this machine, with the root in $2.
-  root=$2 deb_name=$3 display=$4 check=$5 expected=$6
+  root=$2 deb=$3 display=$4 check=$5 expected=$6
   daemon=""
   finish() {
     if [ -n "$daemon" ]; then
@@ -26,21 +23,10 @@ if [ "${1:-}" = inside ]; then
     fi
   }
   trap finish EXIT
-  fail() { echo "FAIL $*"; exit 1; }
-  in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C DEBIAN_FRONTEND=noninteractive "$@"; }
   # XScreenSaver refuses to run hacks as root: the daemon runs as nobody.
   as_user() { chroot --userspec=65534:65534 "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home DISPLAY="$display" "$@"; }
-  apt_get() { in_root apt-get -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "$@" >>"$root/tmp/apt.log" 2>&1 ||
-    fail "apt-get $*: $(tail -c 1500 "$root/tmp/apt.log")"; }
-  # Every path in the root but the kernel's, the scratch folders and the logs and caches
-  # that apt and dpkg keep of their own work.
-  snapshot() {
-    in_root find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /run \
-      -o -path /var/log -o -path /var/cache -o -path /var/lib/apt \
-      -o -path /var/lib/dpkg/status-old -o -path /var/lib/dpkg/triggers \) -prune -o -printf '%M %u %g %s %p\n' | sort
-  }
-  installed() { [ "$(in_root dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]; }
-  deb=/tmp/$deb_name
+  cp "$deb" "$root/tmp/"
+  deb=/tmp/${deb##*/}
 
   apt_get update
   for library in libx11-6 libxext6; do
@@ -138,32 +124,8 @@ deb_dir=$1 render=$2 check=$3 cache=$4
 work=$(mktemp -d)
 trap 'stop_xvfbs; rm -rf "$work"' EXIT
 fail() { echo "FAIL $*" >&2; exit 1; }
-[ "$(id -u)" -eq 0 ] || fail "making a Debian root and installing into it needs root"
 debs=("$deb_dir"/zintra_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not one package in $deb_dir: ${debs[*]}"
-deb=${debs[0]}
-
-# This machine's apt sources and release, so the root comes from where its packages do.
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-  [ -s "$file" ] && sources+=("$file")
-done
-[ ${#sources[@]} -gt 0 ] || fail "no apt sources on this machine"
-suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-[ -n "$suite" ] || fail "no VERSION_CODENAME in /etc/os-release"
-
 start_xvfb -screen 0 1024x768x24 -ac
 "$render" --size 1024x768 --seed 3 --count 1 --ticks 1 --out "$work/expected.png" || fail "zintra-render failed"
-mkdir -p "$cache"
-if ! mmdebstrap --variant=apt --mode=root --skip=essential/unlink \
-    --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\"" \
-    --setup-hook="sync-in '$cache' /var/cache/apt/archives/" \
-    --customize-hook="copy-in '$deb' /tmp/" \
-    --customize-hook="bash '$here/deb-clean-root.sh' inside \"\$1\" '$(basename "$deb")' '$DISPLAY' '$check' '$work/expected.png'" \
-    --customize-hook="sync-out /var/cache/apt/archives '$cache'" \
-    "$suite" /dev/null "${sources[@]}" >"$work/log" 2>&1; then
-  grep -E '^(ok|FAIL) ' "$work/log"
-  grep -v -E '^(ok|FAIL) ' "$work/log" | tail -c 2500 >&2
-  fail "the clean root run failed"
-fi
-grep -E '^ok ' "$work/log"
+run_clean_root "$cache" "$here/deb-clean-root.sh" "${debs[0]}" "$DISPLAY" "$check" "$work/expected.png"

@@ -3,7 +3,8 @@
 # mingw-w64, Wine, NSIS, clang or Xvfb and with GoogleTest hidden from CMake: the
 # configure never looks for GoogleTest or a Windows tool, the build makes only the
 # packer and the hack, `cmake --install --strip` writes exactly the stripped hack, its
-# settings description and its man page, and the uninstall target removes exactly them.
+# settings description and its man page, and the uninstall target removes exactly them
+# and the folders the install made.
 # With the tests on, the same configure fails and names the missing GoogleTest.
 # usage: hack-only-build.sh SOURCE_DIR
 set -u
@@ -63,14 +64,22 @@ readelf -S "$hack" | grep -q -E '\.(symtab|debug_)' && fail "the installed hack 
 env -u DISPLAY "$hack" --help >"$work/help" 2>&1 || fail "the installed hack does not run: $(head -c 300 "$work/help")"
 cmp -s "$src/x11/zintra.xml" "$work/root/usr/share/xscreensaver/config/zintra.xml" || fail "the installed zintra.xml is not x11/zintra.xml"
 
-# The uninstall target takes away what install_manifest.txt lists, and only that: a
-# file beside the hack stays.
+# The uninstall target takes away the files in install_manifest.txt and the folders
+# the install made once they are empty: a file beside the hack keeps its folder, and
+# once it has gone too, a second uninstall leaves nothing.
 touch "$work/root/usr/libexec/xscreensaver/other-hack"
-DESTDIR=$work/root "${hidden[@]}" cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 ||
-  fail "the uninstall target failed: $(tail -c 800 "$work/uninstall.log")"
-left=$(cd "$work/root" && find . -type f | sort)
-[ "$left" = ./usr/libexec/xscreensaver/other-hack ] || fail "after uninstall the tree holds: $left"
+uninstall() {
+  DESTDIR=$work/root "${hidden[@]}" cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 ||
+    fail "the uninstall target failed: $(tail -c 800 "$work/uninstall.log")"
+}
+uninstall
 grep -q 'Removed 3 installed files' "$work/uninstall.log" || fail "uninstall did not report the three files: $(cat "$work/uninstall.log")"
+left=$(cd "$work/root" && find . | sort | tr '\n' ' ')
+[ "$left" = ". ./usr ./usr/libexec ./usr/libexec/xscreensaver ./usr/libexec/xscreensaver/other-hack " ] ||
+  fail "after uninstall the tree holds: $left"
+rm "$work/root/usr/libexec/xscreensaver/other-hack"
+uninstall
+[ -e "$work/root" ] && fail "after the second uninstall the tree still holds: $(cd "$work/root" && find . | tr '\n' ' ')"
 
 # A part that is on needs its libraries: with the tests on, the missing GoogleTest
 # fails the configure and says what to install.
