@@ -3,10 +3,12 @@
 # 1. `apt-get install ./zintra_VERSION_ARCH.deb` brings in what the hack needs and it
 #    runs from its installed path; purging it and what it brought leaves the root as it
 #    was, file for file.
-# 2. With XScreenSaver installed, a ~/.xscreensaver naming the hack by name alone, and
-#    `xscreensaver-command -select 1`, the daemon finds zintra in its hack folder and
-#    the screen (an Xvfb of this machine's) shows zintra-render's first frame; purging
-#    the package then leaves the root as it was before it came.
+# 2. With XScreenSaver installed and a ~/.xscreensaver naming the hack by name alone
+#    as its second entry, picked: xscreensaver-settings opens Zintra's settings page
+#    (made from the installed zintra.xml); `xscreensaver-command -select 2` makes the
+#    daemon find zintra in its hack folder and the screen (an Xvfb of this machine's)
+#    show zintra-render's first frame; purging the package then leaves the root as it
+#    was before it came.
 # usage: deb-clean-root.sh DEB_DIR ZINTRA_RENDER WINDOW_CHECK CACHE_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,6 +25,30 @@ if [ "${1:-}" = inside ]; then
     fi
   }
   trap finish EXIT
+  # The processes started by process $1, all of its descendants.
+  descendants() {
+    local stat pid rest ppid
+    for stat in /proc/[0-9]*/stat; do
+      read -r pid rest <"$stat" 2>/dev/null || continue
+      rest=${rest##*) }
+      read -r _ ppid _ <<<"$rest"
+      [ "$ppid" = "$1" ] && { echo "$pid"; descendants "$pid"; }
+    done
+  }
+  stop_tree() {
+    local tree waited
+    tree="$1 $(descendants "$1")"
+    # shellcheck disable=SC2086
+    kill $tree 2>/dev/null
+    for waited in $(seq 30); do
+      # shellcheck disable=SC2086
+      kill -0 $tree 2>/dev/null || break
+      sleep 0.1
+    done
+    # shellcheck disable=SC2086
+    kill -9 $tree 2>/dev/null
+    wait "$1" 2>/dev/null
+  }
   # XScreenSaver refuses to run hacks as root: the daemon runs as nobody.
   as_user() { chroot --userspec=65534:65534 "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home DISPLAY="$display" "$@"; }
   cp "$deb" "$root/tmp/"
@@ -60,25 +86,42 @@ if [ "${1:-}" = inside ]; then
   snapshot >"$root/tmp/before"
   apt_get install "$deb"
   mkdir -m 755 "$root/tmp/home"
+  # As the README has it: Zintra added as the last entry, the mode "Only One Screen
+  # Saver" with Zintra picked (the second entry, 1 counting from 0).
   cat >"$root/tmp/home/.xscreensaver" <<'SETTINGS'
-mode: random
+mode: one
+selected: 1
 timeout: 1:00:00
 lock: False
 fade: False
 unfade: False
 splash: False
 dpmsEnabled: False
-programs: "Zintra" zintra --root --count 1 --seed 3 \n
+programs: \
+  - "Maze" maze --root \n\
+  "Zintra" zintra --root --count 1 --seed 3 \n
 SETTINGS
   chown -R 65534:65534 "$root/tmp/home"
   as_user xscreensaver -no-splash -verbose >"$root/tmp/daemon.log" 2>&1 &
   daemon=$!
+  # xscreensaver-settings opens the settings page of the entry picked, made from its
+  # description in the config folder, under the description's own label.
+  as_user timeout 60 xscreensaver-settings --debug >"$root/tmp/settings.log" 2>&1 &
+  settings=$!
+  page=$(DISPLAY=$display timeout 20 xdotool search --sync --name '^XScreenSaver: Zintra Settings$' 2>/dev/null | head -n1)
+  # It leaves its preview running when it ends: end that too, by its process id.
+  stop_tree "$settings"
+  [ -n "$page" ] || fail "xscreensaver-settings shows no Zintra settings page: $(tail -c 1000 "$root/tmp/settings.log")"
+  grep -q 'reading /usr/share/xscreensaver/config/zintra.xml' "$root/tmp/settings.log" &&
+    ! grep -q 'error reading' "$root/tmp/settings.log" ||
+    fail "xscreensaver-settings did not read zintra.xml: $(grep -i -E 'xml|error' "$root/tmp/settings.log" | tail -c 1000)"
+  echo "ok   xscreensaver-settings lists Zintra and opens its settings page from the installed zintra.xml"
   selected=""
   for waited in $(seq 50); do
-    as_user xscreensaver-command -select 1 >"$root/tmp/command.log" 2>&1 && { selected=1; break; }
+    as_user xscreensaver-command -select 2 >"$root/tmp/command.log" 2>&1 && { selected=1; break; }
     sleep 0.2
   done
-  [ -n "$selected" ] || fail "the daemon did not take -select 1: $(cat "$root/tmp/command.log"); its log: $(tail -c 1500 "$root/tmp/daemon.log")"
+  [ -n "$selected" ] || fail "the daemon did not take -select 2: $(cat "$root/tmp/command.log"); its log: $(tail -c 1500 "$root/tmp/daemon.log")"
   shown=""
   for waited in $(seq 50); do
     if DISPLAY=$display "$check" --screen-shows "$expected" >"$root/tmp/share" 2>&1; then
@@ -93,7 +136,7 @@ SETTINGS
     [ "$(readlink "$exe" 2>/dev/null)" = "$root/usr/libexec/xscreensaver/zintra" ] && running=1
   done
   [ -n "$running" ] || fail "no process runs the installed /usr/libexec/xscreensaver/zintra"
-  echo "ok   xscreensaver -select 1 runs the installed zintra by name: $(cat "$root/tmp/share")"
+  echo "ok   xscreensaver-command -select 2 runs the installed zintra by name: $(cat "$root/tmp/share")"
   finish
   daemon=""
   # The daemon takes its hack with it; nothing may still run from the root when it is
