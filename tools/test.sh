@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native core and tools, and the Windows
-# saver's tests under Wine on a virtual display.
+# Builds everything and runs every test: the native core and tools, the X11 hack, its
+# hack-only build and its Debian package, and the Windows saver's tests under Wine on a
+# virtual display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
