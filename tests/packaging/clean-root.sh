@@ -23,9 +23,12 @@ run_clean_root() {
   [ -n "$suite" ] || { echo "FAIL no VERSION_CODENAME in /etc/os-release" >&2; return 1; }
   mkdir -p "$cache"
   log=$(mktemp)
+  # A root of a few hundred MB unpacks faster in memory, where there is room for it.
+  local scratch=${TMPDIR:-/tmp}
+  [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(df -k --output=avail /dev/shm | tail -n1)" -gt 4000000 ] && scratch=/dev/shm
   local hook="bash '$script' inside \"\$1\""
   for file in "$@"; do hook="$hook '$file'"; done
-  if ! mmdebstrap --variant=apt --mode=root --skip=essential/unlink \
+  if ! TMPDIR=$scratch mmdebstrap --variant=apt --mode=root --skip=essential/unlink \
       --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
       --setup-hook="sync-in '$cache' /var/cache/apt/archives/" \
       --customize-hook="$hook" \
@@ -44,7 +47,7 @@ run_clean_root() {
 fail() { echo "FAIL $*"; exit 1; }
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C DEBIAN_FRONTEND=noninteractive "$@"; }
 apt_get() {
-  in_root apt-get -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "$@" >>"$root/tmp/apt.log" 2>&1 ||
+  in_root apt-get -y -q -o Dpkg::Use-Pty=0 -o Dpkg::Options::=--force-unsafe-io --no-install-recommends "$@" >>"$root/tmp/apt.log" 2>&1 ||
     fail "apt-get $*: $(tail -c 1500 "$root/tmp/apt.log")"
 }
 installed() { [ "$(in_root dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]; }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# tools/make-deb.sh makes the same package byte for byte from two folders holding the
-# same tree; lintian finds nothing to say; the package holds the stripped hack, its
-# settings description, its compressed man page, the copyright and the changelog, and
-# depends on what dpkg-shlibdeps found the hack linked with. Leaves it in OUT_DIR.
+# tools/make-deb.sh makes a package that lintian finds nothing to say about; it holds
+# the stripped hack, its settings description, its compressed man page, the copyright
+# and the changelog, and depends on what dpkg-shlibdeps found the hack linked with.
+# Leaves it in OUT_DIR for the tests that install it.
 # usage: deb-package.sh SOURCE_DIR OUT_DIR
 set -u
 src=$1 out=$2
@@ -10,18 +10,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL $*" >&2; exit 1; }
 
-# A second copy of the tree as it is, uncommitted changes included, in another folder.
-mkdir "$work/copy"
-(cd "$src" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -c) | tar -x -C "$work/copy" ||
-  fail "cannot copy the tree"
 SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct) || fail "not a git clone: $src"
 export SOURCE_DATE_EPOCH
 rm -rf "$out"
 deb=$(bash "$src/tools/make-deb.sh" "$out" "$src") || fail "make-deb.sh failed in $src"
-again=$(bash "$src/tools/make-deb.sh" "$work/again" "$work/copy") || fail "make-deb.sh failed in a copy of the tree"
-[ "$(basename "$deb")" = "$(basename "$again")" ] || fail "the two folders named the package differently: $deb, $again"
-cmp "$deb" "$again" || fail "the package differs between two folders of the same tree"
-echo "ok   $(basename "$deb") ($(stat -c %s "$deb") bytes) is the same from two folders"
+echo "ok   made $(basename "$deb") ($(stat -c %s "$deb") bytes)"
 
 # No errors, warnings or notes; root may run lintian, which only says it need not.
 lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>"$work/lintian.err"

@@ -14,9 +14,9 @@ if [ "${1:-}" = inside ]; then
   mkdir "$root/tmp/src"
   (cd "$src" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -c) | tar -x -C "$root/tmp/src" ||
     fail "cannot copy the tree into the root"
-  # The root's own apt answers yes, as a person would.
-  echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/90yes"
-  apt_get update
+  # The root's own apt answers yes, as a person would, and dpkg need not sync each file
+  # of a root that is thrown away.
+  printf 'APT::Get::Assume-Yes "true";\nDPkg::Options { "--force-unsafe-io"; };\n' >"$root/etc/apt/apt.conf.d/90test"
   number=0
   while IFS= read -r line; do
     number=$((number + 1))
