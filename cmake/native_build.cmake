@@ -1,9 +1,12 @@
-# Native half: the portable core, the build tools, the native tests, and the driver
-# of the Windows sub-build whose tests run under Wine.
+# Native half: the portable core, the packer, the X11 hack, the tools, the native
+# tests, and the drivers of the sanitized twin and of the Windows sub-build.
 include(ExternalProject)
 find_package(PNG REQUIRED)
-find_package(GTest REQUIRED)
-enable_testing()
+if(BUILD_TESTING)
+  find_package(GTest)
+  zintra_require_found(GTest_FOUND "GoogleTest" libgtest-dev BUILD_TESTING)
+  enable_testing()
+endif()
 
 add_library(zintra_core STATIC ${ZINTRA_CORE_SOURCES})
 target_include_directories(zintra_core PUBLIC ${CMAKE_SOURCE_DIR})
@@ -26,8 +29,10 @@ target_link_libraries(zintra_indexed_png PUBLIC PNG::PNG)
 
 add_executable(zintra-pack tools/pack/zintra_pack.cpp)
 target_link_libraries(zintra-pack PRIVATE zintra_lzss_encode zintra_core zintra_portable_heap zintra_indexed_png)
-add_test(NAME pack.bad_input
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/pack/bad-input.sh $<TARGET_FILE:zintra-pack> ${CMAKE_SOURCE_DIR}/assets/sheet.png)
+if(BUILD_TESTING)
+  add_test(NAME pack.bad_input
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/pack/bad-input.sh $<TARGET_FILE:zintra-pack> ${CMAKE_SOURCE_DIR}/assets/sheet.png)
+endif()
 
 # The committed indexed sheet becomes the packed record and palette table linked in.
 set(ZINTRA_SHEET_SOURCE ${CMAKE_BINARY_DIR}/generated/packed_sheet.cpp)
@@ -43,39 +48,51 @@ add_custom_command(
 add_library(zintra_sheet_data STATIC ${ZINTRA_SHEET_SOURCE})
 target_include_directories(zintra_sheet_data PUBLIC ${CMAKE_SOURCE_DIR})
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/render/CMakeLists.txt)
+# The tools; the tests run them, so they come with the tests.
+if(ZINTRA_TOOLS)
   add_subdirectory(tools/render)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/art/CMakeLists.txt AND NOT ZINTRA_SANITIZED)
-  add_subdirectory(tools/art)
+  add_subdirectory(tools/soak)
+  # The art pipeline runs on the build machine's own libraries, never sanitized.
+  if(NOT ZINTRA_SANITIZED)
+    add_subdirectory(tools/art)
+  endif()
 endif()
 
-add_subdirectory(tools/soak)
-add_subdirectory(x11)
-add_subdirectory(tests/native)
+# The hack's portable part comes with the tests too: the native tests cover it.
+if(ZINTRA_X11 OR BUILD_TESTING)
+  add_subdirectory(x11)
+endif()
+if(BUILD_TESTING)
+  add_subdirectory(tests/native)
+endif()
 
 # The sanitized build stops here: its own tests and the fuzz targets, no Windows half.
 if(ZINTRA_SANITIZED)
   add_subdirectory(tests/fuzz)
   return()
 endif()
-include(cmake/sanitized_build.cmake)
+if(ZINTRA_SANITIZED_TWIN)
+  include(cmake/sanitized_build.cmake)
+endif()
+if(ZINTRA_WINDOWS)
+  include(cmake/windows_subbuild.cmake)
+endif()
 
-# The Windows half, configured with the cross toolchain against the sheet packed here.
-ExternalProject_Add(windows
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}
-  BINARY_DIR ${CMAKE_BINARY_DIR}/windows
-  CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-    -DZINTRA_SHEET_SOURCE=${ZINTRA_SHEET_SOURCE}
-  BUILD_ALWAYS ON
-  INSTALL_COMMAND ""
-  DEPENDS zintra_sheet_data
-  USES_TERMINAL_BUILD ON)
+# `cmake --build build --target uninstall` takes away what `cmake --install` wrote.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+    -DFOLDERS=${CMAKE_BINARY_DIR}/install_folders.txt -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing what the install wrote"
+  VERBATIM)
 
-add_subdirectory(tests/wine)
-add_subdirectory(tests/x11)
-add_subdirectory(tests/multimonitor)
-
-add_subdirectory(benchmarks)
+if(BUILD_TESTING AND ZINTRA_X11)
+  add_subdirectory(tests/x11)
+  add_subdirectory(tests/packaging)
+endif()
+if(ZINTRA_TOOLS)
+  add_subdirectory(benchmarks)
+endif()
+# Several monitors under Wine, against the render tool's virtual screen.
+if(BUILD_TESTING AND ZINTRA_WINDOWS)
+  add_subdirectory(tests/multimonitor)
+endif()

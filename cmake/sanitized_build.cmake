@@ -2,12 +2,8 @@
 # and UndefinedBehaviorSanitizer, together with the libFuzzer targets. Its whole ctest
 # run is one entry of this build's, so the test command runs it beside the rest.
 # The version whose sanitizer and fuzzer runtimes the set-up installs comes first.
-find_program(ZINTRA_CLANGXX NAMES clang++-14 clang++)
-find_program(ZINTRA_CLANG NAMES clang-14 clang)
-if(NOT ZINTRA_CLANGXX OR NOT ZINTRA_CLANG)
-  message(WARNING "clang not found: the sanitized tests and the fuzz targets are not built")
-  return()
-endif()
+zintra_require_program(ZINTRA_CLANGXX clang ZINTRA_SANITIZED_TWIN clang++-14 clang++)
+zintra_require_program(ZINTRA_CLANG clang ZINTRA_SANITIZED_TWIN clang-14 clang)
 set(ZINTRA_SANITIZED_DIR ${CMAKE_BINARY_DIR}/sanitized)
 ExternalProject_Add(sanitized
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -17,6 +13,10 @@ ExternalProject_Add(sanitized
     -DCMAKE_CXX_COMPILER=${ZINTRA_CLANGXX}
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
     -DZINTRA_SANITIZED=ON
+    -DBUILD_TESTING=ON
+    -DZINTRA_TOOLS=ON
+    -DZINTRA_X11=OFF
+    -DZINTRA_WINDOWS=OFF
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 add_test(NAME sanitized

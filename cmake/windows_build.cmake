@@ -14,12 +14,25 @@ add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=zintra
   -ffile-prefix-map=${CMAKE_BINARY_DIR}=build -ffile-prefix-map=${ZINTRA_SHEET_DIR}=generated)
 add_link_options(-Wl,--no-insert-timestamp)
 
+# Each library links what it uses, so any order on a link line works. The core takes
+# its blocks from the platform heap; a test that links a stand-in heap of its own
+# defines every heap function in an object file, which the linker prefers to the
+# archive's, so the platform heap is then never pulled in.
+add_library(zintra_platform_heap STATIC ${CMAKE_SOURCE_DIR}/win32/scratch_heap_win32.cpp)
+target_include_directories(zintra_platform_heap PUBLIC ${CMAKE_SOURCE_DIR})
+
 add_library(zintra_core STATIC ${ZINTRA_CORE_SOURCES} ${ZINTRA_SHEET_SOURCE})
 target_include_directories(zintra_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zintra_core PUBLIC zintra_version)
+target_link_libraries(zintra_core PUBLIC zintra_version zintra_platform_heap)
 
-# The Win32 layer of the engine and the settings, without the host and the heap,
-# so tests can put their own beside it.
+# The default saver procedure and the cursor baseline: the saver procedure hands it
+# what it does not handle, and the host's modes set it up.
+add_library(zintra_default_saver_proc STATIC ${CMAKE_SOURCE_DIR}/win32/default_saver_proc_win32.cpp)
+target_include_directories(zintra_default_saver_proc PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(zintra_default_saver_proc PUBLIC user32)
+
+# The Win32 layer of the engine and the settings, without the host, so tests can put
+# their own windows beside it.
 add_library(zintra_win32 STATIC
   ${CMAKE_SOURCE_DIR}/win32/canvas_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/monitors_win32.cpp
@@ -28,22 +41,18 @@ add_library(zintra_win32 STATIC
   ${CMAKE_SOURCE_DIR}/win32/config_dialog_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/dialog_layout_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/dialog_resources_win32.cpp)
-target_link_libraries(zintra_win32 PUBLIC zintra_core gdi32 user32 advapi32 winmm comctl32)
-
-add_library(zintra_platform_heap STATIC ${CMAKE_SOURCE_DIR}/win32/scratch_heap_win32.cpp)
-target_include_directories(zintra_platform_heap PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(zintra_win32 PUBLIC zintra_core zintra_default_saver_proc gdi32 user32 advapi32 winmm comctl32)
 
 # The host's parts that tests use too (its modes among them); its entry point goes
 # only into the saver.
 add_library(zintra_host_parts STATIC
   ${CMAKE_SOURCE_DIR}/win32/command_line.cpp
-  ${CMAKE_SOURCE_DIR}/win32/default_saver_proc_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/saver_host_win32.cpp)
-target_link_libraries(zintra_host_parts PUBLIC zintra_win32)
+target_link_libraries(zintra_host_parts PUBLIC zintra_win32 zintra_default_saver_proc gdi32 user32 winmm comctl32)
 
 add_executable(zintra WIN32 ${CMAKE_SOURCE_DIR}/win32/saver_main_win32.cpp ${CMAKE_SOURCE_DIR}/win32/resources/zintra.rc)
 set_target_properties(zintra PROPERTIES SUFFIX ".scr" OUTPUT_NAME zintra)
-target_link_libraries(zintra PRIVATE zintra_host_parts zintra_win32 zintra_core zintra_platform_heap)
+target_link_libraries(zintra PRIVATE zintra_host_parts)
 # The saver ships stripped; its symbols stay beside it in zintra.scr.debug, which the
 # debug link names (with a checksum) for debuggers. objcopy and strip would stamp the
 # PE header with the time of day unless SOURCE_DATE_EPOCH says otherwise.
@@ -57,6 +66,10 @@ add_custom_command(TARGET zintra POST_BUILD
 
 add_subdirectory(packaging)
 
-add_subdirectory(tests/win32)
-add_subdirectory(tests/multimonitor)
-add_subdirectory(benchmarks)
+if(BUILD_TESTING)
+  add_subdirectory(tests/win32)
+  add_subdirectory(tests/multimonitor)
+endif()
+if(ZINTRA_TOOLS)
+  add_subdirectory(benchmarks)
+endif()

@@ -2,7 +2,9 @@
 # Makes a release of the commit checked out: builds it from two fresh clones in
 # different folders, checks that both give the same saver byte for byte and that it
 # needs only system DLLs, and writes dist/zintra-VERSION-setup.exe,
-# dist/zintra-VERSION-win64.zip, dist/SHA256SUMS and the saver's symbols.
+# dist/zintra-VERSION-win64.zip, the Debian package of the X11 hack
+# dist/zintra_VERSION_ARCH.deb (tools/make-deb.sh), dist/SHA256SUMS and the saver's
+# symbols.
 # With ZINTRA_SIGN_CERT and ZINTRA_SIGN_KEY set (ZINTRA_SIGN_PASS, ZINTRA_TIMESTAMP_URL and
 # the others of packaging/sign.sh as needed) zintra.scr, the uninstaller and the installer
 # are signed; the second clone's files then get the first's signatures attached, which
@@ -30,24 +32,31 @@ build_clone() {
   git clone -q --no-checkout "$root" "$tree"
   git -C "$tree" checkout -q --detach "$commit"
   echo "release: building in $tree"
-  if ! { cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-         cmake --build "$tree/build" --target windows -j8; } >"$work/$1.log" 2>&1; then
+  # Only what ships: the Windows half without its tests; the package makes its own build.
+  if ! { cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+           -DBUILD_TESTING=OFF -DZINTRA_TOOLS=OFF -DZINTRA_X11=OFF &&
+         cmake --build "$tree/build" --target windows -j8 &&
+         bash "$tree/tools/make-deb.sh" "$tree/deb" "$tree"; } >"$work/$1.log" 2>&1; then
     tail -40 "$work/$1.log" >&2
     echo "release: the build in $tree failed" >&2
     exit 1
   fi
 }
 
-# Packs clone NAME's build into $work/NAME/dist with that clone's own packaging scripts.
+# Packs clone NAME's build into $work/NAME/dist with that clone's own packaging scripts,
+# the Debian package beside the Windows files.
 package_clone() {
   local tree=$work/$1
   bash "$tree/packaging/package.sh" "$version" "$tree/build/windows/zintra.scr" "$tree/dist"
+  cp "$tree/deb/$deb" "$tree/dist/"
+  (cd "$tree/dist" && sha256sum "zintra-$version-setup.exe" "zintra-$version-win64.zip" "$deb" >SHA256SUMS)
 }
 
 build_clone a
 build_clone b
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/a/build/CMakeCache.txt")
 [ -n "$version" ] || { echo "release: no project version in the build" >&2; exit 1; }
+deb=zintra_${version}_$(dpkg --print-architecture).deb
 
 saver=$work/a/build/windows/zintra.scr
 if ! cmp -s "$saver" "$work/b/build/windows/zintra.scr"; then
@@ -77,7 +86,7 @@ else
   package_clone a
   package_clone b
 fi
-for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" SHA256SUMS; do
+for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" "$deb" SHA256SUMS; do
   if cmp -s "$work/a/dist/$file" "$work/b/dist/$file"; then
     echo "release: $file is identical from both clones"
   else
@@ -85,6 +94,8 @@ for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" SHA256SUMS; 
     exit 1
   fi
 done
+
+lintian --fail-on error,warning "$work/a/dist/$deb" || { echo "release: lintian finds fault with $deb" >&2; exit 1; }
 
 rm -rf "$dist"
 mkdir -p "$dist/zintra-$version-symbols"

@@ -12,11 +12,13 @@ target_compile_definitions(art_rules_test PRIVATE ZINTRA_SOURCE_DIR="${ZINTRA_AR
 target_link_libraries(art_rules_test PRIVATE GTest::gtest_main zintra_indexed_png)
 add_test(NAME art_rules_test COMMAND art_rules_test)
 
-find_package(PkgConfig QUIET)
-if(PKG_CONFIG_FOUND)
+# The sanitized twin leaves the art to the plain build.
+if(NOT ZINTRA_SANITIZED)
+  find_package(PkgConfig QUIET)
+  zintra_require_found(PKG_CONFIG_FOUND "pkg-config" pkg-config BUILD_TESTING)
   pkg_check_modules(ZINTRA_ART_TOOLS QUIET librsvg-2.0 cairo imagequant libpng)
-endif()
-if(ZINTRA_ART_TOOLS_FOUND AND NOT ZINTRA_SANITIZED)
+  zintra_require_found(ZINTRA_ART_TOOLS_FOUND "librsvg, cairo or libimagequant (for the art check)"
+    "librsvg2-dev libcairo2-dev libimagequant-dev" BUILD_TESTING)
   add_test(NAME art_regenerate_matches
            COMMAND sh "${ZINTRA_ART_SOURCE_DIR}/tests/art/regenerate_matches.sh")
 endif()

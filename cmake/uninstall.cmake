@@ -1,0 +1,51 @@
+# Removes exactly what `cmake --install` of a build wrote: the files its
+# install_manifest.txt lists, then the folders in install_folders.txt (those the
+# installs made) that are empty now, deepest first. Give the same DESTDIR as the
+# install, if any. Run by the build's `uninstall` target as
+#   cmake -DMANIFEST=BUILD/install_manifest.txt -DFOLDERS=BUILD/install_folders.txt -P cmake/uninstall.cmake
+cmake_policy(VERSION 3.20)
+if(NOT MANIFEST OR NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "No install manifest ${MANIFEST}: nothing was installed from this build")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(removed 0)
+foreach(listed IN LISTS installed)
+  set(file "$ENV{DESTDIR}${listed}")
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    file(REMOVE "${file}")
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+      message(FATAL_ERROR "Could not remove ${file}")
+    endif()
+    message(STATUS "Removed ${file}")
+    math(EXPR removed "${removed} + 1")
+  else()
+    message(STATUS "Already gone: ${file}")
+  endif()
+endforeach()
+message(STATUS "Removed ${removed} installed files")
+
+if(FOLDERS AND EXISTS "${FOLDERS}")
+  file(STRINGS "${FOLDERS}" made)
+  list(FILTER made EXCLUDE REGEX "^$")
+  # A folder comes after those inside it once the list is sorted backwards.
+  list(SORT made)
+  list(REVERSE made)
+  set(kept "")
+  foreach(listed IN LISTS made)
+    set(folder "$ENV{DESTDIR}${listed}")
+    if(IS_DIRECTORY "${folder}")
+      # The pattern matches hidden names too.
+      file(GLOB inside LIST_DIRECTORIES true "${folder}/*")
+      if(inside)
+        message(STATUS "Kept ${folder}: not empty")
+        list(APPEND kept "${listed}")
+      else()
+        file(REMOVE_RECURSE "${folder}")
+        message(STATUS "Removed ${folder}/")
+      endif()
+    endif()
+  endforeach()
+  # What stays is still the installs' to take away later.
+  list(JOIN kept "\n" text)
+  file(WRITE "${FOLDERS}" "${text}")
+endif()

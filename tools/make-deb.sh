@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Makes the Debian package of the XScreenSaver hack from a source tree: a hack-only
+# build with Debian's build flags, installed stripped under /usr, the man page
+# compressed, the copyright (from LICENSE) and a changelog in /usr/share/doc/zintra,
+# and the dependencies that dpkg-shlibdeps finds. The same tree gives the same bytes
+# from any folder on any day: every time stamp is SOURCE_DATE_EPOCH (by default the
+# time of the tree's last commit), the owner is root and the file order fixed.
+# usage: make-deb.sh OUT_DIR [SOURCE_DIR]   prints the package's path
+set -euo pipefail
+[ $# -ge 1 ] || { echo "usage: make-deb.sh OUT_DIR [SOURCE_DIR]" >&2; exit 2; }
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+src=$(cd "${2:-$(dirname "$0")/..}" && pwd)
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct) ||
+    { echo "make-deb: set SOURCE_DATE_EPOCH outside a git clone" >&2; exit 1; }
+fi
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+umask 022
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+log=$work/build.log
+run() {
+  "$@" >>"$log" 2>&1 || { tail -40 "$log" >&2; echo "make-deb: failed: $*" >&2; exit 1; }
+}
+
+# Debian's flags, hardening included; the source and build folders are written as
+# fixed names so that the folder does not change the program.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+map="-ffile-prefix-map=$src=. -ffile-prefix-map=$work=."
+CFLAGS="$(cd "$src" && dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS) $map"
+CXXFLAGS="$(cd "$src" && dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS) $map"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CFLAGS CXXFLAGS LDFLAGS
+run cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+  -DBUILD_TESTING=OFF -DZINTRA_WINDOWS=OFF -DZINTRA_TOOLS=OFF
+run cmake --build "$work/build" -j"$(nproc)"
+root=$work/root
+DESTDIR=$root run cmake --install "$work/build" --strip
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/build/CMakeCache.txt")
+arch=$(dpkg --print-architecture)
+
+# As Debian strips: no compiler notes either.
+strip --remove-section=.comment --remove-section=.note "$root/usr/libexec/xscreensaver/zintra"
+gzip -9n "$root/usr/share/man/man6/zintra.6"
+doc=$root/usr/share/doc/zintra
+mkdir -p "$doc"
+# The licence in the machine-readable copyright format; Debian calls this text Expat.
+{
+  echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+  echo "Upstream-Name: Zintra"
+  echo
+  echo "Files: *"
+  sed -n 's/^Copyright (c) /Copyright: /p' "$src/LICENSE"
+  echo "License: Expat"
+  sed '1,/^Copyright/d' "$src/LICENSE" | sed '/./,$!d' | sed 's/^$/./; s/^/ /'
+} >"$doc/copyright"
+
+mkdir -p "$work/debian"
+cp "$src/packaging/deb/control" "$work/debian/control"
+cat >"$work/debian/changelog" <<CHANGELOG
+zintra ($version) unstable; urgency=medium
+
+  * Zintra $version: the XScreenSaver hack of the release of that version.
+
+ -- $(sed -n 's/^Maintainer: //p' "$src/packaging/deb/control")  $(date -R -d "@$SOURCE_DATE_EPOCH")
+CHANGELOG
+gzip -9n <"$work/debian/changelog" >"$doc/changelog.gz"
+
+mkdir -p "$root/DEBIAN"
+(cd "$work" &&
+  run dpkg-shlibdeps -Tdebian/substvars "root/usr/libexec/xscreensaver/zintra" &&
+  run dpkg-gencontrol -pzintra -Proot -Tdebian/substvars -fdebian/files)
+(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+chmod -R u+rwX,go+rX,go-w "$root"
+chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
+find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+deb=$out/zintra_${version}_${arch}.deb
+run dpkg-deb --root-owner-group -Zxz --build "$root" "$deb"
+echo "$deb"
