@@ -13,7 +13,8 @@ const char hackUsageText[] =
     "ends it).\n"
     "\n"
     "  --root           draw on the window XScreenSaver names in\n"
-    "                   $XSCREENSAVER_WINDOW, else on the screen's root window.\n"
+    "                   $XSCREENSAVER_WINDOW, else on the screen's root window,\n"
+    "                   with a saver of its own on each monitor.\n"
     "  --window-id ID   draw on the window ID (decimal or 0x-prefixed hex). With\n"
     "                   neither option, $XSCREENSAVER_WINDOW when set.\n"
     "  --display NAME   the X display (default $DISPLAY).\n"
@@ -34,6 +35,10 @@ const char hackUsageText[] =
     "  --seed N         random seed, 0 to 4294967295 (default: the clock).\n"
     "  --frames N       stop after N frames, 1 to 4294967295 (default: run until\n"
     "                   ended).\n"
+    "  --scale N|auto   draw each picture pixel as an N by N block, 1 to 4, so the\n"
+    "                   pictures keep their size on a high-DPI screen; auto (the\n"
+    "                   default) takes it from the Xft.dpi resource: 2 from 192\n"
+    "                   dots an inch, 3 from 288, else 1.\n"
     "  --version        show the version.\n"
     "  --help           show this text.\n"
     "\n"
@@ -47,7 +52,7 @@ namespace {
 
 constexpr uint64_t xidLimit = 0xFFFFFFFFu;
 
-const char* const kindOptionNames[12] = {"crest",  "boy",        "seven",  "bar",    "bell",  "cherry",
+const char* const kindOptionNames[pictureKindCount] = {"crest",  "boy",        "seven",  "bar",    "bell",  "cherry",
                                          "watermelon", "replay", "dragon", "beast", "ghost", "chance"};
 
 int usage(std::string& message, const std::string& text)
@@ -59,7 +64,7 @@ int usage(std::string& message, const std::string& text)
 // The kind whose --KIND option this is, or -1.
 int kindOption(const std::string& name)
 {
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < pictureKindCount; ++i)
         if (name == kindOptionNames[i])
             return i;
     return -1;
@@ -68,7 +73,7 @@ int kindOption(const std::string& name)
 bool isValueOption(const std::string& name)
 {
     return name == "window-id" || name == "display" || name == "count" || name == "kinds" || name == "seed" ||
-           name == "frames";
+           name == "frames" || name == "scale";
 }
 
 bool isFlagOption(const std::string& name)
@@ -163,6 +168,14 @@ int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::str
             const std::string expected = parseKindMaskText(value, mask);
             if (!expected.empty())
                 return bad(expected);
+        } else if (name == "scale") {
+            if (value == "auto") {
+                o.scale = 0;
+            } else {
+                if (!parseUnsigned(value, 4, n, false) || n == 0)
+                    return bad("a scale from 1 to 4, or auto");
+                o.scale = int32_t(n);
+            }
         } else if (name == "seed") {
             if (!parseUnsigned(value, 0xFFFFFFFFu, n, false))
                 return bad("a whole number from 0 to 4294967295");

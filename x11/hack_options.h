@@ -15,6 +15,7 @@ struct HackOptions {
     bool seedGiven = false;
     uint32_t seed = 0;
     uint64_t frames = 0;  // 0: run until ended
+    int32_t scale = 0;    // 1 to 4, each canvas pixel a block that wide; 0: from Xft.dpi
     Settings settings = {};
 };
 

@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -189,31 +190,38 @@ void destroyPresentation()
     presentation = Presentation{};
 }
 
-void presentRects(const Saver& saver, const ChangedRect* rects, int count)
+void presentRects(const Saver& saver, const ScreenArea& area, int32_t scale, const ChangedRect* rects, int count)
 {
     Display* display = hackWindow.display;
     const FrameView frame = saverFrame(saver);
-    const ImageView image = imageView();
+    const ImageView whole = imageView();
+    // The area's own part of the window's image. Enlarged, it is as wide as the blocks
+    // reach, and every rectangle is cut back to the area before it is written.
+    ImageView image = whole;
+    image.data += size_t(area.y) * size_t(whole.stride) + size_t(area.x) * size_t(presentation.layout.bytesPerPixel);
+    image.width = frame.stretched ? area.width : frame.width * scale;
+    image.height = frame.stretched ? area.height : frame.height * scale;
     for (int i = 0; i < count; ++i) {
-        const ChangedRect r = imageRectForFrameRect(rects[i], frame, image);
+        ChangedRect r = imageRectForFrameRect(rects[i], frame, image);
+        r.right = std::min(r.right, area.width);
+        r.bottom = std::min(r.bottom, area.height);
         if (r.right <= r.left || r.bottom <= r.top)
             continue;
         convertRect(r, frame, presentation.table, presentation.layout, image);
+        const int x = area.x + r.left, y = area.y + r.top;
         const unsigned w = unsigned(r.right - r.left), h = unsigned(r.bottom - r.top);
         if (presentation.shared)
-            XShmPutImage(display, hackWindow.window, presentation.gc, presentation.image, r.left, r.top, r.left, r.top,
-                         w, h, False);
+            XShmPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h, False);
         else
-            XPutImage(display, hackWindow.window, presentation.gc, presentation.image, r.left, r.top, r.left, r.top, w,
-                      h);
+            XPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h);
     }
-    XSync(display, False);
 }
 
-void presentWholeFrame(const Saver& saver)
+void presentWholeFrame(const Saver& saver, const ScreenArea& area, int32_t scale)
 {
     const FrameView frame = saverFrame(saver);
     const ChangedRect whole = {0, 0, frame.width, frame.height};
-    presentRects(saver, &whole, 1);
+    presentRects(saver, area, scale, &whole, 1);
 }
 
+void finishFrame() { XSync(hackWindow.display, False); }

@@ -32,6 +32,7 @@ TEST(HackOptions, NoOptionsGiveTheStoredDefaults)
     EXPECT_EQ(o.frames, 0u);
     EXPECT_FALSE(o.root);
     EXPECT_EQ(o.windowId, 0u);
+    EXPECT_EQ(o.scale, 0) << "the scale comes from Xft.dpi unless given";
 }
 
 TEST(HackOptions, SettingsFollowTheOptionsInOrder)
@@ -83,6 +84,10 @@ TEST(HackOptions, WindowSeedFramesAndDisplay)
     EXPECT_EQ(o.seed, 4294967295u);
     EXPECT_EQ(o.frames, 12u);
     EXPECT_EQ(o.display, ":5");
+    ASSERT_EQ(parse({"--scale", "3"}, o, message), 0);
+    EXPECT_EQ(o.scale, 3);
+    ASSERT_EQ(parse({"--scale=4", "-scale", "auto"}, o, message), 0);
+    EXPECT_EQ(o.scale, 0) << "a later option overrides an earlier one";
     ASSERT_EQ(parse({"-window-id", "27262979", "-root", "-seed", "0"}, o, message), 0);
     EXPECT_EQ(o.windowId, 27262979u);
     EXPECT_TRUE(o.root);
@@ -139,6 +144,11 @@ TEST(HackOptions, BadValuesAreUsageErrors)
         {{"--seed", "4294967296"}, "--seed '4294967296': expected a whole number"},
         {{"--frames", "0"}, "--frames '0': expected a number of frames"},
         {{"--frames"}, "--frames needs a value"},
+        {{"--scale", "0"}, "--scale '0': expected a scale from 1 to 4, or auto"},
+        {{"--scale", "5"}, "--scale '5': expected a scale from 1 to 4, or auto"},
+        {{"--scale", "Auto"}, "--scale 'Auto': expected a scale from 1 to 4, or auto"},
+        {{"--scale=2x"}, "--scale '2x': expected a scale from 1 to 4, or auto"},
+        {{"--scale"}, "--scale needs a value"},
         {{"--count="}, "--count '': expected a number of pictures from 1 to 20"},
         {{"--count=0x5"}, "--count '0x5': expected a number of pictures"},
         {{"--kinds=0x1000"}, "--kinds '0x1000': expected a mask enabling at least one kind"},

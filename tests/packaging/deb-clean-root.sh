@@ -12,13 +12,13 @@ if [ "${1:-}" = inside ]; then
   root=$2 deb=$3
   cp "$deb" "$root/tmp/"
   deb=/tmp/${deb##*/}
-  for library in libx11-6 libxext6; do
+  for library in libx11-6 libxext6 libxrandr2 libxinerama1; do
     ! installed $library || fail "the clean root already has $library"
   done
   snapshot >"$root/tmp/before"
   apt_get install "$deb"
   installed zintra || fail "zintra is not installed after apt-get install $deb"
-  for library in libx11-6 libxext6; do
+  for library in libx11-6 libxext6 libxrandr2 libxinerama1; do
     installed $library || fail "installing the package did not bring in $library"
   done
   in_root /usr/libexec/xscreensaver/zintra --help >"$root/tmp/help" 2>&1 ||
@@ -30,7 +30,7 @@ if [ "${1:-}" = inside ]; then
     grep -qx "$file" "$root/tmp/files" || fail "the package does not own $file"
     [ -f "$root$file" ] || fail "$file is not installed"
   done
-  echo "ok   installed in a clean root with $(grep -c . "$root/tmp/files") paths; it brought in libx11-6 and libxext6 and runs"
+  echo "ok   installed in a clean root with $(grep -c . "$root/tmp/files") paths; it brought in libx11-6, libxext6, libxrandr2 and libxinerama1 and runs"
   apt_get remove --purge zintra
   apt_get autoremove --purge
   installed zintra && fail "zintra is still installed after apt-get remove --purge"
