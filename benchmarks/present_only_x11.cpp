@@ -39,7 +39,8 @@ int main()
             waitUntil(due, ConnectionNumber(hackWindow.display));
             continue;
         }
-        presentWholeFrame(saver);
+        presentWholeFrame(saver, ScreenArea{0, 0, hackWindow.width, hackWindow.height}, 1);
+        finishFrame();
         due = nextFrameDue(due, steadyNowNs());
     }
     destroyPresentation();
