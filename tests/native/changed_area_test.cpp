@@ -13,6 +13,7 @@
 #include "engine/picture_sheet.h"
 #include "engine/saver.h"
 #include "settings/settings.h"
+#include "tests/native/saver_fixture.h"
 
 namespace {
 
@@ -59,16 +60,7 @@ struct ChangedAreas : ::testing::Test {
     }
 };
 
-struct ChangedAreasOfTheEngine : ::testing::Test {
-    PictureSheet sheet = {};
-    Saver saver = {};
-
-    void SetUp() override { ASSERT_TRUE(unpackSheet(sheet)); }
-    void TearDown() override
-    {
-        releaseSaver(saver);
-        releaseSheet(sheet);
-    }
+struct ChangedAreasOfTheEngine : SaverFixture {
 };
 
 TEST_F(ChangedAreas, TheFirstTickAndAMarkedTickAreTheWholeCanvas)

@@ -12,6 +12,7 @@
 #include "engine/picture_sheet.h"
 #include "engine/saver.h"
 #include "tests/reference/scene.h"
+#include "tests/native/saver_fixture.h"
 
 namespace {
 
@@ -92,17 +93,15 @@ bool sameSnapshot(const Snapshot& a, const Snapshot& b)
            std::memcmp(a.actors.data(), b.actors.data(), a.actors.size() * sizeof(Actor)) == 0;
 }
 
-struct SaverInstances : ::testing::Test {
-    PictureSheet sheet = {};
-    Saver first = {};
+// The fixture's saver is the first instance; the second is this one.
+struct SaverInstances : SaverFixture {
+    Saver& first = saver;
     Saver second = {};
 
-    void SetUp() override { ASSERT_TRUE(unpackSheet(sheet)); }
     void TearDown() override
     {
-        releaseSaver(first);
         releaseSaver(second);
-        releaseSheet(sheet);
+        SaverFixture::TearDown();
     }
     int make(Saver& saver, const Instance& i)
     {

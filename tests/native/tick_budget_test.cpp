@@ -19,6 +19,7 @@
 #include "engine/picture_sheet.h"
 #include "engine/saver.h"
 #include "tests/reference/scene.h"
+#include "tests/native/saver_fixture.h"
 
 namespace {
 long allocations = 0;
@@ -93,16 +94,7 @@ int statusOfTicks(Saver& saver, int ticks, Extra extra)
 
 bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-struct TickBudget : ::testing::Test {
-    PictureSheet sheet = {};
-    Saver saver = {};
-
-    void SetUp() override { ASSERT_TRUE(unpackSheet(sheet)); }
-    void TearDown() override
-    {
-        releaseSaver(saver);
-        releaseSheet(sheet);
-    }
+struct TickBudget : SaverFixture {
     void setUp(int32_t width, int32_t height, int32_t pictures, uint32_t trail)
     {
         ASSERT_TRUE(makeScene(saver, sheet, width, height, pictures, trail, 77));
