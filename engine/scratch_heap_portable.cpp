@@ -8,14 +8,15 @@ namespace {
 struct BlockHeader {
     BlockHeader* next;
 };
-// A heap with no block yet still has to be told apart from no heap.
-BlockHeader emptyChain;
+// A heap with no block yet still has to be told apart from no heap: its state points
+// here, and nothing ever writes through it.
+const BlockHeader emptyChain = {nullptr};
 }  // namespace
 
 int createScratchHeap(ScratchHeap& heap)
 {
     if (!heap.state)
-        heap.state = &emptyChain;
+        heap.state = const_cast<BlockHeader*>(&emptyChain);
     return 1;
 }
 
