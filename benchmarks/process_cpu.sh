@@ -36,15 +36,7 @@ flock -n 9 || { echo "process_cpu.sh: another check runs on $build" >&2; exit 1;
 source "$root/tests/x11/xvfb.sh"
 trap 'stop_xvfbs; stop_wine' EXIT INT TERM
 
-# User plus system clock ticks of the given processes, whole processes with every thread.
-cpu_ticks() {
-  local total=0 pid ticks
-  for pid in "$@"; do
-    ticks=$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat" 2>/dev/null) || continue
-    total=$((total + ticks))
-  done
-  echo "$total"
-}
+source "$root/benchmarks/cpu_ticks.sh"
 
 # The wineserver of this prefix (other prefixes may have their own).
 wineserver_pid() {

@@ -4,8 +4,8 @@
 # against its baseline timed in the same run, then the whole-process checks: the saver
 # under Wine on Xvfb against the present-only saver at 1920x1080, with the display
 # asleep, at 3840x2160, and at 3840x2160 with 200 % scale (also set against 1920x1080
-# per device pixel), and zintra on Xvfb against a present-only X11 program. Exits 1
-# when a goal is missed.
+# per device pixel), on two monitors of Xorg's dummy driver against one, and zintra on
+# Xvfb against a present-only X11 program and against Debian's galaxy hack. Exits 1 when a goal is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
@@ -28,6 +28,16 @@ seconds=${ZINTRA_BENCH_SECONDS:-10}
 rounds=${ZINTRA_BENCH_ROUNDS:-2}
 echo "Whole-process checks, about $((5 * 2 * rounds * (seconds + 5))) s (log in $build/process_cpu.log)..." >&2
 bash "$root/benchmarks/process_cpu.sh" "$build" >>"$rows" 2>"$build/process_cpu.log"
+
+echo "Two monitors on Xorg's dummy driver, about $((2 * 2 * rounds * (seconds + 5) + 30)) s" \
+  "(log in $build/two_monitors_cpu.log)..." >&2
+bash "$root/benchmarks/two_monitors_cpu.sh" "$build" >>"$rows" 2>"$build/two_monitors_cpu.log"
+
+neighbour_seconds=${ZINTRA_NEIGHBOUR_SECONDS:-10}
+neighbour_runs=$((2 * ${ZINTRA_NEIGHBOUR_ROUNDS:-6} + 4 * ${ZINTRA_NEIGHBOUR_CONTEXT_ROUNDS:-2}))
+echo "zintra against galaxy, about $((neighbour_runs * (neighbour_seconds + 4))) s" \
+  "(log in $build/neighbours_cpu.log)..." >&2
+bash "$root/benchmarks/neighbours_cpu.sh" "$build" >>"$rows" 2>"$build/neighbours_cpu.log"
 
 awk -F '\t' '
   { for (c = 1; c <= 4; ++c) { cell[NR, c] = $c; if (length($c) > width[c]) width[c] = length($c) } }
