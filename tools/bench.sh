@@ -33,8 +33,8 @@ echo "Two monitors on Xorg's dummy driver, about $((2 * 2 * rounds * (seconds + 
   "(log in $build/two_monitors_cpu.log)..." >&2
 bash "$root/benchmarks/two_monitors_cpu.sh" "$build" >>"$rows" 2>"$build/two_monitors_cpu.log"
 
-neighbour_seconds=${ZINTRA_NEIGHBOUR_SECONDS:-10}
-neighbour_runs=$((2 * ${ZINTRA_NEIGHBOUR_ROUNDS:-6} + 4 * ${ZINTRA_NEIGHBOUR_CONTEXT_ROUNDS:-2}))
+neighbour_seconds=${ZINTRA_NEIGHBOUR_SECONDS:-20}
+neighbour_runs=$((2 * ${ZINTRA_NEIGHBOUR_ROUNDS:-6} + 3 * ${ZINTRA_NEIGHBOUR_CONTEXT_ROUNDS:-1}))
 echo "zintra against galaxy, about $((neighbour_runs * (neighbour_seconds + 4))) s" \
   "(log in $build/neighbours_cpu.log)..." >&2
 bash "$root/benchmarks/neighbours_cpu.sh" "$build" >>"$rows" 2>"$build/neighbours_cpu.log"
