@@ -9,3 +9,13 @@ cpu_ticks() {
   done
   echo "$total"
 }
+
+# The wineserver of the prefix in WINEPREFIX (other prefixes may have their own).
+wineserver_pid() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    case "$(cat "$dir/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "${dir#/proc/}"; return 0; }
+  done
+  return 1
+}

@@ -38,15 +38,6 @@ trap 'stop_xvfbs; stop_wine' EXIT INT TERM
 
 source "$root/benchmarks/cpu_ticks.sh"
 
-# The wineserver of this prefix (other prefixes may have their own).
-wineserver_pid() {
-  local dir
-  for dir in /proc/[0-9]*; do
-    case "$(cat "$dir/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
-    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "${dir#/proc/}"; return 0; }
-  done
-  return 1
-}
 
 # Stops the scenario's wineserver and Xvfb and waits until both are gone, so that the
 # next scenario neither meets them nor has their last work counted.

@@ -54,14 +54,6 @@ use_layout() {
   xdotool mousemove $((layout_shift_x + 100)) $((layout_shift_y + 100))
 }
 
-wineserver_pid() {
-  local dir
-  for dir in /proc/[0-9]*; do
-    case "$(cat "$dir/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
-    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "${dir#/proc/}"; return 0; }
-  done
-  return 1
-}
 
 measure() {
   local program=$1 pid server

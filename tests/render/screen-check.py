@@ -32,8 +32,8 @@ def main(argv):
         return 1
     expected = bytearray([255]) * (width * height)
     owner = {}  # first row index of each monitor, for the message
-    for n, spec in enumerate(argv[5:]):
-        x, y, w, h, path = spec.split(',', 4)
+    for n, placement in enumerate(argv[5:]):
+        x, y, w, h, path = placement.split(',', 4)
         x, y, w, h = int(x), int(y), int(w), int(h)
         mw, mh, mpalette, pixels = read_dump(path)
         if mpalette != palette:
