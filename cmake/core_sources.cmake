@@ -3,6 +3,7 @@ set(ZINTRA_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/assets/lzss_decode.cpp
   ${CMAKE_SOURCE_DIR}/assets/sheet_layout.cpp
   ${CMAKE_SOURCE_DIR}/engine/actors.cpp
+  ${CMAKE_SOURCE_DIR}/engine/box_union.cpp
   ${CMAKE_SOURCE_DIR}/engine/canvas.cpp
   ${CMAKE_SOURCE_DIR}/engine/changed_area.cpp
   ${CMAKE_SOURCE_DIR}/engine/random_source.cpp

@@ -1,6 +1,7 @@
 // The 8-bit indexed canvas: its size rule, buffers, background and the cell blit.
 #include "engine/canvas.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "assets/sheet_layout.h"
@@ -94,11 +95,36 @@ void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t
     }
 }
 
+namespace {
+// Last tick's cells give way to the background; the whole frame does when what last
+// tick drew is not all known. Elsewhere the frame already is the background.
+void restoreBackground(Saver& saver)
+{
+    const Canvas& canvas = saver.canvas;
+    const ChangedRect* rects = nullptr;
+    const int32_t count = lastTickRegion(saver.changes, &rects);
+    if (count < 0) {
+        std::memcpy(canvas.framePixels, canvas.background, size_t(canvas.pitch) * size_t(canvas.height));
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t left = std::max(rects[i].left, 0), right = std::min(rects[i].right, canvas.width);
+        const int32_t top = std::max(rects[i].top, 0), bottom = std::min(rects[i].bottom, canvas.height);
+        if (left >= right)
+            continue;
+        const size_t width = size_t(right - left);
+        for (int32_t y = top; y < bottom; ++y) {
+            const size_t at = size_t(y) * size_t(canvas.pitch) + size_t(left);
+            std::memcpy(canvas.framePixels + at, canvas.background + at, width);
+        }
+    }
+}
+}  // namespace
+
 void composeFrame(Saver& saver)
 {
     startTickAreas(saver.changes);
-    const Canvas& canvas = saver.canvas;
-    std::memcpy(canvas.framePixels, canvas.background, size_t(canvas.pitch) * size_t(canvas.height));
+    restoreBackground(saver);
     for (int32_t i = 0; i < saver.settings.objNum; ++i)
         stepActor(saver, i);
 }

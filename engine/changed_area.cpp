@@ -42,6 +42,7 @@ void resetChangedAreas(ChangedArea& area)
     area.drawn[0] = DrawnCells{};
     area.drawn[1] = DrawnCells{};
     area.current = 0;
+    area.ticksSinceReset = 0;
     area.mergedCount = 0;
     area.wholeFrame = true;
 }
@@ -51,7 +52,10 @@ void markWholeFrameChanged(ChangedArea& area) { area.wholeFrame = true; }
 void startTickAreas(ChangedArea& area)
 {
     area.current ^= 1;
+    if (area.ticksSinceReset < 2)
+        ++area.ticksSinceReset;
     area.drawn[area.current].count = 0;
+    area.drawn[area.current].blittedCount = 0;
     area.drawn[area.current].overflowed = false;
 }
 
@@ -67,6 +71,12 @@ void noteDrawnBox(ChangedArea& area, const ChangedRect& box)
 
 void noteDrawnShape(ChangedArea& area, int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
+    DrawnCells& cells = area.drawn[area.current];
+    if (cells.blittedCount == maxDrawnCells) {
+        cells.overflowed = true;
+        return;
+    }
+    cells.blitted[cells.blittedCount++] = ChangedRect{px, py, px + cellWidth, py + cellHeight};
     const CellBox& box = cellDrawnBox[(bandRow - firstBandRow) / cellHeight][column];
     if (box.left < box.right)
         noteDrawnBox(area, ChangedRect{px + box.left, py + box.top, px + box.right, py + box.bottom});
@@ -85,4 +95,30 @@ int32_t changedRects(ChangedArea& area, int32_t width, int32_t height, const Cha
     }
     *rects = area.merged;
     return area.mergedCount;
+}
+
+int32_t changedRegion(ChangedArea& area, int32_t width, int32_t height, const ChangedRect** rects)
+{
+    if (area.wholeFrame || area.drawn[0].overflowed || area.drawn[1].overflowed)
+        return changedRects(area, width, height, rects);
+    ChangedRect* both = area.merged;  // free until changedRects is asked
+    int32_t count = 0;
+    for (const DrawnCells& cells : area.drawn)
+        for (int32_t i = 0; i < cells.count; ++i)
+            both[count++] = cells.cells[i];
+    const int32_t regionCount = unionOfBoxes(both, count, area.scratch, area.region, maxRegionRects);
+    if (regionCount < 0)
+        return changedRects(area, width, height, rects);
+    area.mergedCount = 0;
+    *rects = area.region;
+    return regionCount;
+}
+
+int32_t lastTickRegion(ChangedArea& area, const ChangedRect** rects)
+{
+    const DrawnCells& last = area.drawn[area.current ^ 1];
+    if (area.ticksSinceReset < 2 || last.overflowed)
+        return -1;
+    *rects = area.lastDrawn;
+    return unionOfBoxes(last.blitted, last.blittedCount, area.scratch, area.lastDrawn, maxRegionRects);
 }

@@ -3,32 +3,37 @@
 #pragma once
 #include <cstdint>
 
-// Right and bottom are exclusive.
-struct ChangedRect {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
+#include "engine/box_union.h"
+#include "engine/changed_rect.h"
 
 // Twenty pictures, each drawn with three afterimages.
 constexpr int32_t maxDrawnCells = 80;
 // Rectangles closer than this are sent as one: a call costs more than a few pixels.
 constexpr int32_t changedRectMergeGap = 16;
+// Room for an exact union of the cells: twenty pictures with trail on a 1920 by 1080
+// frame take up to some 700 rectangles.
+constexpr int32_t maxRegionRects = 2048;
+static_assert(2 * maxDrawnCells <= maxUnionBoxes, "a union takes both ticks' cells");
 
 struct DrawnCells {
-    ChangedRect cells[maxDrawnCells];
+    ChangedRect cells[maxDrawnCells];  // the box around what each cell drew
     int32_t count;
+    ChangedRect blitted[maxDrawnCells];  // each blitted cell whole, whatever it drew
+    int32_t blittedCount;
     bool overflowed;  // more cells than room: treat the whole canvas as drawn
 };
 
 // One instance's record of what it drew this tick and the last.
 struct ChangedArea {
     DrawnCells drawn[2];
-    int32_t current;  // which of drawn is this tick's
-    bool wholeFrame;  // the next answer is the whole canvas
+    int32_t current;          // which of drawn is this tick's
+    int32_t ticksSinceReset;  // up to 2: with 2, drawn holds all that last tick drew
+    bool wholeFrame;          // the next answer is the whole canvas
     ChangedRect merged[2 * maxDrawnCells];
     int32_t mergedCount;
+    ChangedRect region[maxRegionRects];     // changedRegion's answer
+    ChangedRect lastDrawn[maxRegionRects];  // lastTickRegion's answer
+    BoxUnionScratch scratch;
 };
 
 // Forgets what was drawn; the next tick's answer is the whole canvas.
@@ -40,9 +45,17 @@ void startTickAreas(ChangedArea& area);
 // This rectangle of the frame was drawn this tick.
 void noteDrawnBox(ChangedArea& area, const ChangedRect& box);
 // The sheet cell of band row bandRow and column was drawn at (px, py) this tick: only
-// the box around its drawn pixels changed.
+// the box around its drawn pixels changed, and the whole cell is restored next tick.
 void noteDrawnShape(ChangedArea& area, int32_t bandRow, int32_t column, int32_t px, int32_t py);
 // Last tick's cells together with this tick's, merged where they overlap or nearly
 // touch, or the whole width by height canvas; valid until the next tick starts.
 // Returns how many rectangles there are.
 int32_t changedRects(ChangedArea& area, int32_t width, int32_t height, const ChangedRect** rects);
+// The same pixels as changedRects without the gaps it merges over: the exact union of
+// the cells, as bands of rectangles from the top (see unionOfBoxes), for a front end
+// that hands the screen many rectangles at the cost of one. Many more rectangles than
+// changedRects gives, and changedRects' own when there would be too many.
+int32_t changedRegion(ChangedArea& area, int32_t width, int32_t height, const ChangedRect** rects);
+// After startTickAreas: the union of the cells last tick blitted, whole, or -1 when
+// they are not all known (the first tick since a reset, or more cells than room).
+int32_t lastTickRegion(ChangedArea& area, const ChangedRect** rects);

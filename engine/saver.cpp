@@ -39,6 +39,11 @@ int32_t changedFrameRects(Saver& saver, const ChangedRect** rects)
     return changedRects(saver.changes, saver.canvas.width, saver.canvas.height, rects);
 }
 
+int32_t changedFrameRegion(Saver& saver, const ChangedRect** rects)
+{
+    return changedRegion(saver.changes, saver.canvas.width, saver.canvas.height, rects);
+}
+
 void markWholeFrameChanged(Saver& saver) { markWholeFrameChanged(saver.changes); }
 
 FrameView saverFrame(const Saver& saver)

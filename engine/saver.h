@@ -61,6 +61,10 @@ void composeNextFrame(Saver& saver);
 // What changed since the last frame the screen was given, as rectangles of the frame;
 // the whole frame after makeSaver and markWholeFrameChanged. Valid until the next frame.
 int32_t changedFrameRects(Saver& saver, const ChangedRect** rects);
+// The same as changedFrameRects, but exactly the pixels the cells drew this tick and
+// the last: many more rectangles, in bands from the top, for a front end that sends a
+// whole list at the cost of one rectangle. Ask one of the two each frame.
+int32_t changedFrameRegion(Saver& saver, const ChangedRect** rects);
 // The screen lost what it showed: the next answer is the whole frame.
 void markWholeFrameChanged(Saver& saver);
 FrameView saverFrame(const Saver& saver);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "x11/clip_order.h"
 #include "x11/colormap_x11.h"
 #include "x11/pixel_conversion.h"
 #include "x11/window_x11.h"
@@ -26,6 +27,10 @@ struct Presentation {
     XShmSegmentInfo segment;
     PixelLayout layout;
     uint32_t table[256];
+    bool clipped;  // the GC holds a clip list
+    // One area's rectangles of a tick, as converted, in window coordinates.
+    ChangedRect sent[maxRegionRects];
+    XRectangle clip[maxRegionRects];
 };
 
 Presentation presentation;
@@ -201,15 +206,47 @@ void presentRects(const Saver& saver, const ScreenArea& area, int32_t scale, con
     image.data += size_t(area.y) * size_t(whole.stride) + size_t(area.x) * size_t(presentation.layout.bytesPerPixel);
     image.width = frame.stretched ? area.width : frame.width * scale;
     image.height = frame.stretched ? area.height : frame.height * scale;
-    for (int i = 0; i < count; ++i) {
+    ChangedRect* sent = presentation.sent;
+    int32_t sentCount = 0;
+    for (int i = 0; i < count && sentCount < maxRegionRects; ++i) {
         ChangedRect r = imageRectForFrameRect(rects[i], frame, image);
         r.right = std::min(r.right, area.width);
         r.bottom = std::min(r.bottom, area.height);
         if (r.right <= r.left || r.bottom <= r.top)
             continue;
         convertRect(r, frame, presentation.table, presentation.layout, image);
-        const int x = area.x + r.left, y = area.y + r.top;
-        const unsigned w = unsigned(r.right - r.left), h = unsigned(r.bottom - r.top);
+        sent[sentCount++] = ChangedRect{area.x + r.left, area.y + r.top, area.x + r.right, area.y + r.bottom};
+    }
+    if (sentCount == 0)
+        return;
+    // A few rectangles go one request each. Many go as one request for the box around
+    // them, clipped to them: the server copies only their pixels and reads one request.
+    ChangedRect box = sent[0];
+    if (sentCount <= 4) {
+        if (presentation.clipped) {
+            XSetClipMask(display, presentation.gc, None);
+            presentation.clipped = false;
+        }
+    } else {
+        XRectangle* clip = presentation.clip;
+        for (int32_t i = 0; i < sentCount; ++i) {
+            const ChangedRect& r = sent[i];
+            clip[i] = XRectangle{short(r.left), short(r.top), static_cast<unsigned short>(r.right - r.left),
+                                 static_cast<unsigned short>(r.bottom - r.top)};
+            box.left = std::min(box.left, r.left);
+            box.top = std::min(box.top, r.top);
+            box.right = std::max(box.right, r.right);
+            box.bottom = std::max(box.bottom, r.bottom);
+        }
+        XSetClipRectangles(display, presentation.gc, 0, 0, clip, sentCount,
+                           bandedFromTop(sent, sentCount) ? YXBanded : Unsorted);
+        presentation.clipped = true;
+        sent = &box;
+        sentCount = 1;
+    }
+    for (int32_t i = 0; i < sentCount; ++i) {
+        const int x = sent[i].left, y = sent[i].top;
+        const unsigned w = unsigned(sent[i].right - sent[i].left), h = unsigned(sent[i].bottom - sent[i].top);
         if (presentation.shared)
             XShmPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h, False);
         else

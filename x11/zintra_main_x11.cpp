@@ -141,7 +141,7 @@ int run(const HackOptions& options)
             Saver& saver = shown[i].saver;
             composeNextFrame(saver);
             const ChangedRect* rects = nullptr;
-            const int32_t count = changedFrameRects(saver, &rects);
+            const int32_t count = changedFrameRegion(saver, &rects);
             presentRects(saver, shown[i].area, scale, rects, count);
         }
         finishFrame();

@@ -189,13 +189,34 @@ TEST_F(CanvasFixture, BlitAtTheLastPositionOfAnOddWidthStaysInTheRow)
     EXPECT_EQ(frameAt(0, canvas.height - cellHeight + 1), 255);
 }
 
+// Whatever the last tick drew gives way to the background, also when what it drew was
+// forgotten or was too much to list. The fixture's cells draw more than the real
+// sheet's boxes say, so only whole cells clear them.
 TEST_F(CanvasFixture, EachFrameStartsAgainFromTheBackground)
 {
+    const struct {
+        const char* what;
+        void (*between)(Saver&);
+    } cases[] = {
+        {"two cells", [](Saver&) {}},
+        {"after a reset", [](Saver& s) { resetChangedAreas(s.changes); }},
+        {"after the frame was marked", [](Saver& s) { markWholeFrameChanged(s.changes); }},
+        {"after more cells than room",
+         [](Saver& s) {
+             for (int32_t i = 0; i <= maxDrawnCells; ++i)
+                 blitCell(s, firstBandRow, 1, 3 * i, 2 * i);
+         }},
+    };
     build(800, 600, 1);
-    composeFrame(saver);
-    blitCell(saver, firstBandRow, 0, 0, 0);
-    composeFrame(saver);
-    EXPECT_EQ(0, std::memcmp(canvas.framePixels, canvas.background, size_t(canvas.pitch) * canvas.height));
+    for (const auto& c : cases) {
+        composeFrame(saver);
+        blitCell(saver, firstBandRow, 0, 0, 0);
+        blitCell(saver, firstBandRow, 3, 800 - cellWidth, 600 - cellHeight);
+        c.between(saver);
+        composeFrame(saver);
+        EXPECT_EQ(0, std::memcmp(canvas.framePixels, canvas.background, size_t(canvas.pitch) * canvas.height))
+            << c.what;
+    }
 }
 
 // A table whose last entry is not black, and whose neighbouring bytes differ: each entry

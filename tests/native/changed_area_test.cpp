@@ -31,6 +31,13 @@ std::vector<ChangedRect> currentRects(Saver& saver)
     return std::vector<ChangedRect>(rects, rects + count);
 }
 
+std::vector<ChangedRect> currentRegion(Saver& saver)
+{
+    const ChangedRect* rects = nullptr;
+    const int32_t count = changedFrameRegion(saver, &rects);
+    return std::vector<ChangedRect>(rects, rects + count);
+}
+
 bool same(const ChangedRect& a, const ChangedRect& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -178,14 +185,18 @@ TEST_F(ChangedAreasOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
 }
 
 // The real engine: every pixel that differs between two frames lies in a rectangle,
-// and rectangles never overlap, across sizes, counts and the trail.
+// and rectangles never overlap, across sizes, counts and the trail, for the merged
+// rectangles and the exact region alike.
 TEST_F(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
 {
     struct Case {
         int32_t width, height, count;
         uint32_t trail;
+        bool region;
     };
-    const Case cases[] = {{1024, 768, 20, 1}, {1023, 767, 7, 0}, {640, 480, 20, 1}, {300, 200, 3, 1}};
+    const Case cases[] = {{1024, 768, 20, 1, false}, {1023, 767, 7, 0, false}, {640, 480, 20, 1, false},
+                          {300, 200, 3, 1, false},   {1024, 768, 20, 1, true},  {1023, 767, 7, 0, true},
+                          {640, 480, 20, 1, true},   {300, 200, 3, 1, true}};
     for (const Case& c : cases) {
         Settings settings;
         setDefaultSettings(settings);
@@ -196,29 +207,121 @@ TEST_F(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
         ASSERT_TRUE(makeSaver(saver, sheet, settings, 77, c.width, c.height));
         const Canvas& canvas = saver.canvas;
         std::vector<uint8_t> previous(size_t(canvas.pitch) * canvas.height, 0);
+        std::vector<uint8_t> covered(previous.size());
         for (int tick = 1; tick <= 300; ++tick) {
             composeNextFrame(saver);
-            const std::vector<ChangedRect> rects = currentRects(saver);
+            const std::vector<ChangedRect> rects = c.region ? currentRegion(saver) : currentRects(saver);
+            std::fill(covered.begin(), covered.end(), 0);
             for (size_t i = 0; i < rects.size(); ++i)
-                for (size_t j = i + 1; j < rects.size(); ++j)
-                    ASSERT_FALSE(rects[i].left < rects[j].right && rects[j].left < rects[i].right &&
-                                 rects[i].top < rects[j].bottom && rects[j].top < rects[i].bottom)
-                        << "rectangles " << i << " and " << j << " overlap at tick " << tick;
+                for (int32_t y = rects[i].top; y < rects[i].bottom; ++y)
+                    for (int32_t x = rects[i].left; x < rects[i].right; ++x)
+                        ASSERT_EQ(covered[size_t(y) * canvas.pitch + x]++, 0)
+                            << "rectangle " << i << " overlaps another at (" << x << ", " << y << "), tick " << tick;
             for (int32_t y = 0; y < canvas.height; ++y)
                 for (int32_t x = 0; x < canvas.width; ++x) {
                     const size_t at = size_t(y) * canvas.pitch + x;
-                    if (canvas.framePixels[at] == previous[at])
-                        continue;
-                    bool covered = false;
-                    for (const ChangedRect& r : rects)
-                        covered = covered || inside(r, x, y);
-                    ASSERT_TRUE(covered) << "pixel (" << x << ", " << y << ") changed outside the rectangles at tick "
-                                         << tick << ", canvas " << canvas.width << "x" << canvas.height;
+                    ASSERT_TRUE(canvas.framePixels[at] == previous[at] || covered[at])
+                        << "pixel (" << x << ", " << y << ") changed outside the rectangles at tick " << tick
+                        << ", canvas " << canvas.width << "x" << canvas.height << (c.region ? ", region" : "");
                 }
             std::memcpy(previous.data(), canvas.framePixels, previous.size());
         }
         releaseSaver(saver);
     }
+}
+
+}  // namespace
+
+namespace {
+
+int64_t areaOf(const std::vector<ChangedRect>& rects)
+{
+    int64_t area = 0;
+    for (const ChangedRect& r : rects)
+        area += int64_t(r.right - r.left) * (r.bottom - r.top);
+    return area;
+}
+
+// The region is the cells' boxes of both ticks and nothing beside them, where the
+// merged rectangles span the gaps between.
+TEST_F(ChangedAreas, TheRegionIsExactlyTheCellsOfBothTicks)
+{
+    tick({});
+    tick({{0, 0}, {300, 0}});
+    startTickAreas(area);
+    noteWholeCell(area, 150, 50);  // bridges the two, and the gap between them with them
+    const ChangedRect* rects = nullptr;
+    const int32_t count = changedRegion(area, 1000, 800, &rects);
+    const std::vector<ChangedRect> region(rects, rects + count);
+    std::vector<int> covered(1000 * 800, 0);
+    for (const ChangedRect& r : region)
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                ++covered[size_t(y) * 1000 + x];
+    const ChangedRect cells[] = {
+        {0, 0, cellWidth, cellHeight}, {300, 0, 300 + cellWidth, cellHeight}, {150, 50, 150 + cellWidth, 50 + cellHeight}};
+    int64_t cellPixels = 0;
+    for (int32_t y = 0; y < 800; ++y)
+        for (int32_t x = 0; x < 1000; ++x) {
+            bool inCell = false;
+            for (const ChangedRect& cell : cells)
+                inCell = inCell || inside(cell, x, y);
+            cellPixels += inCell;
+            ASSERT_EQ(covered[size_t(y) * 1000 + x], inCell ? 1 : 0) << "pixel (" << x << ", " << y << ")";
+        }
+    EXPECT_EQ(areaOf(region), cellPixels);
+    // The same two ticks merged: one box around all three cells.
+    resetChangedAreas(area);
+    tick({});
+    tick({{0, 0}, {300, 0}});
+    const std::vector<ChangedRect> merged = tick({{150, 50}});
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_TRUE(same(merged[0], {0, 0, 300 + cellWidth, 50 + cellHeight}));
+}
+
+TEST_F(ChangedAreas, TheRegionIsTheWholeCanvasWhenTheRectanglesAre)
+{
+    const ChangedRect* rects = nullptr;
+    startTickAreas(area);
+    noteWholeCell(area, 10, 10);
+    ASSERT_EQ(changedRegion(area, 1000, 800, &rects), 1) << "the first tick";
+    EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
+    markWholeFrameChanged(area);
+    startTickAreas(area);
+    ASSERT_EQ(changedRegion(area, 1000, 800, &rects), 1) << "a marked tick";
+    EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
+    startTickAreas(area);
+    for (int32_t i = 0; i <= maxDrawnCells; ++i)
+        noteWholeCell(area, i, i);
+    ASSERT_EQ(changedRegion(area, 1000, 800, &rects), 1) << "more cells than room";
+    EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
+}
+
+// What last tick blitted is known, whole cells even where they drew nothing, from the
+// second tick after a reset on and until a tick blits more cells than there is room for.
+TEST_F(ChangedAreasOfTheEngine, LastTickRegionIsTheCellsLastTickBlitted)
+{
+    Settings settings;
+    setDefaultSettings(settings);
+    ASSERT_TRUE(makeSaver(saver, sheet, settings, 5, 800, 600));
+    ChangedArea& changes = saver.changes;
+    const ChangedRect* rects = nullptr;
+    startTickAreas(changes);
+    EXPECT_EQ(lastTickRegion(changes, &rects), -1) << "the first tick knows no last tick";
+    blitCell(saver, firstBandRow, 0, 100, 200);
+    blitCell(saver, firstBandRow, 1, 100 + cellWidth, 200);
+    startTickAreas(changes);
+    ASSERT_EQ(lastTickRegion(changes, &rects), 1);
+    EXPECT_TRUE(same(rects[0], {100, 200, 100 + 2 * cellWidth, 200 + cellHeight}));
+    for (int32_t i = 0; i <= maxDrawnCells; ++i)
+        blitCell(saver, firstBandRow, 0, i, i);
+    startTickAreas(changes);
+    EXPECT_EQ(lastTickRegion(changes, &rects), -1) << "more cells than room";
+    startTickAreas(changes);
+    EXPECT_EQ(lastTickRegion(changes, &rects), 0) << "a tick that blitted nothing";
+    resetChangedAreas(changes);
+    startTickAreas(changes);
+    EXPECT_EQ(lastTickRegion(changes, &rects), -1) << "after a reset";
 }
 
 }  // namespace

@@ -124,11 +124,12 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
             GetWindowRect(window, &now.window);
             now.canvas = runningSaver.shown[0].saver.canvas;
             now.palette = runningSaver.shown[0].gdi.palette;
-            // Frames go on: the frame is rebuilt from the new background at every tick.
-            if (runningSaver.shown[0].saver.canvas.framePixels) {
-                runningSaver.shown[0].saver.canvas.framePixels[0] = uint8_t(runningSaver.shown[0].saver.canvas.background[0] + 1);
+            // Frames go on: the new canvas's pictures keep moving.
+            if (runningSaver.shown[0].saver.actors) {
+                const Actor before = runningSaver.shown[0].saver.actors[0];
                 pumpMessages(100);
-                now.framesGoOn = runningSaver.shown[0].saver.canvas.framePixels[0] == runningSaver.shown[0].saver.canvas.background[0];
+                const Actor after = runningSaver.shown[0].saver.actors[0];
+                now.framesGoOn = after.x != before.x || after.y != before.y;
             }
             seen.push_back(now);
             return true;

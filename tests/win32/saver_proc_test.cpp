@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/actors.h"
@@ -94,7 +95,8 @@ TEST_F(SaverWindow, EveryTimerMessageRendersExactlyOneFrame)
     KillTimer(window, frameTimerId);  // only the ticks sent below
     for (WPARAM id : {WPARAM(frameTimerId), WPARAM(1), WPARAM(0), WPARAM(0xBEEF)}) {
         const Actor before = runningSaver.shown[0].saver.actors[0];
-        std::fill(runningSaver.shown[0].saver.canvas.framePixels, runningSaver.shown[0].saver.canvas.framePixels + runningSaver.shown[0].saver.canvas.pitch * runningSaver.shown[0].saver.canvas.height, uint8_t(7));
+        const Canvas& canvas = runningSaver.shown[0].saver.canvas;
+        const std::vector<uint8_t> frameBefore(canvas.framePixels, canvas.framePixels + size_t(canvas.pitch) * canvas.height);
         EXPECT_EQ(SendMessageW(window, WM_TIMER, id, 0), 0);
         const Actor after = runningSaver.shown[0].saver.actors[0];
         // One step: the position moved by the speed (or was put on an edge by a bounce).
@@ -102,8 +104,8 @@ TEST_F(SaverWindow, EveryTimerMessageRendersExactlyOneFrame)
                            after.x == float(runningSaver.shown[0].saver.canvas.width - 160);
         EXPECT_TRUE(moved) << "timer id " << id;
         EXPECT_NE(after.x, before.x) << "timer id " << id;
-        // The frame was rebuilt from the background.
-        EXPECT_EQ(runningSaver.shown[0].saver.canvas.framePixels[0], runningSaver.shown[0].saver.canvas.background[0]);
+        // The frame was composed again, with the picture where it moved to.
+        EXPECT_NE(std::memcmp(frameBefore.data(), canvas.framePixels, frameBefore.size()), 0) << "timer id " << id;
     }
 }
 
