@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/changed_area.h"
+#include "engine/changed_rect.h"
 
 // True when the rectangles go down in bands: each starts a band below the one before or
 // continues it (same top and bottom) to the right, without overlapping.
