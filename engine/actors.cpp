@@ -52,7 +52,7 @@ int32_t pickKind(Saver& saver)
 
 int initActors(Saver& saver)
 {
-    const int32_t count = saver.settings.objNum;
+    const int32_t count = saver.settings.pictureCount;
     saver.enabledKindCount = countEnabledKinds(saver.settings);
     saver.actors = static_cast<Actor*>(scratchAlloc(saver.heap, uint32_t(sizeof(Actor)) * uint32_t(count)));
     if (!saver.actors)
@@ -127,7 +127,7 @@ void stepActor(Saver& saver, int32_t index)
     }
 
     const int32_t bandRow = bandRowOf(a);
-    if (saver.settings.mirage) {
+    if (saver.settings.trail) {
         a.trailX[a.trailIndex] = a.x;
         a.trailY[a.trailIndex] = a.y;
         a.trailIndex = (a.trailIndex + 1) % trailSlots;

@@ -50,7 +50,7 @@ int allocFrame(Canvas& canvas, ScratchHeap& heap)
     return canvas.framePixels != nullptr;
 }
 
-int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t dispLogo)
+int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t showLogo)
 {
     canvas.background = nullptr;
     if (!canvasFitsBlocks(canvas))
@@ -60,7 +60,7 @@ int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uin
     if (!canvas.background)
         return 0;
     std::memset(canvas.background, sheet[0], size);
-    if (dispLogo) {
+    if (showLogo) {
         const int32_t x0 = (canvas.width - logoWidth) / 2;
         const int32_t y0 = (canvas.height - logoHeight) / 2;
         for (int32_t r = 0; r < logoHeight; ++r)
@@ -125,6 +125,6 @@ void composeFrame(Saver& saver)
 {
     startTickAreas(saver.changes);
     restoreBackground(saver);
-    for (int32_t i = 0; i < saver.settings.objNum; ++i)
+    for (int32_t i = 0; i < saver.settings.pictureCount; ++i)
         stepActor(saver, i);
 }

@@ -36,7 +36,7 @@ void paletteFromTable(const uint8_t* table, uint8_t palette[256][3]);
 int allocFrame(Canvas& canvas, ScratchHeap& heap);
 // The fill and, when the logo is on, the centred logo, from the sheet's pixels. Returns
 // 0 when no block could be had.
-int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t dispLogo);
+int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t showLogo);
 // Copies one 160 by 105 sheet cell into the frame at (px, py); index 0 is transparent.
 void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t py);
 // One tick's picture: background, then every actor in index order.

@@ -17,7 +17,7 @@ int makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings,
     // Every tick relies on every buffer, so a missing one fails the creation rather
     // than the first frame.
     const int ok = saver.sheet && allocFrame(saver.canvas, saver.heap) && initActors(saver) &&
-                   paintBackground(saver.canvas, saver.heap, saver.sheet, saver.settings.dispLogo);
+                   paintBackground(saver.canvas, saver.heap, saver.sheet, saver.settings.showLogo);
     if (!ok) {
         releaseSaver(saver);
         return 0;

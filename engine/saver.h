@@ -32,7 +32,7 @@ struct Saver {
     const uint8_t* sheet;      // the shared sheet's pixels, never written
     ScratchHeap heap;          // the frame, the background and the actors come from it
     Canvas canvas;             // size rule, frame and background
-    Actor* actors;             // settings.objNum of them
+    Actor* actors;             // settings.pictureCount of them
     int32_t enabledKindCount;  // of settings' twelve kinds
     RandomSource random;       // this instance's own stream
     ChangedArea changes;       // what the last two ticks drew

@@ -22,7 +22,7 @@ int countFromText(const wchar_t* text, int32_t& number)
 int countTextIsValid(const wchar_t* text)
 {
     int32_t number = 0;
-    return countFromText(text, number) && number >= objNumLowest && number <= objNumHighest;
+    return countFromText(text, number) && number >= pictureCountLowest && number <= pictureCountHighest;
 }
 
 void countToText(int32_t number, wchar_t* text, size_t size) { (void)swprintf(text, size, L"%d", int(number)); }
@@ -60,7 +60,7 @@ bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value, boo
 std::string parseCountText(const std::string& text, int32_t& count)
 {
     uint64_t n = 0;
-    if (!parseUnsigned(text, uint64_t(objNumHighest), n, false) || n < uint64_t(objNumLowest))
+    if (!parseUnsigned(text, uint64_t(pictureCountHighest), n, false) || n < uint64_t(pictureCountLowest))
         return "a number of pictures from 1 to 20";
     count = int32_t(n);
     return "";

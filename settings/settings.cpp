@@ -13,10 +13,10 @@ static void setDefaultKinds(Settings& s)
 
 void setDefaultSettings(Settings& s)
 {
-    s.objNum = 1;
+    s.pictureCount = 1;
     setDefaultKinds(s);
-    s.mirage = 0;
-    s.dispLogo = 1;
+    s.trail = 0;
+    s.showLogo = 1;
 }
 
 void applyKindMask(Settings& s, uint32_t mask)
@@ -44,12 +44,12 @@ int32_t countEnabledKinds(const Settings& s)
 
 void validateSettings(Settings& s)
 {
-    if (s.objNum < objNumLowest || s.objNum > objNumHighest)
-        s.objNum = 1;
-    if (s.mirage != 0 && s.mirage != 1)
-        s.mirage = 0;
-    if (s.dispLogo != 0 && s.dispLogo != 1)
-        s.dispLogo = 1;
+    if (s.pictureCount < pictureCountLowest || s.pictureCount > pictureCountHighest)
+        s.pictureCount = 1;
+    if (s.trail != 0 && s.trail != 1)
+        s.trail = 0;
+    if (s.showLogo != 0 && s.showLogo != 1)
+        s.showLogo = 1;
     if (countEnabledKinds(s) == 0)
         setDefaultKinds(s);
 }

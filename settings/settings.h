@@ -10,15 +10,15 @@ constexpr uint32_t kindBitsMask = (1u << (kindFlagCount - 1)) - 1;
 constexpr uint32_t allBoxBit = 1u << (kindFlagCount - 1);
 constexpr uint32_t allFlagsMask = (1u << kindFlagCount) - 1;
 // How many pictures may fly at once.
-constexpr int32_t objNumLowest = 1;
-constexpr int32_t objNumHighest = 20;
+constexpr int32_t pictureCountLowest = 1;
+constexpr int32_t pictureCountHighest = 20;
 
 struct Settings {
-    int32_t objNum;
+    int32_t pictureCount;
     uint32_t kindEnabled[pictureKindCount];
     uint32_t allKinds;
-    uint32_t mirage;
-    uint32_t dispLogo;
+    uint32_t trail;
+    uint32_t showLogo;
 };
 
 // Flag i of the thirteen: kindEnabled[0..11], then allKinds.

@@ -24,7 +24,7 @@ static_assert(kindBoxId(kindCount - 1) == IDC_KIND_LAST && kindBoxId(kindCount) 
               "the kind boxes and the all box run on from IDC_KIND_FIRST");
 
 // UDM_SETRANGE takes the upper bound in the low word and the lower in the high word.
-constexpr LPARAM countSpinRange = MAKELPARAM(objNumHighest, objNumLowest);
+constexpr LPARAM countSpinRange = MAKELPARAM(pictureCountHighest, pictureCountLowest);
 
 // The field holds at most two characters, so three wide characters take it whole.
 struct CountText {
@@ -83,12 +83,12 @@ void initDialog(HWND dialog)
     loadSettings(choices);
     (void)SendDlgItemMessageW(dialog, IDC_COUNT, EM_LIMITTEXT, countTextLimit, 0);
     wchar_t text[16];
-    countToText(choices.objNum, text, sizeof text / sizeof text[0]);
+    countToText(choices.pictureCount, text, sizeof text / sizeof text[0]);
     (void)SetDlgItemTextW(dialog, IDC_COUNT, text);
     (void)SendDlgItemMessageW(dialog, IDC_COUNT_SPIN, UDM_SETRANGE, 0, countSpinRange);
-    if (choices.mirage == 1)
+    if (choices.trail == 1)
         checkBox(dialog, IDC_MIRAGE, true);
-    if (choices.dispLogo == 1)
+    if (choices.showLogo == 1)
         checkBox(dialog, IDC_DISP_LOGO, true);
     for (int i = 0; i < kindFlagCount; ++i)
         checkBox(dialog, kindBoxId(i), kindFlag(choices, i) == 1);
@@ -131,9 +131,9 @@ void reportFailedSave(HWND dialog, DWORD error)
 // OK never answers as if they were stored.
 void acceptDialog(HWND dialog)
 {
-    // A text with no number leaves objNum as it was; the OK rule keeps that from happening.
+    // A text with no number leaves pictureCount as it was; the OK rule keeps that from happening.
     const CountText count = readCountField(dialog);
-    (void)countFromText(count.text, choices.objNum);
+    (void)countFromText(count.text, choices.pictureCount);
     if (!saveSettings(choices)) {
         reportFailedSave(dialog, GetLastError());
         return;
@@ -175,10 +175,10 @@ INT_PTR onCommand(HWND dialog, int id)
         (void)EndDialog(dialog, IDCANCEL);
         return TRUE;
     case IDC_DISP_LOGO:
-        choices.dispLogo ^= 1;
+        choices.showLogo ^= 1;
         return FALSE;
     case IDC_MIRAGE:
-        choices.mirage ^= 1;
+        choices.trail ^= 1;
         return FALSE;
     case IDC_COUNT:
         applyOkRule(dialog);

@@ -47,13 +47,13 @@ void loadSettings(Settings& s)
         return;
     uint32_t value;
     if (readDword(key, "ObjNum", value))
-        s.objNum = int32_t(value);
+        s.pictureCount = int32_t(value);
     if (readDword(key, "ObjType", value))
         applyKindMask(s, value);
     if (readDword(key, "Mirage", value))
-        s.mirage = value;
+        s.trail = value;
     if (readDword(key, "DispZintraLogo", value))
-        s.dispLogo = value;
+        s.showLogo = value;
     validateSettings(s);
     (void)RegCloseKey(key);
 }
@@ -65,10 +65,10 @@ bool saveSettings(const Settings& s)
         return false;
     // Each write is tried whatever became of the one before.
     const LONG results[] = {
-        writeDword(key, "ObjNum", uint32_t(s.objNum)),
+        writeDword(key, "ObjNum", uint32_t(s.pictureCount)),
         writeDword(key, "ObjType", kindMask(s)),
-        writeDword(key, "Mirage", s.mirage),
-        writeDword(key, "DispZintraLogo", s.dispLogo),
+        writeDword(key, "Mirage", s.trail),
+        writeDword(key, "DispZintraLogo", s.showLogo),
     };
     (void)RegCloseKey(key);
     for (const LONG result : results) {

@@ -126,11 +126,11 @@ int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::str
             continue;
         }
         if (name == "trail" || name == "no-trail") {
-            o.settings.mirage = name == "trail";
+            o.settings.trail = name == "trail";
             continue;
         }
         if (name == "logo" || name == "no-logo") {
-            o.settings.dispLogo = name == "logo";
+            o.settings.showLogo = name == "logo";
             continue;
         }
         if (name == "all-kinds") {
@@ -161,7 +161,7 @@ int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::str
                 return bad("a display name such as :0");
             o.display = value;
         } else if (name == "count") {
-            const std::string expected = parseCountText(value, o.settings.objNum);
+            const std::string expected = parseCountText(value, o.settings.pictureCount);
             if (!expected.empty())
                 return bad(expected);
         } else if (name == "kinds") {

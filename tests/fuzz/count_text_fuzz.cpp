@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t again = 12345;
     FUZZ_CHECK(countFromText(field.data(), again) == yields && again == number);
     const int valid = countTextIsValid(text.data());
-    FUZZ_CHECK(valid == (yields && number >= objNumLowest && number <= objNumHighest));
+    FUZZ_CHECK(valid == (yields && number >= pictureCountLowest && number <= pictureCountHighest));
     if (valid) {
         wchar_t shown[16];
         countToText(number, shown, 16);

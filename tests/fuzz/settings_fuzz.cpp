@@ -10,9 +10,9 @@ namespace {
 
 void checkValid(const Settings& s)
 {
-    FUZZ_CHECK(s.objNum >= objNumLowest && s.objNum <= objNumHighest);
-    FUZZ_CHECK(s.mirage == 0 || s.mirage == 1);
-    FUZZ_CHECK(s.dispLogo == 0 || s.dispLogo == 1);
+    FUZZ_CHECK(s.pictureCount >= pictureCountLowest && s.pictureCount <= pictureCountHighest);
+    FUZZ_CHECK(s.trail == 0 || s.trail == 1);
+    FUZZ_CHECK(s.showLogo == 0 || s.showLogo == 1);
     FUZZ_CHECK(countEnabledKinds(s) >= 1);
 }
 
@@ -32,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     validateSettings(s);
     checkValid(s);
     // Fields already valid are kept as they were.
-    if (raw.objNum >= objNumLowest && raw.objNum <= objNumHighest)
-        FUZZ_CHECK(s.objNum == raw.objNum);
-    if (raw.mirage <= 1)
-        FUZZ_CHECK(s.mirage == raw.mirage);
-    if (raw.dispLogo <= 1)
-        FUZZ_CHECK(s.dispLogo == raw.dispLogo);
+    if (raw.pictureCount >= pictureCountLowest && raw.pictureCount <= pictureCountHighest)
+        FUZZ_CHECK(s.pictureCount == raw.pictureCount);
+    if (raw.trail <= 1)
+        FUZZ_CHECK(s.trail == raw.trail);
+    if (raw.showLogo <= 1)
+        FUZZ_CHECK(s.showLogo == raw.showLogo);
     if (countEnabledKinds(raw) > 0)
         for (int i = 0; i < kindFlagCount; ++i)
             FUZZ_CHECK(kindFlag(s, i) == kindFlag(raw, i));

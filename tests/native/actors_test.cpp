@@ -140,7 +140,7 @@ protected:
             a.trailY[k] = y;
         }
         saver.actors = single;
-        saver.settings.objNum = 1;
+        saver.settings.pictureCount = 1;
         return a;
     }
 
@@ -242,7 +242,7 @@ TEST_F(ActorTest, InitActorsDrawsInTheDocumentedOrder)
 {
     const int32_t kinds[4] = {Crest, Seven, Cherry, Replay};  // mask 0x0A5
     for (uint32_t seed : {1u, 77u, 2024u, 12345u}) {
-        saver.settings.objNum = 5;
+        saver.settings.pictureCount = 5;
         applyKindMask(saver.settings, 0x0A5);
         seedRandom(saver.random, seed);
         ASSERT_EQ(initActors(saver), 1);
@@ -280,7 +280,7 @@ TEST_F(ActorTest, InitActorsDrawsInTheDocumentedOrder)
 
 TEST_F(ActorTest, InitialPositionsAreWholeAndInsideTheSmallestCanvas)
 {
-    saver.settings.objNum = 20;
+    saver.settings.pictureCount = 20;
     applyKindMask(saver.settings, 0xFFF);
     int32_t maxX = 0, maxY = 0;
     for (uint32_t seed = 0; seed < 300; ++seed) {
@@ -337,7 +337,7 @@ TEST_F(ActorTest, SeededRunMatchesAnIndependentSimulation)
           {471.4031982421875, 420.0, -2.5999999046325684, 5.0, 2, 0}}},
     };
     useCanvas(1024, 768);
-    saver.settings.objNum = 3;
+    saver.settings.pictureCount = 3;
     applyKindMask(saver.settings, 0x0A5);
     seedRandom(saver.random, 2024);
     ASSERT_EQ(initActors(saver), 1);
@@ -495,7 +495,7 @@ TEST_F(ActorTest, TrailFollowsThePathWithLagsTwelveEightAndFour)
 {
     useMarkerSheet();
     useCanvas(1024, 768);
-    saver.settings.mirage = 1;
+    saver.settings.trail = 1;
     enableKinds(1u << Bell);
     const float x0 = 10.0f, y0 = 20.0f, vx = 2.5f, vy = 1.5f;
     placeActor(x0, y0, vx, vy, Bell);
@@ -520,7 +520,7 @@ TEST_F(ActorTest, TrailFollowsThePathWithLagsTwelveEightAndFour)
 TEST_F(ActorTest, AfterAKindChangeTheWholeTrailShowsTheNewKind)
 {
     useMarkerSheet();
-    saver.settings.mirage = 1;
+    saver.settings.trail = 1;
     enableKinds(1u << Boy);
     placeActor(430.0f, 100.0f, 2.5f, 1.0f, Bell);  // reaches x = 480 at step 20
     for (int k = 1; k < 20; ++k)
@@ -542,8 +542,8 @@ TEST_F(ActorTest, AfterAKindChangeTheWholeTrailShowsTheNewKind)
 TEST_F(ActorTest, WithTrailOffOnlyThePictureIsDrawnAndTheRingKeepsItsStart)
 {
     useMarkerSheet();
-    saver.settings.mirage = 0;
-    saver.settings.objNum = 3;
+    saver.settings.trail = 0;
+    saver.settings.pictureCount = 3;
     applyKindMask(saver.settings, 0xFFF);
     seedRandom(saver.random, 4242);
     ASSERT_EQ(initActors(saver), 1);
@@ -575,8 +575,8 @@ TEST_F(ActorTest, LongRunsStayInsideTheCanvas)
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         useCanvas(size.width, size.height);
         std::fill(sheet.begin(), sheet.end(), 1);  // every cell pixel written
-        saver.settings.objNum = 20;
-        saver.settings.mirage = 1;
+        saver.settings.pictureCount = 20;
+        saver.settings.trail = 1;
         applyKindMask(saver.settings, 0xFFF);
         seedRandom(saver.random, size.width * 31u);
         ASSERT_EQ(initActors(saver), 1);
@@ -618,8 +618,8 @@ TEST_F(ActorTest, LaterActorsAndNewerAfterimagesAreOnTop)
                 for (int32_t x = 0; x < cellWidth; ++x)
                     sheet[size_t(firstBandRow + band * cellHeight + row) * sheetWidth + column * cellWidth + x] =
                         x < 150 ? uint8_t(1 + 4 * band + column) : 0;
-    saver.settings.mirage = 1;
-    saver.settings.objNum = 2;
+    saver.settings.trail = 1;
+    saver.settings.pictureCount = 2;
     enableKinds(1u << Bell);
     Actor pair[2] = {};
     // After one step both rings have written slot 0; lags 12, 8, 4 read slots 5, 9, 13.

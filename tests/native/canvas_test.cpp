@@ -47,7 +47,7 @@ struct CanvasFixture : ::testing::Test {
     {
         saver.sheet = sheet.data();
         setDefaultSettings(saver.settings);
-        saver.settings.objNum = 0;  // no actors: frames are background alone
+        saver.settings.pictureCount = 0;  // no actors: frames are background alone
     }
     void TearDown() override
     {
@@ -56,7 +56,7 @@ struct CanvasFixture : ::testing::Test {
     }
     void build(int32_t clientWidth, int32_t clientHeight, uint32_t logo)
     {
-        saver.settings.dispLogo = logo;
+        saver.settings.showLogo = logo;
         sizeCanvasForClient(saver.canvas, clientWidth, clientHeight);
         ASSERT_TRUE(allocFrame(saver.canvas, saver.heap));
         ASSERT_TRUE(paintBackground(saver.canvas, saver.heap, saver.sheet, logo));

@@ -200,8 +200,8 @@ TEST_F(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
     for (const Case& c : cases) {
         Settings settings;
         setDefaultSettings(settings);
-        settings.objNum = c.count;
-        settings.mirage = c.trail;
+        settings.pictureCount = c.count;
+        settings.trail = c.trail;
         for (uint32_t& kind : settings.kindEnabled)
             kind = 1;
         ASSERT_TRUE(makeSaver(saver, sheet, settings, 77, c.width, c.height));

@@ -37,7 +37,7 @@ PictureSheet EdgeSizes::sheet = {};
 TEST_P(EdgeSizes, CreatesRunsAThousandTicksAndFrees)
 {
     const ClientSize client = GetParam();
-    ASSERT_EQ(makeScene(saver, sheet, client.width, client.height, objNumHighest, 1, 2024), 1);
+    ASSERT_EQ(makeScene(saver, sheet, client.width, client.height, pictureCountHighest, 1, 2024), 1);
     const Canvas& canvas = saver.canvas;
     const bool stretched = client.width < logoWidth || client.height < logoHeight;
     EXPECT_EQ(canvas.stretched, stretched ? 1 : 0);
@@ -104,7 +104,7 @@ TEST(CanvasLimit, CreationBeyondTheLargestCanvasFailsAndKeepsNothing)
     const ClientSize beyond[] = {{65536, 32768}, {65537, 32767}, {100000, 100000}, {INT32_MAX, INT32_MAX}};
     for (const ClientSize& client : beyond) {
         Saver saver = {};
-        EXPECT_EQ(makeScene(saver, sheet, client.width, client.height, objNumHighest, 1, 7), 0)
+        EXPECT_EQ(makeScene(saver, sheet, client.width, client.height, pictureCountHighest, 1, 7), 0)
             << client.width << "x" << client.height;
         EXPECT_EQ(saver.canvas.framePixels, nullptr);
         EXPECT_EQ(saver.canvas.background, nullptr);

@@ -24,10 +24,10 @@ TEST(HackOptions, NoOptionsGiveTheStoredDefaults)
     std::string message;
     ASSERT_EQ(parse({}, o, message), 0);
     // One crest, no trail, the logo: the registry's defaults.
-    EXPECT_EQ(o.settings.objNum, 1);
+    EXPECT_EQ(o.settings.pictureCount, 1);
     EXPECT_EQ(kindMask(o.settings), 0x001u);
-    EXPECT_EQ(o.settings.mirage, 0u);
-    EXPECT_EQ(o.settings.dispLogo, 1u);
+    EXPECT_EQ(o.settings.trail, 0u);
+    EXPECT_EQ(o.settings.showLogo, 1u);
     EXPECT_FALSE(o.seedGiven);
     EXPECT_EQ(o.frames, 0u);
     EXPECT_FALSE(o.root);
@@ -65,10 +65,10 @@ TEST(HackOptions, SettingsFollowTheOptionsInOrder)
         HackOptions o;
         std::string message;
         ASSERT_EQ(parse(c.words, o, message), 0) << message;
-        EXPECT_EQ(o.settings.objNum, c.count) << c.words[0];
+        EXPECT_EQ(o.settings.pictureCount, c.count) << c.words[0];
         EXPECT_EQ(kindMask(o.settings), c.mask) << c.words[0] << " " << c.words.back();
-        EXPECT_EQ(o.settings.mirage, c.trail) << c.words[0];
-        EXPECT_EQ(o.settings.dispLogo, c.logo) << c.words[0];
+        EXPECT_EQ(o.settings.trail, c.trail) << c.words[0];
+        EXPECT_EQ(o.settings.showLogo, c.logo) << c.words[0];
     }
 }
 
@@ -104,13 +104,13 @@ TEST(HackOptions, ValuesAfterAnEqualsSign)
                     o, message),
               0)
         << message;
-    EXPECT_EQ(o.settings.objNum, 7);
+    EXPECT_EQ(o.settings.pictureCount, 7);
     EXPECT_EQ(kindMask(o.settings), 0x902u);
     EXPECT_EQ(o.windowId, 0x1A00003u);
     EXPECT_EQ(o.seed, 12u);
     EXPECT_EQ(o.frames, 3u);
     EXPECT_EQ(o.display, ":5");
-    EXPECT_EQ(o.settings.mirage, 1u);
+    EXPECT_EQ(o.settings.trail, 1u);
     // Only the first '=' splits: the rest belongs to the value.
     ASSERT_EQ(parse({"--display=host:0=x"}, o, message), 0) << message;
     EXPECT_EQ(o.display, "host:0=x");

@@ -83,7 +83,7 @@ Snapshot snapshot(const Saver& saver)
         const uint8_t* row = view.pixels + size_t(y) * size_t(view.pitch);
         shot.pixels.insert(shot.pixels.end(), row, row + view.width);
     }
-    shot.actors.assign(saver.actors, saver.actors + saver.settings.objNum);
+    shot.actors.assign(saver.actors, saver.actors + saver.settings.pictureCount);
     return shot;
 }
 
@@ -129,7 +129,7 @@ struct SaverInstances : SaverFixture {
 
 TEST_F(SaverInstances, TwoSideBySideRunAsEachDoesAloneAndOutliveEachOther)
 {
-    const Instance a = {1024, 768, 7, objNumHighest, 1, 120};
+    const Instance a = {1024, 768, 7, pictureCountHighest, 1, 120};
     const Instance b = {1920, 1080, 99, 5, 0, 201};
     const int together = 300, bAfterwards = 100;
     const std::vector<uint8_t> sheetBefore(sheet.pixels, sheet.pixels + sheetWidth * sheetHeight);

@@ -22,21 +22,21 @@ TEST(SettingsDefaults, OneCrestNoTrailLogoOn)
     Settings s;
     std::memset(&s, 0x5A, sizeof s);
     setDefaultSettings(s);
-    EXPECT_EQ(s.objNum, 1);
+    EXPECT_EQ(s.pictureCount, 1);
     EXPECT_EQ(kindMask(s), 0x0001u);
     EXPECT_EQ(s.allKinds, 0u);
-    EXPECT_EQ(s.mirage, 0u);
-    EXPECT_EQ(s.dispLogo, 1u);
+    EXPECT_EQ(s.trail, 0u);
+    EXPECT_EQ(s.showLogo, 1u);
 }
 
 TEST(SettingsValidation, EachFieldFallsBackToItsOwnDefault)
 {
     const struct {
-        int32_t objNum;
-        uint32_t mirage;
-        uint32_t dispLogo;
-        int32_t wantObjNum;
-        uint32_t wantMirage;
+        int32_t pictureCount;
+        uint32_t trail;
+        uint32_t showLogo;
+        int32_t wantPictureCount;
+        uint32_t wantTrail;
         uint32_t wantDispLogo;
     } cases[] = {
         {0, 0, 0, 1, 0, 0},   {21, 1, 1, 1, 1, 1},  {-1, 2, 2, 1, 0, 1},       {20, 1, 0, 20, 1, 0},
@@ -44,13 +44,13 @@ TEST(SettingsValidation, EachFieldFallsBackToItsOwnDefault)
     };
     for (const auto& c : cases) {
         Settings s = defaults();
-        s.objNum = c.objNum;
-        s.mirage = c.mirage;
-        s.dispLogo = c.dispLogo;
+        s.pictureCount = c.pictureCount;
+        s.trail = c.trail;
+        s.showLogo = c.showLogo;
         validateSettings(s);
-        EXPECT_EQ(s.objNum, c.wantObjNum) << c.objNum;
-        EXPECT_EQ(s.mirage, c.wantMirage) << c.mirage;
-        EXPECT_EQ(s.dispLogo, c.wantDispLogo) << c.dispLogo;
+        EXPECT_EQ(s.pictureCount, c.wantPictureCount) << c.pictureCount;
+        EXPECT_EQ(s.trail, c.wantTrail) << c.trail;
+        EXPECT_EQ(s.showLogo, c.wantDispLogo) << c.showLogo;
     }
 }
 

@@ -10,9 +10,9 @@ inline Settings sceneSettings(int32_t pictures, uint32_t trail)
 {
     Settings settings;
     setDefaultSettings(settings);
-    settings.objNum = pictures;
-    settings.mirage = trail;
-    settings.dispLogo = 1;
+    settings.pictureCount = pictures;
+    settings.trail = trail;
+    settings.showLogo = 1;
     applyKindMask(settings, allFlagsMask);
     return settings;
 }

@@ -47,7 +47,7 @@ TEST_F(ConfigDialogOpening, ShowsTheStoredRecord)
         StoredValues stored;
         const wchar_t* count;
         DWORD boxes;  // bit i: box kindBoxIds[i] ticked
-        bool mirage;
+        bool trail;
         bool logo;
     } const cases[] = {
         {"everything on", {{L"ObjNum", 20}, {L"ObjType", 0x1FFF}, {L"Mirage", 1}, {L"DispZintraLogo", 1}},
@@ -65,7 +65,7 @@ TEST_F(ConfigDialogOpening, ShowsTheStoredRecord)
         ASSERT_NE(dialog.window, nullptr);
         EXPECT_EQ(countText(dialog.window), c.count);
         EXPECT_EQ(tickedMask(dialog.window), c.boxes);
-        EXPECT_EQ(ticked(dialog.window, IDC_MIRAGE), c.mirage);
+        EXPECT_EQ(ticked(dialog.window, IDC_MIRAGE), c.trail);
         EXPECT_EQ(ticked(dialog.window, IDC_DISP_LOGO), c.logo);
         EXPECT_TRUE(okEnabled(dialog.window));
     }
@@ -525,7 +525,7 @@ TEST_F(ConfigDialogEnding, CommandsFlipFlagsWithoutReadingTheBoxes)
         auto command = [dialog](int id, WORD code) {
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item(dialog, id)));
         };
-        command(IDC_MIRAGE, BN_CLICKED);       // mirage 0 -> 1, box still unticked
+        command(IDC_MIRAGE, BN_CLICKED);       // trail 0 -> 1, box still unticked
         command(IDC_DISP_LOGO, BN_SETFOCUS);   // logo 1 -> 0
         command(IDC_KIND_CHANCE, BN_KILLFOCUS);  // Chance on
         command(IDC_KIND_CREST, BN_CLICKED);   // Crest off

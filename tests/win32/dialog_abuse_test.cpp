@@ -61,7 +61,7 @@ void clickAtOkThenCancel(HWND dialog)
 // What the store holds after the dialog ended, or nothing.
 struct Stored {
     bool present;
-    DWORD objNum, objType, mirage, dispLogo;
+    DWORD pictureCount, objType, trail, showLogo;
 };
 
 Stored stored()
@@ -74,12 +74,12 @@ Stored stored()
 void expectDocumented(const Stored& s)
 {
     ASSERT_TRUE(s.present);
-    EXPECT_GE(s.objNum, 1u);
-    EXPECT_LE(s.objNum, 20u);
+    EXPECT_GE(s.pictureCount, 1u);
+    EXPECT_LE(s.pictureCount, 20u);
     EXPECT_EQ(s.objType & ~0x1FFFu, 0u) << "only the thirteen flag bits";
     EXPECT_NE(s.objType & 0x0FFFu, 0u) << "at least one kind";
-    EXPECT_LE(s.mirage, 1u);
-    EXPECT_LE(s.dispLogo, 1u);
+    EXPECT_LE(s.trail, 1u);
+    EXPECT_LE(s.showLogo, 1u);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ TEST_F(ConfigDialogAbuse, PastedTextStoresOnlyACountFromOneToTwenty)
         if (c.stored) {
             EXPECT_EQ(result, IDOK);
             expectDocumented(stored());
-            EXPECT_EQ(stored().objNum, c.stored);
+            EXPECT_EQ(stored().pictureCount, c.stored);
         } else {
             EXPECT_EQ(result, IDCANCEL);
             EXPECT_FALSE(readStored(L"ObjNum").present);
@@ -143,7 +143,7 @@ TEST_F(ConfigDialogAbuse, RapidTogglingKeepsEveryFlagInStepWithItsBox)
     for (unsigned seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE(seed);
         deleteSettingsKey();
-        DWORD mask = 0, mirage = 0, logo = 0;
+        DWORD mask = 0, trail = 0, logo = 0;
         const INT_PTR result = runModal([&](HWND dialog) {
             std::mt19937 random(seed);
             for (int action = 0; action < 250; ++action) {
@@ -168,7 +168,7 @@ TEST_F(ConfigDialogAbuse, RapidTogglingKeepsEveryFlagInStepWithItsBox)
             if ((tickedMask(dialog) & 0x0FFF) == 0)
                 click(dialog, IDC_KIND_WATERMELON);
             mask = tickedMask(dialog);
-            mirage = ticked(dialog, IDC_MIRAGE);
+            trail = ticked(dialog, IDC_MIRAGE);
             logo = ticked(dialog, IDC_DISP_LOGO);
             clickAtOkThenCancel(dialog);
         });
@@ -176,9 +176,9 @@ TEST_F(ConfigDialogAbuse, RapidTogglingKeepsEveryFlagInStepWithItsBox)
         const Stored s = stored();
         expectDocumented(s);
         EXPECT_EQ(s.objType, mask);
-        EXPECT_EQ(s.mirage, mirage);
-        EXPECT_EQ(s.dispLogo, logo);
-        EXPECT_EQ(s.objNum, 1u);
+        EXPECT_EQ(s.trail, trail);
+        EXPECT_EQ(s.showLogo, logo);
+        EXPECT_EQ(s.pictureCount, 1u);
     }
 }
 
@@ -202,7 +202,7 @@ TEST_F(ConfigDialogAbuse, SpinFarPastEitherEndStoresThatEnd)
         EXPECT_EQ(shown, std::to_wstring(c.stored));
         ASSERT_EQ(result, IDOK);
         expectDocumented(stored());
-        EXPECT_EQ(stored().objNum, c.stored);
+        EXPECT_EQ(stored().pictureCount, c.stored);
     }
 }
 

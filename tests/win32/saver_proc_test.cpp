@@ -83,7 +83,7 @@ TEST_F(SaverWindow, CreationBuildsEverythingAndTakesTwoHeaps)
     EXPECT_EQ(runningSaver.sheet.pixels[-4] | runningSaver.sheet.pixels[-3] << 8, 640);
     EXPECT_EQ(runningSaver.sheet.pixels[-2] | runningSaver.sheet.pixels[-1] << 8, 2055);
     EXPECT_NE(runningSaver.shown[0].saver.actors, nullptr);
-    EXPECT_EQ(runningSaver.settings.objNum, 1);  // no stored settings: the defaults
+    EXPECT_EQ(runningSaver.settings.pictureCount, 1);  // no stored settings: the defaults
     // The frame timer runs: killing it succeeds exactly once.
     EXPECT_TRUE(KillTimer(window, frameTimerId));
     EXPECT_FALSE(KillTimer(window, frameTimerId));
@@ -199,8 +199,8 @@ TEST_F(SaverWindow, FollowsTheStoredSettings)
 
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);
-    EXPECT_EQ(runningSaver.settings.objNum, 5);
-    EXPECT_EQ(runningSaver.settings.mirage, 1u);
+    EXPECT_EQ(runningSaver.settings.pictureCount, 5);
+    EXPECT_EQ(runningSaver.settings.trail, 1u);
     EXPECT_EQ(runningSaver.shown[0].saver.enabledKindCount, 2);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(runningSaver.shown[0].saver.actors[i].kind == 4 || runningSaver.shown[0].saver.actors[i].kind == 7) << i;

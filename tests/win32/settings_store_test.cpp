@@ -53,10 +53,10 @@ TEST_F(SettingsStore, NoKeyLoadsTheDefaultsAndMakesNoKey)
     Settings s;
     std::memset(&s, 0x33, sizeof s);
     loadSettings(s);
-    EXPECT_EQ(s.objNum, 1);
+    EXPECT_EQ(s.pictureCount, 1);
     EXPECT_EQ(kindMask(s), 0x0001u);
-    EXPECT_EQ(s.mirage, 0u);
-    EXPECT_EQ(s.dispLogo, 1u);
+    EXPECT_EQ(s.trail, 0u);
+    EXPECT_EQ(s.showLogo, 1u);
     EXPECT_FALSE(userKeyExists(L"Software\\Quorvane"));
 }
 
@@ -65,10 +65,10 @@ TEST_F(SettingsStore, LoadsWhatIsStoredOrEachFieldsDefault)
     const struct {
         const char* name;
         std::vector<StoredValue> values;
-        int32_t objNum;
+        int32_t pictureCount;
         uint32_t mask;
-        uint32_t mirage;
-        uint32_t dispLogo;
+        uint32_t trail;
+        uint32_t showLogo;
     } cases[] = {
         {"all four valid",
          {{L"ObjNum", REG_DWORD, word(20)}, {L"ObjType", REG_DWORD, word(0x801)}, {L"Mirage", REG_DWORD, word(1)},
@@ -97,10 +97,10 @@ TEST_F(SettingsStore, LoadsWhatIsStoredOrEachFieldsDefault)
         Settings s;
         std::memset(&s, 0x33, sizeof s);
         loadSettings(s);
-        EXPECT_EQ(s.objNum, c.objNum) << c.name;
+        EXPECT_EQ(s.pictureCount, c.pictureCount) << c.name;
         EXPECT_EQ(kindMask(s), c.mask) << c.name;
-        EXPECT_EQ(s.mirage, c.mirage) << c.name;
-        EXPECT_EQ(s.dispLogo, c.dispLogo) << c.name;
+        EXPECT_EQ(s.trail, c.trail) << c.name;
+        EXPECT_EQ(s.showLogo, c.showLogo) << c.name;
     }
 }
 
@@ -122,12 +122,12 @@ TEST_F(SettingsStore, SavesFourDwordsAndLoadsThemBack)
 
     Settings chosen{};
     setDefaultSettings(chosen);
-    chosen.objNum = 7;
+    chosen.pictureCount = 7;
     chosen.kindEnabled[0] = 0;
     chosen.kindEnabled[4] = 1;
     chosen.kindEnabled[7] = 1;
-    chosen.mirage = 1;
-    chosen.dispLogo = 0;
+    chosen.trail = 1;
+    chosen.showLogo = 0;
     EXPECT_TRUE(saveSettings(chosen));
     DWORD type;
     EXPECT_EQ(readBack(L"ObjType", &type), 0x90u);
@@ -170,13 +170,13 @@ TEST_F(SettingsStore, KeyThatMayBeReadButNotChanged)
     ASSERT_TRUE(denial.applied);
     Settings loaded;
     loadSettings(loaded);
-    EXPECT_EQ(loaded.objNum, 7);
+    EXPECT_EQ(loaded.pictureCount, 7);
     EXPECT_EQ(kindMask(loaded), 0x90u);
-    EXPECT_EQ(loaded.mirage, 1u);
-    EXPECT_EQ(loaded.dispLogo, 0u);
+    EXPECT_EQ(loaded.trail, 1u);
+    EXPECT_EQ(loaded.showLogo, 0u);
 
     Settings changed = loaded;
-    changed.objNum = 12;
+    changed.pictureCount = 12;
     SetLastError(0);
     EXPECT_FALSE(saveSettings(changed));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
@@ -200,7 +200,7 @@ TEST_F(SettingsStore, KeyThatCannotBeMade)
     RegCloseKey(parent);
     Settings loaded;
     loadSettings(loaded);
-    EXPECT_EQ(loaded.objNum, 1);
+    EXPECT_EQ(loaded.pictureCount, 1);
     SetLastError(0);
     EXPECT_FALSE(saveSettings(loaded));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CHILD_MUST_BE_VOLATILE));

@@ -597,10 +597,10 @@ bool createSavers(const Options& o)
 {
     Settings settings;
     setDefaultSettings(settings);
-    settings.objNum = o.count;
+    settings.pictureCount = o.count;
     applyKindMask(settings, o.kinds);
-    settings.mirage = o.trail;
-    settings.dispLogo = o.logo;
+    settings.trail = o.trail;
+    settings.showLogo = o.logo;
     if (!unpackSheet(sheet))
         return fail("out of memory");
     scale = o.scale;

@@ -38,7 +38,7 @@ std::string brokenActorInvariant(const Saver& saver)
     const Settings& settings = saver.settings;
     const Canvas& canvas = saver.canvas;
     const Actor* actors = saver.actors;
-    for (int32_t i = 0; i < settings.objNum; ++i) {
+    for (int32_t i = 0; i < settings.pictureCount; ++i) {
         const Actor& a = actors[i];
         if (!insideCanvas(canvas, a.x, a.y))
             return actorProblem(actors, i, "outside the canvas");
@@ -55,13 +55,13 @@ std::string brokenActorInvariant(const Saver& saver)
         for (int32_t k = 0; k < trailSlots; ++k) {
             if (!insideCanvas(canvas, a.trailX[k], a.trailY[k]))
                 return actorProblem(actors, i, "trail slot outside the canvas");
-            if (!settings.mirage && (a.trailX[k] != a.trailX[0] || a.trailY[k] != a.trailY[0]))
+            if (!settings.trail && (a.trailX[k] != a.trailX[0] || a.trailY[k] != a.trailY[0]))
                 return actorProblem(actors, i, "trail slot moved while the trail is off");
         }
-        if (!settings.mirage && a.trailIndex != 0)
+        if (!settings.trail && a.trailIndex != 0)
             return actorProblem(actors, i, "trail index moved while the trail is off");
         const int32_t last = (a.trailIndex + trailSlots - 1) % trailSlots;
-        if (settings.mirage && (a.trailX[last] != a.x || a.trailY[last] != a.y))
+        if (settings.trail && (a.trailX[last] != a.x || a.trailY[last] != a.y))
             return actorProblem(actors, i, "newest trail slot is not the drawn position");
     }
     return {};

@@ -59,7 +59,7 @@ Run drawRun(std::mt19937_64& random)
         r.width = int32_t(1 + random() % 2560);
         r.height = int32_t(1 + random() % 1600);
     }
-    r.count = int32_t(objNumLowest + random() % (objNumHighest - objNumLowest + 1));
+    r.count = int32_t(pictureCountLowest + random() % (pictureCountHighest - pictureCountLowest + 1));
     do
         r.kinds = uint32_t(random() & allFlagsMask);
     while ((r.kinds & kindBitsMask) == 0);
@@ -106,10 +106,10 @@ int main(int argc, char** argv)
         const Run run = drawRun(random);
         Settings settings;
         setDefaultSettings(settings);
-        settings.objNum = run.count;
+        settings.pictureCount = run.count;
         applyKindMask(settings, run.kinds);
-        settings.mirage = run.trail;
-        settings.dispLogo = run.logo;
+        settings.trail = run.trail;
+        settings.showLogo = run.logo;
         if (!makeSaver(saver, sheet, settings, run.seed, run.width, run.height)) {
             std::fprintf(stderr, "zintra-soak: creation failed: %s\n", describe(run).c_str());
             return 1;
