@@ -9,6 +9,7 @@ set(ZINTRA_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/engine/random_source.cpp
   ${CMAKE_SOURCE_DIR}/engine/picture_sheet.cpp
   ${CMAKE_SOURCE_DIR}/engine/saver.cpp
+  ${CMAKE_SOURCE_DIR}/engine/screen_layout.cpp
   ${CMAKE_SOURCE_DIR}/settings/numbers_from_text.cpp
   ${CMAKE_SOURCE_DIR}/settings/settings.cpp
 )
