@@ -8,8 +8,8 @@
 
 #include "engine/saver.h"
 #include "settings/settings.h"
-#include "x11/frame_clock.h"
-#include "x11/hack_options.h"
+#include "hack/frame_clock.h"
+#include "hack/hack_options.h"
 #include "x11/presentation_x11.h"
 #include "x11/window_x11.h"
 
@@ -39,7 +39,7 @@ int main()
             waitUntil(due, ConnectionNumber(hackWindow.display));
             continue;
         }
-        presentWholeFrame(saver, ScreenArea{0, 0, hackWindow.width, hackWindow.height}, 1);
+        presentWholeFrame(saver, ScreenRect{0, 0, hackWindow.width, hackWindow.height}, 1);
         finishFrame();
         due = nextFrameDue(due, steadyNowNs());
     }

@@ -58,8 +58,9 @@ if(ZINTRA_TOOLS)
   endif()
 endif()
 
-# The hack's portable part comes with the tests too: the native tests cover it.
+# The hacks' portable part comes with the tests too: the native tests cover it.
 if(ZINTRA_X11 OR BUILD_TESTING)
+  add_subdirectory(hack)
   add_subdirectory(x11)
 endif()
 if(BUILD_TESTING)

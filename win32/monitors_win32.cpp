@@ -1,10 +1,8 @@
 // The monitors a full-screen saver covers: the system's list, primary first, each with
-// the scale its DPI asks for.
+// its DPI.
 #include "win32/monitors_win32.h"
 
 namespace {
-
-constexpr UINT classicDpi = 96;
 
 // GetDpiForMonitor's effective DPI; shcore.dll has it from Windows 8.1 on.
 using MonitorDpiReader = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
@@ -18,11 +16,11 @@ MonitorDpiReader monitorDpiReader()
 }
 
 struct Listing {
-    MonitorArea* monitors;
+    ListedMonitor* monitors;
     int most;
     int count;
     MonitorDpiReader readDpi;
-    int32_t fallbackScale;
+    uint32_t fallbackDpi;
 };
 
 BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data)
@@ -33,10 +31,11 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data)
     if (!GetMonitorInfoW(monitor, &info))
         return TRUE;
     UINT dpiX = 0, dpiY = 0;
-    const int32_t scale = listing.readDpi && SUCCEEDED(listing.readDpi(monitor, 0, &dpiX, &dpiY))
-                              ? scaleForDpi(dpiX)
-                              : listing.fallbackScale;
-    const MonitorArea area = {info.rcMonitor, scale};
+    const uint32_t dpi = listing.readDpi && SUCCEEDED(listing.readDpi(monitor, 0, &dpiX, &dpiY)) && dpiX > 0
+                             ? uint32_t(dpiX)
+                             : listing.fallbackDpi;
+    const RECT& r = info.rcMonitor;
+    const ListedMonitor area = {{r.left, r.top, r.right - r.left, r.bottom - r.top}, dpi};
     if (info.dwFlags & MONITORINFOF_PRIMARY) {
         // The primary goes first: it keeps the seed a single monitor has.
         const int kept = listing.count < listing.most ? listing.count : listing.most - 1;
@@ -52,20 +51,20 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data)
 
 }  // namespace
 
-int (*listMonitors)(MonitorArea* monitors, int most) = systemMonitors;
+int (*listMonitors)(ListedMonitor* monitors, int most) = systemMonitors;
 
-int32_t systemScale()
+uint32_t systemDpi()
 {
     HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : int(classicDpi);
     if (screen)
         (void)ReleaseDC(nullptr, screen);
-    return scaleForDpi(UINT(dpi > 0 ? dpi : int(classicDpi)));
+    return dpi > 0 ? uint32_t(dpi) : classicDpi;
 }
 
-int systemMonitors(MonitorArea* monitors, int most)
+int systemMonitors(ListedMonitor* monitors, int most)
 {
-    Listing listing = {monitors, most, 0, monitorDpiReader(), systemScale()};
+    Listing listing = {monitors, most, 0, monitorDpiReader(), systemDpi()};
     if (!EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&listing)))
         return 0;
     return listing.count;

@@ -9,7 +9,6 @@
 
 #include <cstring>
 
-#include "engine/monitor_seed.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/settings_store_win32.h"
 
@@ -39,64 +38,40 @@ void releaseEverything(HWND window)
     releaseSheet(runningSaver.sheet);
 }
 
-// Where the instances go, in client coordinates: each monitor inside the window when
-// the window covers several, else the whole client area at the one monitor's scale.
-int placeInstances(HWND window, RECT* areas, int32_t* scales)
+// Where the instances go: full screen, the monitors the window covers, in screen
+// coordinates as the window's client area is; a preview is one instance at 96 DPI.
+int placeInstances(HWND window, InstancePlace* places)
 {
     RECT client = {};
     (void)GetClientRect(window, &client);
-    MonitorArea monitors[maxMonitors];
-    const int listed = saverHost.fullScreen ? listMonitors(monitors, maxMonitors) : 0;
-    if (listed <= 1) {
-        areas[0] = client;
-        scales[0] = listed == 1 ? monitors[0].scale : 1;
-        return 1;
-    }
     POINT origin = {0, 0};
     (void)ClientToScreen(window, &origin);
-    int count = 0;
-    for (int k = 0; k < listed; ++k) {
-        RECT area = monitors[k].rect;
-        (void)OffsetRect(&area, -origin.x, -origin.y);
-        RECT inside = {};
-        // A monitor the window does not reach shows nothing of the saver.
-        if (!IntersectRect(&inside, &area, &client) || !EqualRect(&inside, &area))
-            continue;
-        areas[count] = area;
-        scales[count] = monitors[k].scale;
-        ++count;
-    }
-    if (count == 0) {
-        areas[0] = client;
-        scales[0] = 1;
-        return 1;
-    }
-    return count;
+    const ScreenRect screen = {origin.x, origin.y, client.right - client.left, client.bottom - client.top};
+    ListedMonitor monitors[maxInstances];
+    const int listed = saverHost.fullScreen ? listMonitors(monitors, maxInstances) : 0;
+    return layOutInstances(screen, classicDpi, monitors, listed, runningSaver.seed, places);
 }
 
 // The engine half of creation, for the screens the window covers now.
 int buildForClientArea(HWND window)
 {
     RunningSaver& r = runningSaver;
-    RECT areas[maxMonitors];
-    int32_t scales[maxMonitors];
-    const int count = placeInstances(window, areas, scales);
+    InstancePlace places[maxInstances];
+    const int count = placeInstances(window, places);
     if (!r.sheet.pixels && !unpackSheet(r.sheet)) {
         releaseEverything(window);
         return 0;
     }
-    const uint32_t seed = saverSeedSource();
     for (int i = 0; i < count; ++i) {
-        const int32_t s = scales[i];
-        const int32_t width = areas[i].right - areas[i].left, height = areas[i].bottom - areas[i].top;
+        const InstancePlace& p = places[i];
         ShownSaver& shown = r.shown[i];
-        if (!makeSaver(shown.saver, r.sheet, r.settings, monitorSeed(seed, i), (width + s - 1) / s,
-                       (height + s - 1) / s)) {
+        if (!makeSaver(shown.saver, r.sheet, r.settings, p.seed, p.clientWidth, p.clientHeight)) {
             releaseEverything(window);
             return 0;
         }
         r.shownCount = i + 1;
-        createCanvas(shown.gdi, shown.saver, window, areas[i], s);
+        const RECT area = {p.area.x, p.area.y, p.area.x + p.area.width, p.area.y + p.area.height};
+        createCanvas(shown.gdi, shown.saver, window, area, p.scale);
     }
     return 1;
 }
@@ -179,6 +154,7 @@ LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
 int initSaver(HWND window)
 {
     loadSettings(runningSaver.settings);
+    runningSaver.seed = saverSeedSource();
     runningSaver.displayOff = false;
     if (!buildForClientArea(window))
         return 0;

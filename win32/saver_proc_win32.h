@@ -7,7 +7,7 @@
 #include "win32/monitors_win32.h"
 
 constexpr UINT_PTR frameTimerId = 0x7fff;
-constexpr UINT frameTimerPeriod = 16;
+constexpr UINT frameTimerPeriod = tickPeriodMs;
 
 // One engine instance and where it shows: a monitor, or the whole client area.
 struct ShownSaver {
@@ -20,14 +20,15 @@ struct ShownSaver {
 struct RunningSaver {
     Settings settings;               // loaded at creation
     PictureSheet sheet;              // unpacked at creation, kept across rebuilds, read by all
-    ShownSaver shown[maxMonitors];   // one for each monitor, or one over the client area
+    ShownSaver shown[maxInstances];  // one for each monitor, or one over the client area
     int32_t shownCount;
+    uint32_t seed;                   // the run's, drawn once at creation and kept by rebuilds
     HANDLE displayStateNotice;       // the display-state registration, while full screen
     bool displayOff;                 // the display sleeps: no frame is composed or shown
 };
 extern RunningSaver runningSaver;
 
-// Where each creation takes its random seed: the millisecond clock. Tests fix it.
+// Where the run takes its random seed: the millisecond clock. Tests fix it.
 extern DWORD(WINAPI* saverSeedSource)();
 
 LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

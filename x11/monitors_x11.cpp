@@ -5,11 +5,11 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "engine/monitor_scale.h"
+#include "x11/resource_dpi.h"
 
 namespace {
 
-int randrMonitors(Display* display, ScreenArea* monitors, int most)
+int randrMonitors(Display* display, uint32_t dpi, ListedMonitor* monitors, int most)
 {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
@@ -23,12 +23,12 @@ int randrMonitors(Display* display, ScreenArea* monitors, int most)
     for (int pass = 0; pass < 2; ++pass)  // the primary first
         for (int k = 0; k < count && listed < most; ++k)
             if ((info[k].primary != 0) == (pass == 0))
-                monitors[listed++] = ScreenArea{info[k].x, info[k].y, info[k].width, info[k].height};
+                monitors[listed++] = ListedMonitor{{info[k].x, info[k].y, info[k].width, info[k].height}, dpi};
     XRRFreeMonitors(info);
     return listed;
 }
 
-int xineramaMonitors(Display* display, ScreenArea* monitors, int most)
+int xineramaMonitors(Display* display, uint32_t dpi, ListedMonitor* monitors, int most)
 {
     int eventBase = 0, errorBase = 0;
     if (!XineramaQueryExtension(display, &eventBase, &errorBase) || !XineramaIsActive(display))
@@ -39,21 +39,21 @@ int xineramaMonitors(Display* display, ScreenArea* monitors, int most)
         return 0;
     int listed = 0;
     for (int k = 0; k < count && listed < most; ++k)
-        monitors[listed++] = ScreenArea{heads[k].x_org, heads[k].y_org, heads[k].width, heads[k].height};
+        monitors[listed++] = ListedMonitor{{heads[k].x_org, heads[k].y_org, heads[k].width, heads[k].height}, dpi};
     XFree(heads);
     return listed;
 }
 
 }  // namespace
 
-int listScreenMonitors(Display* display, ScreenArea* monitors, int most)
+int listScreenMonitors(Display* display, uint32_t dpi, ListedMonitor* monitors, int most)
 {
-    const int listed = randrMonitors(display, monitors, most);
-    return listed >= 0 ? listed : xineramaMonitors(display, monitors, most);
+    const int listed = randrMonitors(display, dpi, monitors, most);
+    return listed >= 0 ? listed : xineramaMonitors(display, dpi, monitors, most);
 }
 
-int32_t resourceScale(Display* display)
+uint32_t resourceDpi(Display* display)
 {
     const uint32_t dpi = dpiFromResources(XResourceManagerString(display));
-    return dpi ? scaleForDpi(dpi) : 1;
+    return dpi ? dpi : classicDpi;
 }

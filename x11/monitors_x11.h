@@ -2,10 +2,10 @@
 #pragma once
 #include <X11/Xlib.h>
 
-#include "x11/screen_layout.h"
+#include "engine/screen_layout.h"
 
-// The screen's monitors in root coordinates, the primary first; 0 when the server
-// tells of none.
-int listScreenMonitors(Display* display, ScreenArea* monitors, int most);
-// The scale the display's Xft.dpi resource asks for, 1 where it sets none.
-int32_t resourceScale(Display* display);
+// The screen's monitors in root coordinates, the primary first, each given dpi (X has
+// one for the whole screen); 0 when the server tells of none.
+int listScreenMonitors(Display* display, uint32_t dpi, ListedMonitor* monitors, int most);
+// The DPI the display's Xft.dpi resource asks for, the classic DPI where it sets none.
+uint32_t resourceDpi(Display* display);

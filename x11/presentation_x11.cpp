@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "x11/clip_order.h"
+#include "hack/clip_order.h"
 #include "x11/colormap_x11.h"
-#include "x11/pixel_conversion.h"
+#include "hack/pixel_conversion.h"
 #include "x11/window_x11.h"
 
 namespace {
@@ -195,7 +195,7 @@ void destroyPresentation()
     presentation = Presentation{};
 }
 
-void presentRects(const Saver& saver, const ScreenArea& area, int32_t scale, const ChangedRect* rects, int count)
+void presentRects(const Saver& saver, const ScreenRect& area, int32_t scale, const ChangedRect* rects, int count)
 {
     Display* display = hackWindow.display;
     const FrameView frame = saverFrame(saver);
@@ -254,7 +254,7 @@ void presentRects(const Saver& saver, const ScreenArea& area, int32_t scale, con
     }
 }
 
-void presentWholeFrame(const Saver& saver, const ScreenArea& area, int32_t scale)
+void presentWholeFrame(const Saver& saver, const ScreenRect& area, int32_t scale)
 {
     const FrameView frame = saverFrame(saver);
     const ChangedRect whole = {0, 0, frame.width, frame.height};

@@ -5,7 +5,7 @@
 
 #include "engine/changed_area.h"
 #include "engine/saver.h"
-#include "x11/screen_layout.h"
+#include "engine/screen_layout.h"
 
 // Makes the image for hackWindow's size and visual, with the saver's palette in the
 // visual's pixels: TrueColor of 15 to 32 bits through the visual's masks, or 8-bit
@@ -16,8 +16,8 @@ void destroyPresentation();
 // Converts and puts the frame rectangles (canvas coordinates) of a saver shown in area
 // of the window, each canvas pixel a scale by scale block (a stretched canvas fills the
 // area instead); nothing outside the area is written.
-void presentRects(const Saver& saver, const ScreenArea& area, int32_t scale, const ChangedRect* rects, int count);
-void presentWholeFrame(const Saver& saver, const ScreenArea& area, int32_t scale);
+void presentRects(const Saver& saver, const ScreenRect& area, int32_t scale, const ChangedRect* rects, int count);
+void presentWholeFrame(const Saver& saver, const ScreenRect& area, int32_t scale);
 // Waits until the server has every rectangle put since the last call, so the next frame
 // may be written into shared memory.
 void finishFrame();

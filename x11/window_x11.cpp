@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "x11/end_signals.h"
+#include "hack/end_signals.h"
 #include "x11/window_properties_x11.h"
 
 HackWindow hackWindow;

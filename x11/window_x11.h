@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "x11/hack_options.h"
+#include "hack/hack_options.h"
 
 struct HackWindow {
     Display* display;

@@ -6,30 +6,30 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/monitor_seed.h"
 #include "engine/saver.h"
+#include "engine/screen_layout.h"
 #include "settings/settings.h"
-#include "x11/end_signals.h"
-#include "x11/frame_clock.h"
-#include "x11/hack_options.h"
+#include "hack/end_signals.h"
+#include "hack/frame_clock.h"
+#include "hack/hack_options.h"
 #include "x11/monitors_x11.h"
 #include "x11/presentation_x11.h"
-#include "x11/screen_layout.h"
 #include "x11/window_x11.h"
 #include "zintra_version.h"
 
 namespace {
 
 // What this program runs: a saver for each monitor of the root window (one for any
-// other window), all drawing from one sheet, each shown in its area at one scale.
+// other window), all drawing from one sheet, each shown in its area at its scale.
 struct ShownSaver {
     Saver saver;
-    ScreenArea area;
+    ScreenRect area;
+    int32_t scale;
 };
 PictureSheet sheet;
-ShownSaver shown[maxScreenAreas];
+ShownSaver shown[maxInstances];
 int shownCount = 0;
-int32_t scale = 1;
+uint32_t windowDpi = classicDpi;  // the X screen's one DPI, or the one --scale asks for
 
 int fail(const std::string& message)
 {
@@ -39,12 +39,14 @@ int fail(const std::string& message)
 
 // Where the savers go: on the root window, one on each monitor the server lists (in
 // its order, the primary first); on any other window, one over all of it.
-int placeSavers(const DrawTarget& target, ScreenArea* areas)
+int placeSavers(const DrawTarget& target, uint32_t seed, InstancePlace* places)
 {
-    ScreenArea monitors[maxScreenAreas];
-    const int listed =
-        target.kind == drawRootWindow ? listScreenMonitors(hackWindow.display, monitors, maxScreenAreas) : 0;
-    return placeScreenAreas(monitors, listed, 0, 0, hackWindow.width, hackWindow.height, areas);
+    ListedMonitor monitors[maxInstances];
+    const int listed = target.kind == drawRootWindow
+                           ? listScreenMonitors(hackWindow.display, windowDpi, monitors, maxInstances)
+                           : 0;
+    const ScreenRect window = {0, 0, hackWindow.width, hackWindow.height};
+    return layOutInstances(window, windowDpi, monitors, listed, seed, places);
 }
 
 void releaseSavers()
@@ -57,19 +59,20 @@ void releaseSavers()
 // The savers for the window's current size and monitors, and the image that shows them.
 int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t seed, std::string& message)
 {
-    ScreenArea areas[maxScreenAreas];
-    const int count = placeSavers(target, areas);
+    InstancePlace places[maxInstances];
+    const int count = placeSavers(target, seed, places);
     if (!sheet.pixels && !unpackSheet(sheet)) {
         message = "no memory for the pictures";
         return 0;
     }
     for (int i = 0; i < count; ++i) {
-        const ScreenArea& a = areas[i];
-        shown[i].area = a;
-        if (!makeSaver(shown[i].saver, sheet, settings, monitorSeed(seed, i), (a.width + scale - 1) / scale,
-                       (a.height + scale - 1) / scale)) {
+        const InstancePlace& p = places[i];
+        shown[i].area = p.area;
+        shown[i].scale = p.scale;
+        if (!makeSaver(shown[i].saver, sheet, settings, p.seed, p.clientWidth, p.clientHeight)) {
             releaseSavers();
-            message = "no memory for a " + std::to_string(a.width) + "x" + std::to_string(a.height) + " canvas";
+            message = "no memory for a " + std::to_string(p.area.width) + "x" + std::to_string(p.area.height) +
+                      " canvas";
             return 0;
         }
         shownCount = i + 1;
@@ -101,7 +104,7 @@ int run(const HackOptions& options)
         return fail(message);
     if (opened == windowEndedEarly)
         return 0;
-    scale = options.scale ? options.scale : resourceScale(hackWindow.display);
+    windowDpi = options.scale ? dpiForScale(options.scale) : resourceDpi(hackWindow.display);
     // The Windows saver seeds from the millisecond clock.
     const uint32_t seed = options.seedGiven ? options.seed : uint32_t(steadyNowNs() / 1000000);
     if (!buildForWindow(target, options.settings, seed, message)) {
@@ -129,7 +132,7 @@ int run(const HackOptions& options)
         }
         if (events.exposed && frames > 0) {
             for (int i = 0; i < shownCount; ++i)
-                presentWholeFrame(shown[i].saver, shown[i].area, scale);
+                presentWholeFrame(shown[i].saver, shown[i].area, shown[i].scale);
             finishFrame();
         }
         const int64_t now = steadyNowNs();
@@ -142,7 +145,7 @@ int run(const HackOptions& options)
             composeNextFrame(saver);
             const ChangedRect* rects = nullptr;
             const int32_t count = changedFrameRegion(saver, &rects);
-            presentRects(saver, shown[i].area, scale, rects, count);
+            presentRects(saver, shown[i].area, shown[i].scale, rects, count);
         }
         finishFrame();
         ++frames;

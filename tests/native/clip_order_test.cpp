@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "x11/clip_order.h"
+#include "hack/clip_order.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "x11/end_signals.h"
+#include "hack/end_signals.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "x11/frame_clock.h"
+#include "hack/frame_clock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/numbers_from_text.h"
-#include "x11/hack_options.h"
+#include "hack/hack_options.h"
 
 namespace {
 

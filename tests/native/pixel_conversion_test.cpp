@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "x11/pixel_conversion.h"
+#include "hack/pixel_conversion.h"
 
 namespace {
 

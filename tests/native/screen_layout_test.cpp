@@ -1,91 +1,122 @@
-// Where zintra's instances go on a window over several monitors, and the DPI the X
-// resources ask for.
+// Where a window's saver instances go: areas, scales, client sizes and seeds.
+#include "engine/screen_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/monitor_scale.h"
-#include "x11/screen_layout.h"
-
 namespace {
 
-std::vector<ScreenArea> place(const std::vector<ScreenArea>& monitors, ScreenArea window)
+struct Place {
+    ScreenRect area;
+    int32_t scale;
+    int32_t clientWidth;
+    int32_t clientHeight;
+    uint32_t seed;
+};
+
+bool operator==(const Place& a, const Place& b)
 {
-    ScreenArea areas[maxScreenAreas];
-    const int count =
-        placeScreenAreas(monitors.data(), int(monitors.size()), window.x, window.y, window.width, window.height, areas);
-    return std::vector<ScreenArea>(areas, areas + count);
+    return a.area.x == b.area.x && a.area.y == b.area.y && a.area.width == b.area.width &&
+           a.area.height == b.area.height && a.scale == b.scale && a.clientWidth == b.clientWidth &&
+           a.clientHeight == b.clientHeight && a.seed == b.seed;
 }
+
+std::ostream& operator<<(std::ostream& out, const Place& p)
+{
+    return out << p.area.width << "x" << p.area.height << "+" << p.area.x << "+" << p.area.y << " scale " << p.scale
+               << " client " << p.clientWidth << "x" << p.clientHeight << " seed " << p.seed;
+}
+
+std::vector<Place> lay(ScreenRect window, uint32_t windowDpi, const std::vector<ListedMonitor>& monitors,
+                       uint32_t seed)
+{
+    InstancePlace places[maxInstances];
+    const int count = layOutInstances(window, windowDpi, monitors.data(), int(monitors.size()), seed, places);
+    std::vector<Place> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({places[i].area, places[i].scale, places[i].clientWidth, places[i].clientHeight, places[i].seed});
+    return out;
+}
+
+constexpr uint32_t step = 0x9E3779B9u;
 
 }  // namespace
 
-static bool operator==(const ScreenArea& a, const ScreenArea& b)
-{
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-TEST(ScreenLayout, EachMonitorInsideTheWindowGetsAnAreaInWindowCoordinates)
+TEST(ScreenLayout, EachMonitorWhollyInsideTheWindowGetsAnInstance)
 {
     const struct {
         const char* name;
-        std::vector<ScreenArea> monitors;
-        ScreenArea window;
-        std::vector<ScreenArea> areas;
+        ScreenRect window;
+        uint32_t windowDpi;
+        std::vector<ListedMonitor> monitors;
+        uint32_t seed;
+        std::vector<Place> places;
     } cases[] = {
-        {"two side by side", {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}, {0, 0, 3840, 1080},
-         {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}},
-        // The root starts at the box's corner: the primary, listed first, lies inside it.
-        {"left of and above the primary", {{1280, 768, 1920, 1080}, {0, 768, 1280, 1024}, {1280, 0, 1024, 768}},
-         {0, 0, 3200, 1848}, {{1280, 768, 1920, 1080}, {0, 768, 1280, 1024}, {1280, 0, 1024, 768}}},
-        {"a window away from the root's corner", {{100, 50, 800, 600}, {900, 50, 800, 600}}, {100, 50, 1600, 600},
-         {{0, 0, 800, 600}, {800, 0, 800, 600}}},
-        {"one monitor: the whole window", {{0, 0, 1024, 768}}, {0, 0, 1280, 1024}, {{0, 0, 1280, 1024}}},
-        {"none listed: the whole window", {}, {0, 0, 640, 480}, {{0, 0, 640, 480}}},
-        {"a monitor the window does not wholly cover is left out",
-         {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}, {3840, 0, 1280, 1024}}, {0, 0, 3840, 1080},
-         {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}},
-        {"only one covered: the whole window", {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}, {0, 0, 2000, 1080},
-         {{0, 0, 2000, 1080}}},
-        {"an empty monitor is left out", {{0, 0, 0, 1080}, {0, 0, 800, 600}, {800, 0, 800, 600}}, {0, 0, 1600, 600},
-         {{0, 0, 800, 600}, {800, 0, 800, 600}}},
+        {"two side by side", {0, 0, 3840, 1080}, 96, {{{0, 0, 1920, 1080}, 96}, {{1920, 0, 1920, 1080}, 96}}, 5,
+         {{{0, 0, 1920, 1080}, 1, 1920, 1080, 5}, {{1920, 0, 1920, 1080}, 1, 1920, 1080, 5 + step}}},
+        // The Windows virtual screen: the window starts left of and above the primary.
+        {"left of and above the primary", {-1280, -768, 3200, 1848}, 96,
+         {{{0, 0, 1920, 1080}, 96}, {{-1280, 0, 1280, 1024}, 96}, {{0, -768, 1024, 768}, 96}}, 3,
+         {{{1280, 768, 1920, 1080}, 1, 1920, 1080, 3},
+          {{0, 768, 1280, 1024}, 1, 1280, 1024, 3 + step},
+          {{1280, 0, 1024, 768}, 1, 1024, 768, 3 + 2 * step}}},
+        {"each monitor at its own DPI, sides rounded up", {0, 0, 3201, 1080}, 96,
+         {{{0, 0, 1921, 1080}, 192}, {{1921, 0, 1280, 1024}, 144}}, 11,
+         {{{0, 0, 1921, 1080}, 2, 961, 540, 11}, {{1921, 0, 1280, 1024}, 1, 1280, 1024, 11 + step}}},
+        {"300 % cut", {0, 0, 2000, 1500}, 96, {{{0, 0, 2000, 1500}, 288}}, 12, {{{0, 0, 2000, 1500}, 3, 667, 500, 12}}},
+        {"the seed wraps at 32 bits", {0, 0, 1600, 600}, 96, {{{0, 0, 800, 600}, 96}, {{800, 0, 800, 600}, 96}},
+         4294967295u, {{{0, 0, 800, 600}, 1, 800, 600, 4294967295u}, {{800, 0, 800, 600}, 1, 800, 600, step - 1}}},
+        {"one monitor is its own area", {0, 0, 1024, 768}, 96, {{{0, 0, 1024, 768}, 192}}, 7,
+         {{{0, 0, 1024, 768}, 2, 512, 384, 7}}},
+        // Only the covered monitor shows the saver; the rest of the window stays black.
+        {"only one of several covered", {0, 0, 2000, 1080}, 96, {{{0, 0, 1920, 1080}, 96}, {{1920, 0, 1920, 1080}, 96}},
+         9, {{{0, 0, 1920, 1080}, 1, 1920, 1080, 9}}},
+        {"a monitor the window does not wholly cover is left out", {0, 0, 3840, 1080}, 96,
+         {{{0, 0, 1920, 1080}, 96}, {{1920, 0, 1920, 1080}, 96}, {{3840, 0, 1280, 1024}, 96}}, 1,
+         {{{0, 0, 1920, 1080}, 1, 1920, 1080, 1}, {{1920, 0, 1920, 1080}, 1, 1920, 1080, 1 + step}}},
+        // Seeds count the instances, so a skipped monitor leaves no gap.
+        {"a skipped monitor takes no seed", {0, 0, 1600, 600}, 96,
+         {{{-800, 0, 800, 600}, 96}, {{0, 0, 800, 600}, 96}, {{800, 0, 800, 600}, 96}}, 2,
+         {{{0, 0, 800, 600}, 1, 800, 600, 2}, {{800, 0, 800, 600}, 1, 800, 600, 2 + step}}},
+        {"an empty monitor is left out", {0, 0, 1600, 600}, 96,
+         {{{0, 0, 0, 1080}, 96}, {{0, 0, 800, 600}, 96}, {{800, 0, 800, 600}, 96}}, 1,
+         {{{0, 0, 800, 600}, 1, 800, 600, 1}, {{800, 0, 800, 600}, 1, 800, 600, 1 + step}}},
+        {"none listed: the window at its DPI", {0, 0, 2560, 1600}, 192, {}, 9, {{{0, 0, 2560, 1600}, 2, 1280, 800, 9}}},
+        {"none covered: the window", {0, 0, 640, 480}, 96, {{{700, 0, 800, 600}, 192}}, 8,
+         {{{0, 0, 640, 480}, 1, 640, 480, 8}}},
+        {"a preview", {0, 0, 152, 112}, 96, {}, 6, {{{0, 0, 152, 112}, 1, 152, 112, 6}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(place(c.monitors, c.window), c.areas) << c.name;
+        EXPECT_EQ(lay(c.window, c.windowDpi, c.monitors, c.seed), c.places) << c.name;
 }
 
-TEST(ScreenLayout, NoMoreAreasThanRoom)
+TEST(ScreenLayout, NoMoreInstancesThanTheMost)
 {
-    std::vector<ScreenArea> monitors;
+    std::vector<ListedMonitor> monitors;
     for (int k = 0; k < 20; ++k)
-        monitors.push_back({k * 100, 0, 100, 100});
-    EXPECT_EQ(place(monitors, {0, 0, 2000, 100}).size(), size_t(maxScreenAreas));
+        monitors.push_back({{k * 100, 0, 100, 100}, 96});
+    const std::vector<Place> places = lay({0, 0, 2000, 100}, 96, monitors, 0);
+    ASSERT_EQ(places.size(), size_t(maxInstances));
+    EXPECT_EQ(places.back().area.x, (maxInstances - 1) * 100);
 }
 
-TEST(ScreenLayout, TheXftDpiResourceGivesTheScale)
+TEST(ScreenLayout, TheScaleFollowsTheDpi)
 {
     const struct {
-        const char* resources;
         uint32_t dpi;
         int32_t scale;
-    } cases[] = {
-        {nullptr, 0, 1},
-        {"", 0, 1},
-        {"Xft.dpi:\t96\n", 96, 1},
-        {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 144, 1},
-        {"Xft.dpi:\t192\n", 192, 2},
-        {"Xft.dpi: 191", 191, 1},
-        {"Xft.dpi:\t288.0\n", 288, 3},
-        {"Xft.dpi:\t384\n", 384, 4},
-        {"*Xft.dpi:\t192\n", 0, 1},  // not the resource itself
-        {"Xft.dpix:\t192\n", 0, 1},
-        {"Xft.dpi:\tlarge\n", 0, 1},
-        {"Xft.dpi:\t\n", 0, 1},
-        {"Xft.dpi:\t192px\n", 0, 1},
-        {"Xft.dpi:\t99999999999\n", 0, 1},
-    };
-    for (const auto& c : cases) {
-        const uint32_t dpi = dpiFromResources(c.resources);
-        EXPECT_EQ(dpi, c.dpi) << (c.resources ? c.resources : "(none)");
-        EXPECT_EQ(dpi ? scaleForDpi(dpi) : 1, c.scale) << (c.resources ? c.resources : "(none)");
-    }
+    } cases[] = {{0, 1}, {96, 1}, {120, 1}, {168, 1}, {191, 1}, {192, 2}, {287, 2}, {288, 3}, {384, 4}, {960, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(scaleForDpi(c.dpi), c.scale) << c.dpi;
+    for (int32_t scale = 1; scale <= 4; ++scale)
+        EXPECT_EQ(scaleForDpi(dpiForScale(scale)), scale);
+}
+
+TEST(ScreenLayout, ClientSidesNearTheLimitDoNotWrap)
+{
+    const std::vector<Place> places = lay({0, 0, 2147483647, 3}, 192, {}, 0);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0].clientWidth, 1073741824);
+    EXPECT_EQ(places[0].clientHeight, 2);
 }

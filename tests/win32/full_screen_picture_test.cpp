@@ -141,10 +141,10 @@ TEST(DpiScale, FullScreenShowsTheRenderToolsFrameAtTheScaleOfTheDpi)
     ASSERT_NE(dpiText, nullptr) << "run through tests/wine/dpi-suite.sh";
     const int dpi = std::atoi(dpiText);
     const int expectedScale = dpi < 192 ? 1 : dpi / 96;
-    EXPECT_EQ(systemScale(), expectedScale) << dpi << " DPI";
-    MonitorArea monitors[maxMonitors];
-    ASSERT_GE(systemMonitors(monitors, maxMonitors), 1);
-    EXPECT_EQ(monitors[0].scale, expectedScale) << "the monitor's own DPI";
+    EXPECT_EQ(systemDpi(), uint32_t(dpi));
+    ListedMonitor monitors[maxInstances];
+    ASSERT_GE(systemMonitors(monitors, maxInstances), 1);
+    EXPECT_EQ(scaleForDpi(monitors[0].dpi), expectedScale) << "the monitor's own DPI";
     expectTheRenderToolsFrame("dpi-" + std::to_string(dpi), true);
     deleteSettingsKey();
 }

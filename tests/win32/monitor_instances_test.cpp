@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/monitor_seed.h"
 #include "engine/saver.h"
+#include "engine/screen_layout.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/monitors_win32.h"
 #include "win32/saver_proc_win32.h"
@@ -22,11 +22,11 @@ namespace {
 const wchar_t className[] = L"ZintraMonitorInstancesTest";
 constexpr DWORD testSeed = 4242;
 
-std::vector<MonitorArea> standInMonitors;
-int listStandIns(MonitorArea* monitors, int most)
+std::vector<ListedMonitor> standInMonitors;
+int listStandIns(ListedMonitor* monitors, int most)
 {
     int count = 0;
-    for (const MonitorArea& m : standInMonitors)
+    for (const ListedMonitor& m : standInMonitors)
         if (count < most)
             monitors[count++] = m;
     return count;
@@ -45,7 +45,7 @@ uint32_t shownColour(const Saver& saver, uint8_t index)
 }
 
 struct MonitorInstances : ::testing::Test {
-    SeamGuard<int (*)(MonitorArea*, int)> monitors{listMonitors, listStandIns};
+    SeamGuard<int (*)(ListedMonitor*, int)> monitors{listMonitors, listStandIns};
     SeamGuard<DWORD(WINAPI*)()> seed{saverSeedSource, fixedSeed};
     SeamGuard<BOOL(WINAPI*)(POINT*)> cursor{readCursorPosition, stillCursor};
     HWND window = nullptr;
@@ -87,10 +87,10 @@ struct MonitorInstances : ::testing::Test {
             SendMessageW(window, WM_TIMER, frameTimerId, 0);
     }
     // The instance a monitor should run, stepped as often as the window's were.
-    bool reference(Saver& saver, int index, int width, int height, int ticks)
+    bool reference(Saver& saver, uint32_t seed, int width, int height, int ticks)
     {
         const RunningSaver& r = runningSaver;
-        if (!makeSaver(saver, sheet, r.settings, monitorSeed(testSeed, index), width, height))
+        if (!makeSaver(saver, sheet, r.settings, seed, width, height))
             return false;
         for (int t = 0; t < ticks; ++t)
             composeNextFrame(saver);
@@ -113,35 +113,46 @@ bool sameFrame(const Saver& a, const Saver& b)
 
 TEST_F(MonitorInstances, EachMonitorRunsItsOwnInstanceAtItsPlaceAndScale)
 {
+    // Each monitor's expected scale, client size and seed, worked out by hand.
+    struct Expected {
+        int32_t scale;
+        int32_t width;
+        int32_t height;
+        uint32_t seed;
+    };
+    constexpr uint32_t step = 0x9E3779B9u;
     const struct {
         const char* name;
         RECT box;  // the virtual screen the window covers
-        std::vector<MonitorArea> monitors;
+        std::vector<ListedMonitor> monitors;
+        std::vector<Expected> expected;
     } layouts[] = {
-        {"two side by side", {0, 0, 2048, 768}, {{{0, 0, 1024, 768}, 1}, {{1024, 0, 2048, 768}, 1}}},
+        {"two side by side", {0, 0, 2048, 768}, {{{0, 0, 1024, 768}, 96}, {{1024, 0, 1024, 768}, 96}},
+         {{1, 1024, 768, testSeed}, {1, 1024, 768, testSeed + step}}},
         {"left of and above the primary",
          {-1280, -768, 1024, 1024},
-         {{{0, 0, 1024, 768}, 1}, {{-1280, 0, 0, 1024}, 1}, {{0, -768, 1024, 0}, 1}}},
-        {"one at 200 %", {0, 0, 2560, 1600}, {{{0, 0, 2560, 1600}, 2}}},
-        {"mixed scales", {0, 0, 4480, 1600}, {{{0, 0, 2560, 1600}, 2}, {{2560, 0, 4480, 1080}, 1}}},
+         {{{0, 0, 1024, 768}, 96}, {{-1280, 0, 1280, 1024}, 120}, {{0, -768, 1024, 768}, 96}},
+         {{1, 1024, 768, testSeed}, {1, 1280, 1024, testSeed + step}, {1, 1024, 768, testSeed + 2 * step}}},
+        {"one at 200 %", {0, 0, 2560, 1600}, {{{0, 0, 2560, 1600}, 192}}, {{2, 1280, 800, testSeed}}},
+        {"mixed scales, a side rounded up", {0, 0, 4481, 1601},
+         {{{0, 0, 2561, 1601}, 192}, {{2561, 0, 1920, 1080}, 96}},
+         {{2, 1281, 801, testSeed}, {1, 1920, 1080, testSeed + step}}},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.name);
         standInMonitors = layout.monitors;
         ASSERT_TRUE(open(layout.box));
-        // A single monitor is one instance over the whole client area, as before.
         ASSERT_EQ(runningSaver.shownCount, int32_t(layout.monitors.size()));
         tick(30);
         for (size_t i = 0; i < layout.monitors.size(); ++i) {
-            const MonitorArea& m = layout.monitors[i];
+            const ScreenRect& m = layout.monitors[i].rect;
+            const Expected& e = layout.expected[i];
             const ShownSaver& shown = runningSaver.shown[i];
-            const int32_t s = m.scale;
-            EXPECT_EQ(shown.gdi.scale, s) << i;
-            EXPECT_EQ(shown.gdi.origin.x, m.rect.left - layout.box.left) << i;
-            EXPECT_EQ(shown.gdi.origin.y, m.rect.top - layout.box.top) << i;
+            EXPECT_EQ(shown.gdi.scale, e.scale) << i;
+            EXPECT_EQ(shown.gdi.origin.x, m.x - layout.box.left) << i;
+            EXPECT_EQ(shown.gdi.origin.y, m.y - layout.box.top) << i;
             Saver expected = {};
-            ASSERT_TRUE(reference(expected, int(i), (m.rect.right - m.rect.left + s - 1) / s,
-                                  (m.rect.bottom - m.rect.top + s - 1) / s, 30));
+            ASSERT_TRUE(reference(expected, e.seed, e.width, e.height, 30));
             EXPECT_TRUE(sameFrame(shown.saver, expected)) << "monitor " << i << " differs from its own instance";
             releaseSaver(expected);
         }
@@ -155,7 +166,7 @@ TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
 {
     // Fits the test display: a 640x480 monitor and a 384x768 one beside it, with a
     // 640x288 corner that no monitor shows.
-    standInMonitors = {{{0, 0, 640, 480}, 1}, {{640, 0, 1024, 768}, 1}};
+    standInMonitors = {{{0, 0, 640, 480}, 96}, {{640, 0, 384, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
     ASSERT_EQ(runningSaver.shownCount, 2);
     int drawnInGap = 0;
@@ -177,7 +188,7 @@ TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
 
 TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
 {
-    standInMonitors = {{{0, 0, 1024, 768}, 1}};
+    standInMonitors = {{{0, 0, 1024, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
     SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
     pumpMessages(200);
@@ -233,5 +244,29 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
     for (int t = 0; t < 5; ++t)
         composeNextFrame(expected);
     EXPECT_TRUE(sameFrame(expected, shown));
+    releaseSaver(expected);
+}
+
+namespace {
+DWORD seedCalls = 0;
+DWORD WINAPI countingSeed() { return testSeed + 1000 * seedCalls++; }
+}  // namespace
+
+// The displays changing builds every instance again, from the seed the run began with.
+TEST_F(MonitorInstances, ARebuildKeepsTheRunsSeed)
+{
+    seedCalls = 0;
+    SeamGuard<DWORD(WINAPI*)()> counting{saverSeedSource, countingSeed};
+    standInMonitors = {{{0, 0, 640, 480}, 96}, {{640, 0, 384, 768}, 96}};
+    ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
+    tick(10);
+    standInMonitors = {{{0, 0, 640, 480}, 96}};
+    ASSERT_EQ(SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480)), 0);
+    KillTimer(window, frameTimerId);
+    ASSERT_EQ(runningSaver.shownCount, 1);
+    tick(25);
+    Saver expected = {};
+    ASSERT_TRUE(reference(expected, testSeed, 640, 480, 25));
+    EXPECT_TRUE(sameFrame(runningSaver.shown[0].saver, expected)) << "the rebuilt instance runs the run's seed";
     releaseSaver(expected);
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/monitor_seed.h"
+#include "engine/screen_layout.h"
 #include "engine/saver.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
@@ -27,7 +27,6 @@ namespace {
 constexpr int32_t maxClientSide = 8192;
 constexpr uint64_t maxTicks = 10000000;
 constexpr uint64_t maxGifFrames = 2000;
-constexpr int32_t maxMonitors = 16;
 constexpr uint64_t maxMonitorSide = 16384;
 constexpr int64_t maxScreenPixels = int64_t(1) << 26;  // what the indexed-PNG reader takes
 constexpr uint64_t maxScale = 4;
@@ -228,7 +227,7 @@ std::string parseMonitors(const std::string& text, std::vector<Monitor>& monitor
             return "expected monitors as WxH+X+Y, comma-separated, each side 1 to 16384 and each edge a 32-bit "
                    "coordinate, e.g. 1920x1080+0+0,1280x1024-1280+0 ('" +
                    one + "' is not one)";
-        if (list.size() == size_t(maxMonitors))
+        if (list.size() == size_t(maxInstances))
             return "at most 16 monitors";
         list.push_back(m);
         if (comma == std::string::npos)
@@ -257,8 +256,19 @@ std::vector<Monitor> screenLayout(const Options& o)
     return {Monitor{0, 0, o.clientWidth, o.clientHeight}};
 }
 
-// A monitor side's canvas side at a scale: rounded up, so the enlarged canvas covers it.
-int32_t canvasSide(int32_t side, int32_t scale) { return (side + scale - 1) / scale; }
+// Where the instances go, by the front ends' rule: the screen is the monitors' bounding
+// box, and each monitor (all at the --scale's DPI) lies wholly inside it.
+int placeInstances(const Options& o, InstancePlace* places)
+{
+    const std::vector<Monitor> layout = screenLayout(o);
+    const ScreenBox box = boundingBox(layout);
+    ListedMonitor monitors[maxInstances];
+    int count = 0;
+    for (const Monitor& m : layout)
+        monitors[count++] = {{int32_t(m.x), int32_t(m.y), m.width, m.height}, dpiForScale(o.scale)};
+    const ScreenRect screen = {int32_t(box.left), int32_t(box.top), int32_t(box.width), int32_t(box.height)};
+    return layOutInstances(screen, dpiForScale(o.scale), monitors, count, o.seed, places);
+}
 
 // Returns 0 when the options are usable, else the exit status after a message.
 int parseOptions(int argc, char** argv, Options& o)
@@ -354,8 +364,10 @@ int parseOptions(int argc, char** argv, Options& o)
         return usageError("--size and --monitors exclude each other: --monitors gives each monitor's size");
     if (!o.monitors.empty() || o.scale > 1) {
         const std::vector<Monitor> layout = screenLayout(o);
+        InstancePlace places[maxInstances];
+        (void)placeInstances(o, places);
         for (size_t i = 0; i < layout.size(); ++i) {
-            const int32_t w = canvasSide(layout[i].width, o.scale), h = canvasSide(layout[i].height, o.scale);
+            const int32_t w = places[i].clientWidth, h = places[i].clientHeight;
             if (w >= smallestUnstretchedWidth && h >= smallestUnstretchedHeight)
                 continue;
             const std::string which =
@@ -386,9 +398,9 @@ struct Placement {
 // Everything a run changes: the sheet every instance draws from, one saver per monitor,
 // and the image of the whole screen they make.
 PictureSheet sheet;
-Saver savers[maxMonitors];
+Saver savers[maxInstances];
 int32_t saverCount = 0;  // savers made so far
-Placement placements[maxMonitors];
+Placement placements[maxInstances];
 int32_t scale = 1;  // each canvas pixel is a scale by scale block
 std::vector<uint8_t> screenImage;  // empty: the one saver's frame is the image as it is
 int32_t screenWidth = 0;
@@ -604,13 +616,14 @@ bool createSavers(const Options& o)
     if (!unpackSheet(sheet))
         return fail("out of memory");
     scale = o.scale;
-    const std::vector<Monitor> layout = screenLayout(o);
-    const ScreenBox box = boundingBox(layout);
-    for (const Monitor& m : layout) {
-        if (!makeSaver(savers[saverCount], sheet, settings, monitorSeed(o.seed, saverCount),
-                       canvasSide(m.width, scale), canvasSide(m.height, scale)))
+    const ScreenBox box = boundingBox(screenLayout(o));
+    InstancePlace places[maxInstances];
+    const int count = placeInstances(o, places);
+    for (int i = 0; i < count; ++i) {
+        const InstancePlace& p = places[i];
+        if (!makeSaver(savers[saverCount], sheet, settings, p.seed, p.clientWidth, p.clientHeight))
             return fail("out of memory");
-        placements[saverCount] = {int32_t(m.x - box.left), int32_t(m.y - box.top), m.width, m.height};
+        placements[saverCount] = {p.area.x, p.area.y, p.area.width, p.area.height};
         ++saverCount;
     }
     if (!o.monitors.empty() || scale > 1) {

@@ -1,5 +1,5 @@
-// The frame clock: one step every 16 ms against a steady clock, late steps skipped.
-#include "x11/frame_clock.h"
+// The frame clock: one step every tick period against a steady clock, late steps skipped.
+#include "hack/frame_clock.h"
 
 #include <sys/select.h>
 

@@ -1,8 +1,10 @@
-// The frame clock: one step every 16 ms against a steady clock, late steps skipped.
+// The frame clock: one step every tick period against a steady clock, late steps skipped.
 #pragma once
 #include <cstdint>
 
-constexpr int64_t framePeriodNs = 16000000;
+#include "engine/screen_layout.h"
+
+constexpr int64_t framePeriodNs = int64_t(tickPeriodMs) * 1000000;
 
 // Nanoseconds of a steady clock, from an arbitrary start.
 int64_t steadyNowNs();

@@ -1,28 +1,7 @@
-// Where zintra's saver instances go on a window over several monitors, and the DPI the
-// X resources ask for.
-#include "x11/screen_layout.h"
+// The DPI an X server's resources ask for.
+#include "x11/resource_dpi.h"
 
 #include <cstring>
-
-int placeScreenAreas(const ScreenArea* monitors, int count, int32_t windowX, int32_t windowY, int32_t windowWidth,
-                     int32_t windowHeight, ScreenArea* areas)
-{
-    int placed = 0;
-    for (int k = 0; k < count && placed < maxScreenAreas; ++k) {
-        const ScreenArea& m = monitors[k];
-        const int64_t left = int64_t(m.x) - windowX, top = int64_t(m.y) - windowY;
-        // A monitor the window does not wholly cover shows nothing of the saver.
-        if (m.width <= 0 || m.height <= 0 || left < 0 || top < 0 || left + m.width > windowWidth ||
-            top + m.height > windowHeight)
-            continue;
-        areas[placed++] = ScreenArea{int32_t(left), int32_t(top), m.width, m.height};
-    }
-    if (placed <= 1) {
-        areas[0] = ScreenArea{0, 0, windowWidth, windowHeight};
-        return 1;
-    }
-    return placed;
-}
 
 uint32_t dpiFromResources(const char* resources)
 {

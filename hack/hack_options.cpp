@@ -1,6 +1,6 @@
 // The X11 hack's command line, XScreenSaver's conventions and the saver's settings,
 // read without Xlib so the rules are tested natively.
-#include "x11/hack_options.h"
+#include "hack/hack_options.h"
 
 #include "settings/numbers_from_text.h"
 
