@@ -1,0 +1,70 @@
+# Sourced by every shell test: one way to report a failure, one count of them, one finish
+# that reports and sets the exit status, and one list of things to clean up that the
+# helpers (X servers, Xorg, temporary folders) add to.
+#
+#   source "$(dirname "$0")/../shell/test-lib.sh"
+#   make_work_dir                   # sets $work, a folder removed at exit
+#   add_cleanup "kill $pid"         # run at exit, the last added first
+#   check "what must hold" test -s "$file"
+#   fail "what went wrong"          # counted; the script goes on
+#   die "what makes going on pointless"
+#   finish                          # "PASS name" or the count, and the exit status
+test_name=$(basename "$0" .sh)
+test_failures=0
+test_cleanups=()
+
+fail() {
+  echo "FAIL: $*" >&2
+  test_failures=$((test_failures + 1))
+}
+
+# Runs the command; a non-zero status is a failure named by the description.
+check() {
+  local what=$1
+  shift
+  "$@" || fail "$what"
+}
+
+die() {
+  fail "$@"
+  finish
+}
+
+note() { echo "$test_name: $*" >&2; }
+
+add_cleanup() { test_cleanups+=("$1"); }
+
+run_cleanups() {
+  local k
+  for ((k = ${#test_cleanups[@]} - 1; k >= 0; k--)); do
+    eval "${test_cleanups[k]}" 2>/dev/null || true
+  done
+  test_cleanups=()
+}
+
+make_work_dir() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$test_name.XXXXXX")
+  add_cleanup "rm -rf '$work'"
+}
+
+finish() {
+  trap - EXIT
+  run_cleanups
+  if [ "$test_failures" -ne 0 ]; then
+    echo "$test_name: $test_failures failure(s)" >&2
+    exit 1
+  fi
+  echo "PASS $test_name"
+  exit 0
+}
+
+# A script that ends without finish (set -e, an exit of its own) still cleans up, and an
+# exit with status 0 after a counted failure still fails.
+test_exit() {
+  local status=$?
+  run_cleanups
+  [ "$status" -eq 0 ] && [ "$test_failures" -ne 0 ] && status=1
+  exit "$status"
+}
+trap test_exit EXIT
+trap 'exit 130' INT TERM HUP
