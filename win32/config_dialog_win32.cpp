@@ -16,6 +16,8 @@ namespace {
 
 Settings choices;                // what the dialog shows; saved on OK
 HBITMAP scaledPicture = nullptr;  // the bitmap at the dialog's DPI, ours to delete
+// The stored settings could not be read: told once the dialog shows, over it.
+constexpr UINT loadFailedMessage = WM_APP + 1;
 
 // Box i belongs to flag i of the thirteen: the twelve kinds, then "all".
 constexpr int kindBoxId(int i) { return IDC_KIND_FIRST + i; }
@@ -80,7 +82,8 @@ void releasePicture(HWND dialog)
 
 void initDialog(HWND dialog)
 {
-    loadSettings(choices);
+    if (!loadSettings(choices))
+        (void)PostMessageW(dialog, loadFailedMessage, GetLastError(), 0);
     (void)SendDlgItemMessageW(dialog, IDC_COUNT, EM_LIMITTEXT, countTextLimit, 0);
     wchar_t text[16];
     countToText(choices.pictureCount, text, sizeof text / sizeof text[0]);
@@ -97,12 +100,13 @@ void initDialog(HWND dialog)
     centreDialog(dialog);
 }
 
-// Names what was not saved, where, and why, in the dialog's language.
-void reportFailedSave(HWND dialog, DWORD error)
+// Names what was not read or saved (the message messageId), where, and why, in the
+// dialog's language.
+void reportRegistryFailure(HWND dialog, UINT messageId, DWORD error, UINT icon)
 {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
     const LANGID language = dialogLanguage();
-    const std::wstring format = dialogString(instance, IDS_SAVE_FAILED, language);
+    const std::wstring format = dialogString(instance, messageId, language);
     wchar_t title[64] = {};
     (void)GetWindowTextW(dialog, title, 64);
     wchar_t* reason = nullptr;
@@ -120,7 +124,7 @@ void reportFailedSave(HWND dialog, DWORD error)
     (void)FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
                          format.c_str(), 0, 0, reinterpret_cast<wchar_t*>(&text), 0,
                          reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(inserts)));
-    (void)MessageBoxW(dialog, text ? text : format.c_str(), title, MB_OK | MB_ICONERROR);
+    (void)MessageBoxW(dialog, text ? text : format.c_str(), title, MB_OK | icon);
     if (text)
         (void)LocalFree(text);
     if (reason)
@@ -135,7 +139,7 @@ void acceptDialog(HWND dialog)
     const CountText count = readCountField(dialog);
     (void)countFromText(count.text, choices.pictureCount);
     if (!saveSettings(choices)) {
-        reportFailedSave(dialog, GetLastError());
+        reportRegistryFailure(dialog, IDS_SAVE_FAILED, GetLastError(), MB_ICONERROR);
         return;
     }
     (void)EndDialog(dialog, IDOK);
@@ -203,6 +207,9 @@ INT_PTR CALLBACK ConfigDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         return TRUE;  // the dialog manager focuses the first control that takes it
     case WM_COMMAND:
         return onCommand(dialog, LOWORD(wParam));
+    case loadFailedMessage:
+        reportRegistryFailure(dialog, IDS_LOAD_FAILED, DWORD(wParam), MB_ICONWARNING);
+        return TRUE;
     case WM_DESTROY:
         releasePicture(dialog);
         return FALSE;

@@ -213,7 +213,7 @@ LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
 int initSaver(HWND window)
 {
     RunningSaver& r = runningSaver;
-    loadSettings(r.settings);
+    (void)loadSettings(r.settings);  // unreadable: the saver runs on the defaults
     r.seed = saverSeedSource();
     r.displayOff = false;
     r.previewHidden = false;

@@ -258,3 +258,35 @@ TEST_F(ConfigDialogDpi, EveryControlAndLabelFits)
         EXPECT_LE(extent.cy, area.bottom);
     }
 }
+
+// The count field shows two digits whole once focused, with the caret after them: the
+// first digit stays where the field's text starts, and both fit beside the spin.
+TEST_F(ConfigDialogDpi, CountFieldShowsTwoDigitsWhole)
+{
+    ModelessDialog dialog;
+    ASSERT_NE(dialog.window, nullptr);
+    HWND field = item(dialog.window, IDC_COUNT);
+    SetFocus(field);
+    for (const wchar_t* count : {L"15", L"20", L"18"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(count)));
+        setCount(dialog.window, count);
+        SendMessageW(field, EM_SETSEL, 2, 2);  // the caret at the end, as after typing
+        pumpMessages(20);
+        RECT text = {};
+        SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        HDC dc = GetDC(field);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, count, 2, &extent);
+        SelectObject(dc, old);
+        ReleaseDC(field, dc);
+        const LRESULT first = SendMessageW(field, EM_POSFROMCHAR, 0, 0);
+        const RECT spin = rectInDialog(item(dialog.window, IDC_COUNT_SPIN));
+        const RECT placed = rectInDialog(field);
+        std::printf("text room %ld, \"%ls\" %ld wide, first digit at %d\n", text.right - text.left, count, extent.cx,
+                    int(short(LOWORD(first))));
+        EXPECT_EQ(short(LOWORD(first)), short(text.left)) << "the field scrolled its first digit away";
+        EXPECT_LE(extent.cx, text.right - text.left) << "two digits do not fit the field";
+        EXPECT_LE(placed.left + text.right, spin.left + 2) << "the text runs under the spin";
+    }
+}
