@@ -18,6 +18,11 @@ Settings choices;                // what the dialog shows; saved on OK
 HBITMAP scaledPicture = nullptr;  // the bitmap at the dialog's DPI, ours to delete
 // The stored settings could not be read: told once the dialog shows, over it.
 constexpr UINT loadFailedMessage = WM_APP + 1;
+// The DPI the template's bitmap is drawn for.
+constexpr UINT templateDpi = 96;
+// The dialog moved to a monitor of another DPI (wParam): fitted again once the dialog
+// manager has laid out its controls and fonts for it.
+constexpr UINT refitMessage = WM_APP + 2;
 
 // Box i belongs to flag i of the thirteen: the twelve kinds, then "all".
 constexpr int kindBoxId(int i) { return IDC_KIND_FIRST + i; }
@@ -53,14 +58,14 @@ void applyOkRule(HWND dialog)
 }
 
 // The template leaves the bitmap at its 96-DPI size and the spin at the up-down
-// control's own fixed width; both follow the dialog's DPI here.
-void fitToDpi(HWND dialog)
+// control's own fixed width; both follow the dialog's DPI here. At 96 DPI a dialog
+// that never showed another keeps the template's own bitmap.
+void fitToDpi(HWND dialog, UINT dpi)
 {
-    const UINT dpi = dialogDpi(dialog);
     // The picture is the template's last control.
     HWND picture = GetWindow(GetDlgItem(dialog, IDOK), GW_HWNDLAST);
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
-    if (picture) {
+    if (picture && (dpi != templateDpi || scaledPicture)) {
         // Replacing the picture deletes the one it showed, an earlier scaled one too.
         const HBITMAP scaled = scalePictureToDpi(picture, instance, IDB_LOGO_SMALL, dpi);
         if (scaled)
@@ -96,8 +101,10 @@ void initDialog(HWND dialog)
     for (int i = 0; i < kindFlagCount; ++i)
         checkBox(dialog, kindBoxId(i), kindFlag(choices, i) == 1);
     applyOkRule(dialog);
-    fitToDpi(dialog);
+    // Placed first: on a monitor of another DPI than the one it was made on, the
+    // dialog takes that monitor's DPI, and is fitted to it.
     centreDialog(dialog);
+    fitToDpi(dialog, dialogDpi(dialog));
 }
 
 // Names what was not read or saved (the message messageId), where, and why, in the
@@ -207,6 +214,14 @@ INT_PTR CALLBACK ConfigDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         return TRUE;  // the dialog manager focuses the first control that takes it
     case WM_COMMAND:
         return onCommand(dialog, LOWORD(wParam));
+    case WM_DPICHANGED:
+        // The dialog manager lays the controls out again and sizes the dialog; the
+        // bitmap made here and the spin's width follow once it has.
+        (void)PostMessageW(dialog, refitMessage, HIWORD(wParam), 0);
+        return FALSE;
+    case refitMessage:
+        fitToDpi(dialog, UINT(wParam));
+        return TRUE;
     case loadFailedMessage:
         reportRegistryFailure(dialog, IDS_LOAD_FAILED, DWORD(wParam), MB_ICONWARNING);
         return TRUE;
