@@ -1,7 +1,7 @@
 ; The Windows installer: zintra.scr into the 64-bit system folder, optionally the current
 ; screen saver, and an uninstaller registered in the installed programs.
 ; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP and OUTFILE,
-; and SIGN_SCRIPT when the release is signed.
+; and SIGN_SCRIPT and PLUGIN_DIR when the release is signed.
 ;
 ; Exit codes, with /S as without: 0 done, 1 cancelled by the user, 2 not done (no
 ; administrator rights, or a file could not be written). /KEEPSAVER installs without
@@ -16,6 +16,11 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ; No build times inside the installer: the same inputs make the same bytes.
 SetDateSave off
+!ifdef PLUGIN_DIR
+  ; Signed copies of the plug-ins, taken before NSIS's own: application-control policies
+  ; load no unsigned code from the temporary folder they are unpacked to.
+  !addplugindir /amd64-unicode "${PLUGIN_DIR}"
+!endif
 !ifdef SIGN_SCRIPT
   ; The uninstaller is signed before it is packed into the installer, the installer once
   ; it is written; either failing fails the build.
