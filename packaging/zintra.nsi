@@ -37,6 +37,8 @@ AllowSkipFiles off
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zintra"
 !define SETTINGS_KEY "Software\Quorvane\ScreenSaver\Zintra"
 !define DESKTOP_KEY "Control Panel\Desktop"
+; Group Policy's values for the screen saver, which Windows takes before the user's own.
+!define POLICY_DESKTOP_KEY "Software\Policies\Microsoft\Windows\Control Panel\Desktop"
 !define SAVER_FILE "$SYSDIR\zintra.scr"
 ; The profile folder of the account whose screen saver was off before this install made
 ; Zintra current (a value of the uninstall key): the uninstall turns it off again there.
@@ -74,6 +76,11 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The Zintra authors,
 ; runs as, which is another administrator's when Windows elevated it with theirs.
 Var AccountName
 Var FinishText
+; What a policy sets for that account: the saver ("" for none), whether savers may run
+; ("0", "1", or "" for no policy), and the wait ("" for none).
+Var PolicySaver
+Var PolicyActive
+Var PolicyTimeout
 
 !define MUI_WELCOMEPAGE_TEXT "This installs the Zintra screen saver ${VERSION} into the Windows system folder, where every account of this computer can choose it.$\r$\n$\r$\nMaking Zintra the current screen saver, a choice on a later page, changes the screen saver of one account only: the account this installer runs as, $AccountName. If Windows asked for another administrator's name and password to start it, that is the other administrator's account.$\r$\n$\r$\nZintra can be removed again from the installed programs."
 !insertmacro MUI_PAGE_WELCOME
@@ -135,6 +142,11 @@ Section "Zintra screen saver" SectionSaver
 SectionEnd
 
 Section "Make it current" SectionCurrent
+  ; A saver a policy names is the one Windows runs: nothing of the user's to change.
+  ${If} $PolicySaver != ""
+    DetailPrint "A policy of this computer sets the screen saver: $PolicySaver"
+    Return
+  ${EndIf}
   ; Windows starts the saver with this value and " /s" appended, unquoted: a path with
   ; spaces would be cut at the first one. The system folder has none, and the short
   ; form keeps it so wherever Windows lives.
@@ -142,26 +154,39 @@ Section "Make it current" SectionCurrent
   ${If} $0 == ""
     StrCpy $0 "${SAVER_FILE}"
   ${EndIf}
+  ReadRegStr $4 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $0
 
   ; The name alone may not start a saver where none was ever active. The first install
-  ; that finds the saver off remembers for whom, and a reinstall keeps that.
-  System::Call 'user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVEACTIVE}, i 0, *i .r1, i 0) i .r2'
-  ${If} $2 <> 0
-  ${AndIf} $1 = 0
-    ClearErrors
-    ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
-    ${If} ${Errors}
-      WriteRegStr HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}" $PROFILE
+  ; that finds the saver off remembers for whom, and a reinstall keeps that. Off is also
+  ; no saver named at all, which several Windows versions report as on.
+  ${If} $PolicyActive == ""
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVEACTIVE}, i 0, *i .r1, i 0) i .r2'
+    StrCpy $5 0
+    ${If} $2 <> 0
+    ${AndIf} $1 = 0
+      StrCpy $5 1
     ${EndIf}
+    ${If} $4 == ""
+      StrCpy $5 1
+    ${EndIf}
+    ${If} $5 = 1
+      ClearErrors
+      ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
+      ${If} ${Errors}
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}" $PROFILE
+      ${EndIf}
+    ${EndIf}
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
   ${EndIf}
-  System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
   ; A wait the user set stays; without one (or with none that Windows could use) the
-  ; saver starts after ten minutes.
-  ReadRegStr $3 HKCU "${DESKTOP_KEY}" "ScreenSaveTimeOut"
-  IntOp $3 $3 + 0
-  ${If} $3 <= 0
-    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVETIMEOUT}, i ${DEFAULT_SAVER_TIMEOUT}, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+  ; saver starts after ten minutes. A policy's wait is Windows' own.
+  ${If} $PolicyTimeout == ""
+    ReadRegStr $3 HKCU "${DESKTOP_KEY}" "ScreenSaveTimeOut"
+    IntOp $3 $3 + 0
+    ${If} $3 <= 0
+      System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVETIMEOUT}, i ${DEFAULT_SAVER_TIMEOUT}, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+    ${EndIf}
   ${EndIf}
 SectionEnd
 
@@ -171,10 +196,19 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function chooseFinishText
-  ${If} ${SectionIsSelected} ${SectionCurrent}
+  ${GetFileName} $PolicySaver $0
+  ${If} $PolicySaver != ""
+  ${AndIf} $0 == "zintra.scr"
+    StrCpy $FinishText "Zintra is installed, and a policy of this computer makes it the screen saver of the account $AccountName. Its pictures are chosen with Settings in the screen saver settings."
+  ${ElseIf} $PolicySaver != ""
+    StrCpy $FinishText "Zintra is installed, but it is not the screen saver: a policy of this computer sets the screen saver of the account $AccountName to $PolicySaver, and Zintra cannot be chosen while it does."
+  ${ElseIf} ${SectionIsSelected} ${SectionCurrent}
     StrCpy $FinishText "Zintra is installed and is now the screen saver of the account $AccountName. Its pictures are chosen with Settings in the screen saver settings."
   ${Else}
     StrCpy $FinishText "Zintra is installed. Choose it, and its pictures, in the screen saver settings."
+  ${EndIf}
+  ${If} $PolicyActive == "0"
+    StrCpy $FinishText "$FinishText$\r$\n$\r$\nA policy of this computer turns the screen saver off for the account $AccountName: no screen saver starts while it does."
   ${EndIf}
 FunctionEnd
 
@@ -190,6 +224,10 @@ Function .onInit
     ReadEnvStr $0 USERNAME
   ${EndIf}
   StrCpy $AccountName $0
+  ; A missing value reads as "".
+  ReadRegStr $PolicySaver HKCU "${POLICY_DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ReadRegStr $PolicyActive HKCU "${POLICY_DESKTOP_KEY}" "ScreenSaveActive"
+  ReadRegStr $PolicyTimeout HKCU "${POLICY_DESKTOP_KEY}" "ScreenSaveTimeOut"
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/KEEPSAVER" $1

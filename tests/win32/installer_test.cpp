@@ -411,6 +411,17 @@ namespace {
 const wchar_t activeValue[] = L"ScreenSaveActive";
 const wchar_t timeoutValue[] = L"ScreenSaveTimeOut";
 const wchar_t saverWasOffValue[] = L"ScreenSaverWasOffFor";
+// Group Policy's screen-saver values, which Windows takes before the user's own.
+const wchar_t policyKey[] = L"Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop";
+using PolicyValues = std::vector<std::pair<const wchar_t*, const wchar_t*>>;
+void setPolicy(const PolicyValues& values)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, policyKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, policyKey);
+    for (const auto& value : values)
+        RegSetKeyValueW(HKEY_CURRENT_USER, policyKey, value.first, REG_SZ, value.second,
+                        DWORD((lstrlenW(value.second) + 1) * sizeof(wchar_t)));
+}
 
 // A string value of the desktop settings; null deletes it.
 void setDesktopValue(const wchar_t* name, const wchar_t* value)
@@ -462,6 +473,7 @@ struct InstallerSaverState : Installer {
     }
     void TearDown() override
     {
+        setPolicy({});
         SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, wasActive, nullptr, 0);
         setDesktopValue(activeValue, hadActive ? savedActive.c_str() : nullptr);
         setDesktopValue(timeoutValue, hadTimeout ? savedTimeout.c_str() : nullptr);
@@ -486,6 +498,7 @@ TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestor
         const wchar_t* activeAfterInstall;
         const wchar_t* timeoutAfterInstall;
         const wchar_t* activeAfterUninstall;
+        bool noSaverNamed;  // no SCRNSAVE.EXE before the install: the system may say on all the same
     } cases[] = {
         {"off, no wait", false, nullptr, L"/S", false, false, L"1", L"600", L"0"},
         {"off, own wait", false, L"300", L"/S", false, false, L"1", L"300", L"0"},
@@ -494,10 +507,11 @@ TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestor
         {"off, installed twice", false, L"300", L"/S", true, false, L"1", L"300", L"0"},
         {"off, noted for another account", false, nullptr, L"/S", false, true, L"1", L"600", L"1"},
         {"off, not made current", false, nullptr, L"/S /KEEPSAVER", false, false, L"0", L"(none)", L"0"},
+        {"on, but no saver named", true, L"300", L"/S", false, false, L"1", L"300", L"0", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        setCurrentSaver(otherSaver);
+        setCurrentSaver(c.noSaverNamed ? nullptr : otherSaver);
         ASSERT_TRUE(setSaverActive(c.activeBefore));
         setDesktopValue(timeoutValue, c.timeoutBefore);
         ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
@@ -514,6 +528,45 @@ TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestor
         EXPECT_EQ(desktopValue(activeValue), c.activeAfterUninstall);
         EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall) << "the uninstall changed the wait";
         EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+    }
+}
+
+// A policy's values are Windows' own: the install writes none of what a policy sets (a
+// saver a policy names leaves the user's choice alone altogether), and the uninstall
+// leaves what it did not write.
+TEST_F(InstallerSaverState, WritesNothingAPolicySets)
+{
+    const struct {
+        const char* what;
+        PolicyValues policy;
+        bool namesZintra;  // SCRNSAVE.EXE names Zintra after the install
+        const wchar_t* activeAfterInstall;
+        const wchar_t* timeoutAfterInstall;
+    } cases[] = {
+        {"a policy names another saver", {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}}, false, L"0", L"(none)"},
+        {"a policy turns savers off", {{L"ScreenSaveActive", L"0"}}, true, L"0", L"600"},
+        {"a policy sets the wait", {{L"ScreenSaveTimeOut", L"900"}}, true, L"1", L"(none)"},
+        {"a policy makes savers secure", {{L"ScreenSaverIsSecure", L"1"}}, true, L"1", L"600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurrentSaver(otherSaver);
+        ASSERT_TRUE(setSaverActive(false));
+        setDesktopValue(timeoutValue, nullptr);
+        setPolicy(c.policy);
+        ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S"), 0u);
+        const std::wstring named = desktopValue(saverSetting);
+        EXPECT_EQ(sameFile(named, installedSaverPath()), c.namesZintra) << testing::PrintToString(named);
+        if (!c.namesZintra) {
+            EXPECT_EQ(named, otherSaver);
+        }
+        EXPECT_EQ(desktopValue(activeValue), c.activeAfterInstall);
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
+        EXPECT_EQ(desktopValue(L"ScreenSaverIsSecure"), L"(none)");
+        uninstallSilently();
+        EXPECT_EQ(desktopValue(saverSetting), c.namesZintra ? L"(none)" : otherSaver);
+        EXPECT_EQ(desktopValue(activeValue), L"0");
+        setPolicy({});
     }
 }
 
@@ -708,16 +761,22 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         const wchar_t* arguments;
         bool madeCurrent;
         const wchar_t* finishText;
+        PolicyValues policy;
     } cases[] = {
         {"made current", L"",
          true,
-         L"Zintra is installed and is now the screen saver of the account "},
+         L"Zintra is installed and is now the screen saver of the account ", {}},
         {"kept the other saver", L"/KEEPSAVER", false,
-         L"Zintra is installed. Choose it, and its pictures, in the screen saver settings."},
+         L"Zintra is installed. Choose it, and its pictures, in the screen saver settings.", {}},
+        {"a policy names another saver and turns savers off", L"", false,
+         L"Zintra is installed, but it is not the screen saver: a policy of this computer sets the screen saver of "
+         L"the account ",
+         {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}, {L"ScreenSaveActive", L"0"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setCurrentSaver(otherSaver);
+        setPolicy(c.policy);
         SaverProcess installer(c.arguments, L"\"" + installerPath() + L"\"");
         ASSERT_TRUE(installer.started);
         HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
@@ -766,6 +825,14 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
 
         text = waitForPageText(wizard, L"Completing Zintra");
         EXPECT_NE(text.find(c.finishText), std::wstring::npos) << text;
+        EXPECT_EQ(text.find(L"is now the screen saver") != std::wstring::npos, c.madeCurrent) << text;
+        if (!c.policy.empty()) {
+            EXPECT_NE(text.find(L"C:\\policy\\forced.scr"), std::wstring::npos) << text;
+            EXPECT_NE(text.find(L"A policy of this computer turns the screen saver off for the account " + account +
+                                L": no screen saver starts while it does."),
+                      std::wstring::npos)
+                << text;
+        }
         if (c.madeCurrent) {
             EXPECT_EQ(text.find(L"Choose it"), std::wstring::npos) << text;
         }
