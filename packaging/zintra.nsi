@@ -101,6 +101,29 @@ Var PolicyTimeout
 
 !insertmacro MUI_LANGUAGE "English"
 
+; A running copy of the saver (the screen saver settings' preview, or the saver itself)
+; holds zintra.scr: Windows lets no one write over or delete a program that runs. The
+; user is asked to close it and retry; Cancel (and a silent run) leaves $0 "busy".
+!macro WaitForSaverClosed un
+  Function ${un}waitForSaverClosed
+    StrCpy $0 "free"
+    ${DoWhile} ${FileExists} "${SAVER_FILE}"
+      ClearErrors
+      FileOpen $1 "${SAVER_FILE}" a
+      ${IfNot} ${Errors}
+        FileClose $1
+        ${Break}
+      ${EndIf}
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Zintra is running: ${SAVER_FILE} is in use, most likely by the preview in the screen saver settings.$\r$\n$\r$\nClose the screen saver settings (and any running Zintra screen saver), then choose Retry." /SD IDCANCEL IDRETRY retry
+      StrCpy $0 "busy"
+      ${Break}
+      retry:
+    ${Loop}
+  FunctionEnd
+!macroend
+!insertmacro WaitForSaverClosed ""
+!insertmacro WaitForSaverClosed "un."
+
 !macro RequireAdministrator
   UserInfo::GetAccountType
   Pop $0
@@ -114,6 +137,11 @@ Var PolicyTimeout
 Section "Zintra screen saver" SectionSaver
   SectionIn RO
   SetOverwrite on
+  Call waitForSaverClosed
+  ${If} $0 == "busy"
+    SetErrorLevel 2
+    Abort "Zintra could not be installed: ${SAVER_FILE} is in use."
+  ${EndIf}
   ClearErrors
   SetOutPath "$SYSDIR"
   File "/oname=zintra.scr" "${SAVER}"
@@ -256,6 +284,8 @@ Section "Uninstall"
     ${EndIf}
   ${EndIf}
 
+  ; Still in use after Cancel: the file goes when Windows restarts, and the user is told.
+  Call un.waitForSaverClosed
   Delete /REBOOTOK "${SAVER_FILE}"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
@@ -278,4 +308,10 @@ Section "Uninstall"
   DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
   DeleteRegKey /ifempty HKCU "Software\Quorvane\ScreenSaver"
   DeleteRegKey /ifempty HKCU "Software\Quorvane"
+
+  ${If} ${RebootFlag}
+    DetailPrint "${SAVER_FILE} is in use: it is removed when Windows restarts."
+    MessageBox MB_YESNO|MB_ICONQUESTION "${SAVER_FILE} is still in use, so it is removed when Windows restarts, not now.$\r$\n$\r$\nRestart Windows now?" /SD IDNO IDNO +2
+    Reboot
+  ${EndIf}
 SectionEnd

@@ -6,8 +6,10 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,9 +130,9 @@ std::wstring staticTexts(HWND window)
 }
 
 // Clicks through the uninstaller's pages as a user does: the button that moves on
-// (Uninstall, then Close) whenever it is enabled, and `answer` to every question box
-// (one with a Yes button), noting what each asked.
-DWORD clickThrough(SaverProcess& process, int answer, std::vector<std::wstring>& questions)
+// (Uninstall, then Close) whenever it is enabled, `answer` to every question box (one
+// with a Yes button) and `retryAnswer` to every Retry box, noting what each asked.
+DWORD clickThrough(SaverProcess& process, int answer, std::vector<std::wstring>& questions, int retryAnswer = IDCANCEL)
 {
     for (int round = 0; round < 600; ++round) {
         if (process.waitForExit(100))
@@ -139,6 +141,9 @@ DWORD clickThrough(SaverProcess& process, int answer, std::vector<std::wstring>&
             if (GetDlgItem(window, IDYES)) {
                 questions.push_back(staticTexts(window));
                 PostMessageW(window, WM_COMMAND, answer, 0);
+            } else if (GetDlgItem(window, IDRETRY)) {
+                questions.push_back(staticTexts(window));
+                PostMessageW(window, WM_COMMAND, retryAnswer, 0);
             } else if (HWND next = GetDlgItem(window, IDOK); next && IsWindowEnabled(next) && IsWindowVisible(next)) {
                 PostMessageW(window, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(next));
             }
@@ -152,7 +157,7 @@ DWORD clickThrough(SaverProcess& process, int answer, std::vector<std::wstring>&
 // the uninstall itself; under Wine the hand-over also sometimes failed (exit code 2) when
 // two uninstalls ran back to back. Without `silent` the pages are clicked through and
 // every question is answered with `answer`.
-UninstallRun uninstall(bool silent, int answer = IDNO)
+UninstallRun uninstall(bool silent, int answer = IDNO, int retryAnswer = IDCANCEL)
 {
     UninstallRun run;
     std::wstring quiet, location;
@@ -173,7 +178,7 @@ UninstallRun uninstall(bool silent, int answer = IDNO)
     } else {
         SaverProcess process(arguments, L"\"" + copy + L"\"");
         if (process.started)
-            run.exitCode = clickThrough(process, answer, run.questions);
+            run.exitCode = clickThrough(process, answer, run.questions, retryAnswer);
     }
     for (int attempt = 0; attempt < 50 && !DeleteFileW(copy.c_str()); ++attempt)
         Sleep(20);
@@ -876,4 +881,116 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
             Sleep(20);
         EXPECT_FALSE(fileExists(installedSaverPath()));
     }
+}
+
+namespace {
+
+// A preview of the installed saver inside a window of this process, as the screen saver
+// settings run it: while it runs, it holds the installed file.
+struct InstalledPreview {
+    HWND parent = nullptr;
+    std::unique_ptr<SaverProcess> process;
+
+    InstalledPreview()
+    {
+        registerWindowClass(L"ZintraInstallerPreviewParent", DefWindowProcW);
+        parent = CreateWindowExW(0, L"ZintraInstallerPreviewParent", L"settings", WS_POPUP | WS_VISIBLE, 700, 500,
+                                 152, 112, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        process.reset(new SaverProcess(L"/p " + std::to_wstring(reinterpret_cast<uintptr_t>(parent)),
+                                       L"\"" + installedSaverPath() + L"\""));
+    }
+    ~InstalledPreview() { end(); }
+    bool shown() { return parent && waitForWindow(parent, L"WindowsScreenSaverClass", L"Preview", 10000); }
+    // Closing the settings: the parent goes, and the preview with it.
+    bool end()
+    {
+        if (parent && IsWindow(parent))
+            DestroyWindow(parent);
+        parent = nullptr;
+        return process->waitForExit(10000);
+    }
+};
+
+const wchar_t sessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+
+// The files Windows deletes or renames at its next start, lower-cased, one after another.
+std::wstring pendingAtRestart()
+{
+    std::vector<wchar_t> names(32768);
+    DWORD size = DWORD(names.size() * sizeof(wchar_t));
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, sessionManagerKey, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
+                     nullptr, names.data(), &size) != ERROR_SUCCESS)
+        return L"";
+    std::wstring all(names.data(), size / sizeof(wchar_t));
+    return lowered(all);
+}
+
+}  // namespace
+
+// With the screen saver settings open, their preview runs the installed saver and holds
+// its file: the installer says so and asks to close them (a silent one ends with 2 and
+// leaves the file as it was), and Retry then installs; the uninstaller asks the same, and
+// after Cancel says that the file goes at the next restart and offers the restart.
+TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
+{
+    setCurrentSaver(otherSaver);
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    const std::vector<char> installed = fileBytes(installedSaverPath());
+    {
+        InstalledPreview preview;
+        ASSERT_TRUE(preview.shown()) << "the installed saver showed no preview";
+        EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 2u);
+        EXPECT_TRUE(fileBytes(installedSaverPath()) == installed) << "the silent install touched the running saver";
+
+        SaverProcess installer(L"/KEEPSAVER", L"\"" + installerPath() + L"\"");
+        ASSERT_TRUE(installer.started);
+        HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
+        ASSERT_NE(wizard, nullptr);
+        for (const wchar_t* page : {L"Welcome to Zintra", L"License Agreement", L"Choose Components"}) {
+            waitForPageText(wizard, page);
+            press(wizard, IDOK);
+        }
+        HWND box = nullptr;
+        for (int round = 0; round < 150 && !box; ++round) {
+            installer.waitForExit(100);
+            for (HWND window : windowsOf(installer.info.dwProcessId))
+                if (GetDlgItem(window, IDRETRY))
+                    box = window;
+        }
+        ASSERT_NE(box, nullptr) << "the installer did not ask to close the running saver";
+        const std::wstring asked = staticTexts(box);
+        EXPECT_NE(asked.find(L"is in use, most likely by the preview in the screen saver settings"), std::wstring::npos)
+            << testing::PrintToString(asked);
+        EXPECT_NE(asked.find(L"then choose Retry"), std::wstring::npos) << testing::PrintToString(asked);
+        ASSERT_TRUE(preview.end());
+        PostMessageW(box, WM_COMMAND, IDRETRY, 0);
+        const std::wstring text = waitForPageText(wizard, L"Completing Zintra");
+        EXPECT_NE(text.find(L"Completing Zintra"), std::wstring::npos) << text;
+        if (HWND openSettings = visibleChild(wizard, L"Button", [](HWND child) {
+                return windowText(child) == L"Open the screen saver settings";
+            }))
+            SendMessageW(openSettings, BM_SETCHECK, BST_UNCHECKED, 0);
+        press(wizard, IDOK);
+        ASSERT_TRUE(installer.waitForExit(15000));
+        EXPECT_EQ(installer.exitCode(), 0u) << "Retry did not install";
+    }
+
+    const std::wstring pendingBefore = pendingAtRestart();
+    InstalledPreview preview;
+    ASSERT_TRUE(preview.shown());
+    const UninstallRun run = uninstall(false, IDNO, IDCANCEL);
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.questions.size(), 2u) << "the close question and the restart question";
+    EXPECT_NE(run.questions[0].find(L"most likely by the preview in the screen saver settings"), std::wstring::npos)
+        << testing::PrintToString(run.questions[0]);
+    EXPECT_NE(run.questions[1].find(L"is still in use, so it is removed when Windows restarts, not now."),
+              std::wstring::npos)
+        << testing::PrintToString(run.questions[1]);
+    EXPECT_NE(run.questions[1].find(L"Restart Windows now?"), std::wstring::npos);
+    const std::wstring pending = pendingAtRestart();
+    EXPECT_NE(pending.find(lowered(installedSaverPath())), std::wstring::npos) << "not marked for deletion at restart";
+    // The test's prefix restarts with the next wineboot: what was noted here goes.
+    if (pendingBefore.empty())
+        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, sessionManagerKey, L"PendingFileRenameOperations");
+    ASSERT_TRUE(preview.end());
 }
