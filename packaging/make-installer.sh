@@ -31,5 +31,6 @@ makensis -V2 -WX -INPUTCHARSET UTF8 \
   "-DLICENSE=$root/LICENSE" \
   "-DICON=$root/win32/resources/zintra.ico" \
   "-DBITMAP=$here/welcome.bmp" \
+  "-DBITMAP_2X=$here/welcome-2x.bmp" \
   "${signing[@]}" \
   "$here/zintra.nsi"

@@ -1,6 +1,6 @@
 ; The Windows installer: zintra.scr into the 64-bit system folder, optionally the current
 ; screen saver, and an uninstaller registered in the installed programs.
-; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP and OUTFILE,
+; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP, BITMAP_2X and OUTFILE,
 ; and SIGN_SCRIPT and PLUGIN_DIR when the release is signed.
 ;
 ; Exit codes, with /S as without: 0 done, 1 cancelled by the user, 2 not done (no
@@ -71,6 +71,14 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The Zintra authors,
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${BITMAP}"
+; The picture keeps its proportions in the place's height, whatever width the page's
+; font gives the place; each page's show function then loads it at the place's size,
+; from the picture made for 200 % above 100 % (fitPicture).
+!define MUI_WELCOMEFINISHPAGE_BITMAP_STRETCH AspectFitHeight
+!define BITMAP_HEIGHT 314
+!ifndef LR_LOADFROMFILE
+  !define LR_LOADFROMFILE 0x10
+!endif
 
 ; The account whose screen saver the "current" choice changes: the one the installer
 ; runs as, which is another administrator's when Windows elevated it with theirs.
@@ -83,12 +91,14 @@ Var PolicyActive
 Var PolicyTimeout
 
 !define MUI_WELCOMEPAGE_TEXT "This installs the Zintra screen saver ${VERSION} into the Windows system folder, where every account of this computer can choose it.$\r$\n$\r$\nMaking Zintra the current screen saver, a choice on a later page, changes the screen saver of one account only: the account this installer runs as, $AccountName. If Windows asked for another administrator's name and password to start it, that is the other administrator's account.$\r$\n$\r$\nZintra can be removed again from the installed programs."
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW fitWelcomePicture
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !define MUI_COMPONENTSPAGE_TEXT_TOP "Zintra is installed for every account. Making it current changes the screen saver of the account $AccountName only."
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_PAGE_CUSTOMFUNCTION_PRE chooseFinishText
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW fitFinishPicture
 !define MUI_FINISHPAGE_TEXT "$FinishText"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Open the screen saver settings"
@@ -222,6 +232,36 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionSaver} "The screen saver zintra.scr in the Windows system folder, where every account of this computer can choose it, and its uninstaller."
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionCurrent} "Zintra becomes the screen saver of the account $AccountName only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off again if it was off."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; The page's picture drawn at its place's size, never stretched by the control: Windows
+; stretches a control's bitmap by dropping pixels, which darkens a picture made smaller.
+; Above the 96-dpi height the picture made for 200 % is the one fitted.
+!macro FitPicture image bitmap
+  System::Call 'user32::GetClientRect(p ${image}, @r1)'
+  System::Call '*$1(i, i, i .r2, i .r3)'
+  ${If} $3 > ${BITMAP_HEIGHT}
+    ${IfNot} ${FileExists} "$PLUGINSDIR\welcome-2x.bmp"
+      File "/oname=$PLUGINSDIR\welcome-2x.bmp" "${BITMAP_2X}"
+    ${EndIf}
+    StrCpy $4 "$PLUGINSDIR\welcome-2x.bmp"
+  ${Else}
+    StrCpy $4 "$PLUGINSDIR\modern-wizard.bmp"
+  ${EndIf}
+  System::Call 'user32::LoadImageW(p 0, w r4, i ${IMAGE_BITMAP}, i r2, i r3, i ${LR_LOADFROMFILE}) p .r5'
+  ${If} $5 P<> 0
+    SendMessage ${image} ${STM_SETIMAGE} ${IMAGE_BITMAP} $5 $6
+    System::Call 'gdi32::DeleteObject(p r6)'
+    StrCpy ${bitmap} $5
+  ${EndIf}
+!macroend
+
+Function fitWelcomePicture
+  !insertmacro FitPicture $mui.WelcomePage.Image $mui.WelcomePage.Image.Bitmap
+FunctionEnd
+
+Function fitFinishPicture
+  !insertmacro FitPicture $mui.FinishPage.Image $mui.FinishPage.Image.Bitmap
+FunctionEnd
 
 Function chooseFinishText
   ${GetFileName} $PolicySaver $0

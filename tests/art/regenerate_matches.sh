@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 "$root/tools/art/regenerate.sh" "$work/a"
 "$root/tools/art/regenerate.sh" "$work/b"
 status=0
-for f in assets/sheet.png win32/resources/bitmap103.bmp win32/resources/zintra.ico packaging/welcome.bmp \
+for f in assets/sheet.png win32/resources/bitmap103.bmp win32/resources/zintra.ico packaging/welcome.bmp packaging/welcome-2x.bmp \
          docs/contact-sheet.png; do
     if ! cmp -s "$work/a/$f" "$work/b/$f"; then
         echo "FAIL: $f differs between two runs"; status=1

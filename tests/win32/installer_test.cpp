@@ -6,7 +6,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -685,16 +687,19 @@ std::wstring accountName()
     return name;
 }
 
-// The committed picture as the page loads it, fitted to its place: 0xRRGGBB words, top
-// row first.
-std::vector<uint32_t> welcomePicture(int width, int height)
+// A committed picture, at its own size or loaded at another: 0xRRGGBB words, top row
+// first.
+std::vector<uint32_t> committedPicture(const wchar_t* name, int& width, int& height)
 {
     // The source tree through Wine's drive Z:, the Unix root.
-    const std::wstring path = L"Z:" ZINTRA_SOURCE_DIR L"/packaging/welcome.bmp";
+    const std::wstring path = std::wstring(L"Z:" ZINTRA_SOURCE_DIR L"/packaging/") + name;
     HBITMAP bitmap = HBITMAP(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, width, height, LR_LOADFROMFILE));
     std::vector<uint32_t> pixels;
-    if (!bitmap)
+    BITMAP size = {};
+    if (!bitmap || !GetObjectW(bitmap, sizeof size, &size))
         return pixels;
+    width = size.bmWidth;
+    height = size.bmHeight;
     BITMAPINFO info = {};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
     pixels.resize(size_t(width) * height);
@@ -707,10 +712,12 @@ std::vector<uint32_t> welcomePicture(int width, int height)
     return pixels;
 }
 
-// The welcome and finish pages show the picture in their whole height, pixel for pixel
-// as Windows fits it to its place (under Wine's dialog font that place is 191 pixels
-// wide at 96 dpi, on Windows 164).
-void expectWelcomePicture(HWND wizard)
+// The welcome and finish pages show the picture in their whole height with its own
+// proportions, whatever width the page's font gives its place (under Wine's dialog
+// font 191 pixels at 96 dpi, on Windows 164): at 96 dpi the 164x314 picture pixel for
+// pixel, in a higher place the one made for 200 % as Windows loads it at the place's
+// size (pixel for pixel where the place is 628 high).
+void expectWelcomePicture(HWND wizard, UINT dpi = 96)
 {
     HWND image = visibleChild(wizard, L"Static",
                               [](HWND child) { return (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP; });
@@ -718,8 +725,24 @@ void expectWelcomePicture(HWND wizard)
     RECT place;
     GetWindowRect(image, &place);
     const int width = place.right - place.left, height = place.bottom - place.top;
-    EXPECT_EQ(height, 314);
-    const std::vector<uint32_t> picture = welcomePicture(width, height);
+    int madeWidth = 0, madeHeight = 0, largeWidth = 0, largeHeight = 0;
+    const std::vector<uint32_t> made = committedPicture(L"welcome.bmp", madeWidth, madeHeight);
+    (void)committedPicture(L"welcome-2x.bmp", largeWidth, largeHeight);
+    ASSERT_EQ(madeHeight, 314);
+    EXPECT_EQ(largeWidth, 2 * madeWidth) << "no picture for 200 %";
+    EXPECT_EQ(largeHeight, 2 * madeHeight) << "no picture for 200 %";
+    // The place's height follows the page's font: under Wine 471 pixels at 144 dpi and
+    // 579 at 192.
+    if (dpi == 96) {
+        EXPECT_EQ(height, 314);
+    } else {
+        EXPECT_GT(height, 314);
+    }
+    EXPECT_NEAR(double(width) / height, double(madeWidth) / madeHeight, 1.0 / height)
+        << "shown " << width << "x" << height << ", made " << madeWidth << "x" << madeHeight;
+    int expectedWidth = width, expectedHeight = height;
+    const std::vector<uint32_t> picture =
+        committedPicture(height > madeHeight ? L"welcome-2x.bmp" : L"welcome.bmp", expectedWidth, expectedHeight);
     ASSERT_EQ(picture.size(), size_t(width) * height) << "the committed picture did not load";
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     ASSERT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= screenWidth && place.bottom <= screenHeight);
@@ -993,4 +1016,35 @@ TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
     if (pendingBefore.empty())
         RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, sessionManagerKey, L"PendingFileRenameOperations");
     ASSERT_TRUE(preview.end());
+}
+
+namespace {
+
+UINT runDpi()
+{
+    const char* set = std::getenv("ZINTRA_LOG_PIXELS");
+    return set ? UINT(std::atoi(set)) : 96;
+}
+
+struct InstallerPictureDpi : Installer {};
+
+}  // namespace
+
+// At the DPI of the run (the run sets the prefix's LogPixels) the welcome page shows the
+// picture made for it; Cancel then ends the installer as cancelled.
+TEST_F(InstallerPictureDpi, WelcomePageShowsThePictureForItsDpi)
+{
+    SaverProcess installer(L"", L"\"" + installerPath() + L"\"");
+    ASSERT_TRUE(installer.started);
+    HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
+    ASSERT_NE(wizard, nullptr);
+    waitForPageText(wizard, L"Welcome to Zintra");
+    expectWelcomePicture(wizard, runDpi());
+    press(wizard, IDCANCEL);
+    for (int round = 0; round < 100 && !installer.waitForExit(100); ++round)
+        for (HWND window : windowsOf(installer.info.dwProcessId))
+            if (GetDlgItem(window, IDYES))
+                PostMessageW(window, WM_COMMAND, IDYES, 0);  // "Are you sure you want to quit?"
+    ASSERT_TRUE(installer.waitForExit(5000));
+    EXPECT_FALSE(fileExists(installedSaverPath()));
 }
