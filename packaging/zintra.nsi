@@ -40,6 +40,7 @@ AllowSkipFiles off
 ; Group Policy's values for the screen saver, which Windows takes before the user's own.
 !define POLICY_DESKTOP_KEY "Software\Policies\Microsoft\Windows\Control Panel\Desktop"
 !define SAVER_FILE "$SYSDIR\zintra.scr"
+!define SETTINGS_SHORTCUT "Screen saver settings.lnk"
 ; The profile folder of the account whose screen saver was off before this install made
 ; Zintra current (a value of the uninstall key): the uninstall turns it off again there.
 !define SAVER_WAS_OFF "ScreenSaverWasOffFor"
@@ -87,6 +88,8 @@ Var FinishText
 ; What a policy sets for that account: the saver ("" for none), whether savers may run
 ; ("0", "1", or "" for no policy), and the wait ("" for none).
 Var PolicySaver
+; The account signed in to this session ("" where the system cannot say).
+Var SessionUser
 Var PolicyActive
 Var PolicyTimeout
 
@@ -157,6 +160,7 @@ Section "Zintra screen saver" SectionSaver
   File "/oname=zintra.scr" "${SAVER}"
   SetOutPath "$INSTDIR"
   File "/oname=LICENSE.txt" "${LICENSE}"
+  CreateShortcut "$INSTDIR\${SETTINGS_SHORTCUT}" "$SYSDIR\control.exe" "desk.cpl,,@screensaver"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ${If} ${Errors}
     SetErrorLevel 2
@@ -261,6 +265,7 @@ FunctionEnd
 
 Function fitFinishPicture
   !insertmacro FitPicture $mui.FinishPage.Image $mui.FinishPage.Image.Bitmap
+  Call fitFinishPageToAccount
 FunctionEnd
 
 Function chooseFinishText
@@ -275,14 +280,32 @@ Function chooseFinishText
   ${Else}
     StrCpy $FinishText "Zintra is installed. Choose it, and its pictures, in the screen saver settings."
   ${EndIf}
+  ${If} $SessionUser != ""
+  ${AndIf} $SessionUser != $AccountName
+    StrCpy $FinishText "$FinishText$\r$\n$\r$\nThis installer runs as $AccountName, not as $SessionUser, who is signed in: open the screen saver settings from that account."
+  ${EndIf}
   ${If} $PolicyActive == "0"
     StrCpy $FinishText "$FinishText$\r$\n$\r$\nA policy of this computer turns the screen saver off for the account $AccountName: no screen saver starts while it does."
   ${EndIf}
 FunctionEnd
 
+; The screen-saver page of the display settings, opened by the shell of the signed-in
+; user: this installer runs elevated, and what it starts itself would be an elevated
+; Control Panel. A second explorer.exe hands the shortcut to the running shell, which
+; starts it as that user, unelevated.
 Function openSaverSettings
-  ; The screen-saver page of the display settings.
-  Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\${SETTINGS_SHORTCUT}"'
+FunctionEnd
+
+; Another account than the signed-in one (an administrator's name and password typed
+; at the elevation prompt): the settings would open for the wrong account, so they are
+; not offered, and the page says why.
+Function fitFinishPageToAccount
+  ${If} $SessionUser != ""
+  ${AndIf} $SessionUser != $AccountName
+    SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
+    ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+  ${EndIf}
 FunctionEnd
 
 Function .onInit
@@ -292,6 +315,14 @@ Function .onInit
     ReadEnvStr $0 USERNAME
   ${EndIf}
   StrCpy $AccountName $0
+  StrCpy $SessionUser ""
+  ; WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSUserName
+  System::Call 'wtsapi32::WTSQuerySessionInformationW(p 0, i -1, i 5, *p .r1, *i .r2) i .r3'
+  ${If} $3 <> 0
+    System::Call '*$1(&w${NSIS_MAX_STRLEN} .s)'
+    Pop $SessionUser
+    System::Call 'wtsapi32::WTSFreeMemory(p r1)'
+  ${EndIf}
   ; A missing value reads as "".
   ReadRegStr $PolicySaver HKCU "${POLICY_DESKTOP_KEY}" "SCRNSAVE.EXE"
   ReadRegStr $PolicyActive HKCU "${POLICY_DESKTOP_KEY}" "ScreenSaveActive"
@@ -328,6 +359,7 @@ Section "Uninstall"
   Call un.waitForSaverClosed
   Delete /REBOOTOK "${SAVER_FILE}"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\${SETTINGS_SHORTCUT}"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -213,6 +216,7 @@ struct Installer : ::testing::Test {
         // Whatever a failed run left behind goes, so the next run starts clean.
         DeleteFileW((installFolder() + L"\\uninstall.exe").c_str());
         DeleteFileW((installFolder() + L"\\LICENSE.txt").c_str());
+        DeleteFileW((installFolder() + L"\\Screen saver settings.lnk").c_str());
         RemoveDirectoryW(installFolder().c_str());
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, uninstallKey);
         DeleteFileW(installedSaverPath().c_str());
@@ -290,6 +294,35 @@ TEST_F(Installer, SilentInstallRegistersAndMakesTheCurrentSaverAndSilentUninstal
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, settingsKeyPath, L"ObjNum", RRF_RT_REG_DWORD, nullptr, &count, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(count, 7u);
+}
+
+// The finish page opens the screen saver settings through this shortcut, which the
+// signed-in user's shell starts: the Control Panel's screen-saver page. The uninstall
+// takes it away with the folder.
+TEST_F(Installer, SettingsShortcutOpensTheScreenSaverPage)
+{
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    const std::wstring shortcut = installFolder() + L"\\Screen saver settings.lnk";
+    ASSERT_TRUE(fileExists(shortcut));
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    IShellLinkW* link = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                           reinterpret_cast<void**>(&link))));
+    IPersistFile* file = nullptr;
+    ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+    EXPECT_TRUE(SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ)));
+    wchar_t target[MAX_PATH] = {}, arguments[MAX_PATH] = {};
+    link->GetPath(target, MAX_PATH, nullptr, 0);
+    link->GetArguments(arguments, MAX_PATH);
+    file->Release();
+    link->Release();
+    CoUninitialize();
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(lstrcmpiW(target, (std::wstring(system) + L"\\control.exe").c_str()), 0) << testing::PrintToString(target);
+    EXPECT_STREQ(arguments, L"desk.cpl,,@screensaver");
+    uninstallSilently();
+    EXPECT_FALSE(fileExists(shortcut));
 }
 
 // One copyright holder: the installer's version block and the installed saver's name
