@@ -779,11 +779,18 @@ void expectWelcomePicture(HWND wizard, UINT dpi = 96)
     ASSERT_EQ(picture.size(), size_t(width) * height) << "the committed picture did not load";
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     ASSERT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= screenWidth && place.bottom <= screenHeight);
-    const std::vector<uint32_t> screen = grabPixels(nullptr, screenWidth, screenHeight);
-    int differing = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            differing += screen[size_t(place.top + y) * screenWidth + place.left + x] != picture[size_t(y) * width + x];
+    // Read again for a while: on a busy machine the page may not have drawn it yet.
+    int differing = -1;
+    for (int attempt = 0; attempt < 30 && differing != 0; ++attempt) {
+        if (attempt)
+            Sleep(100);
+        const std::vector<uint32_t> screen = grabPixels(nullptr, screenWidth, screenHeight);
+        differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing +=
+                    screen[size_t(place.top + y) * screenWidth + place.left + x] != picture[size_t(y) * width + x];
+    }
     EXPECT_EQ(differing, 0) << "pixels of the page's " << width << "x" << height
                             << " picture that are not the committed picture's";
 }
