@@ -95,12 +95,20 @@
     return page.zintra.zintraChooseSettings(s.count | 0, s.kinds >>> 0, s.trail >>> 0, s.logo >>> 0) === 1;
   }
 
+  // The stored record, null when there is none, undefined when the browser keeps none
+  // (private mode, storage switched off); text that is no record reads as {}.
   function readStorage() {
+    let stored;
     try {
-      const stored = window.localStorage.getItem(storageKey);
-      return stored === null ? null : JSON.parse(stored);
+      stored = window.localStorage.getItem(storageKey);
     } catch (e) {
       return undefined;
+    }
+    if (stored === null) return null;
+    try {
+      return JSON.parse(stored);
+    } catch (e) {
+      return {};
     }
   }
 
@@ -448,9 +456,24 @@
     document.body.dataset.ready = "1";
   }
 
-  // What the tests read and drive: the counters, the clock rule, saver mode.
+  // Steps by count through the same path as the clock's ticks, for tests and stills
+  // that must show what the changed rectangles build up.
+  function step(ticks) {
+    for (let i = 0; i < ticks; ++i) {
+      present(page.zintra.zintraTick());
+      page.counters.ticks += 1;
+    }
+  }
+
+  function stop() {
+    page.running = false;
+    if (page.frameRequest) window.cancelAnimationFrame(page.frameRequest);
+    page.frameRequest = 0;
+  }
+
+  // What the tests read and drive: the counters, the clock rule, saver mode, stepping.
   window.zintraPage = {
-    page, advanceClock, startSaverMode,
+    page, advanceClock, startSaverMode, step, stop, build,
     settings: () => chosenSettings(),
   };
   start().catch((error) => {
