@@ -72,11 +72,11 @@ export function renderFrame(tools, options) {
 
 // The canvas's pixels against the frame, compared inside the page; answers the canvas
 // size, how many pixels differ and the first of them.
-export async function compareCanvas(tab, frame) {
-  return tab.evaluate((indices64, palette64, width, height) => {
+export async function compareCanvas(tab, frame, canvasId = "saver") {
+  return tab.evaluate((indices64, palette64, width, height, id) => {
     const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
     const indices = decode(indices64), palette = decode(palette64);
-    const canvas = document.getElementById("saver");
+    const canvas = document.getElementById(id);
     const answer = { width: canvas.width, height: canvas.height, differ: 0, first: null };
     if (canvas.width !== width || canvas.height !== height) return answer;
     const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
@@ -90,7 +90,7 @@ export async function compareCanvas(tab, frame) {
     }
     return answer;
   }, Buffer.from(frame.indices).toString("base64"), Buffer.from(frame.palette).toString("base64"),
-  frame.width, frame.height);
+  frame.width, frame.height, canvasId);
 }
 
 export function finish(name) {

@@ -1,12 +1,14 @@
 // The page's canvas against zintra-render's frame for the same seed, settings, size and
 // ticks: the still of ?frames=N, and the same number of ticks stepped through the
-// changed rectangles. Usage: node pixels.mjs PAGE.html SITE-DIR ZINTRA-RENDER ZINTRA-IMAGE-DUMP
+// changed rectangles; the copy in docs/ and a screenshot of the page, which the README
+// shows, the same way.
+// Usage: node pixels.mjs PAGE.html SITE-DIR ZINTRA-RENDER ZINTRA-IMAGE-DUMP DOCS-PAGE.html SCREENSHOT.png
 import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
 import { check, compareCanvas, fail, finish, launchBrowser, load, note, openTab, pageUrl, renderFrame } from "./browser.mjs";
 
-const [pageFile, siteDir, render, dump] = process.argv.slice(2);
+const [pageFile, siteDir, render, dump, docsPage, screenshotFile] = process.argv.slice(2);
 const tools = { render, dump };
 
 // Window in CSS pixels and its device-pixel ratio; what the engine is then made for is
@@ -96,6 +98,31 @@ try {
   report("site files", await compareCanvas(tab, expectedFrame(c).frame), expectedFrame(c).frame);
   check("site files: no console error", tab.problems.length === 0, tab.problems.join("; "));
   server.close();
+  await tab.close();
+
+  // The docs' copy of the page, and a screenshot as any headless tool takes it of a still.
+  const shot = { width: 960, height: 540, ratio: 1, seed: 11, count: 20, kinds: "0x1fff", trail: 1, logo: 1, ticks: 240 };
+  const shotFrame = expectedFrame(shot).frame;
+  const shotQuery = { seed: shot.seed, count: shot.count, kinds: shot.kinds, trail: 1, logo: 1, frames: shot.ticks };
+  const docs = await openTab(browser, shot);
+  check("docs page: loads", await load(docs, pageUrl(docsPage, shotQuery)) === "1");
+  report("docs page", await compareCanvas(docs, shotFrame), shotFrame);
+  await docs.screenshot({ path: screenshotFile, type: "png" });
+  // The screenshot read back in a blank tab, whose policy lets it read a data: picture.
+  await docs.goto("about:blank");
+  await docs.evaluate(async (png) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + png;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.id = "shot";
+    canvas.width = image.width;
+    canvas.height = image.height;
+    canvas.getContext("2d").drawImage(image, 0, 0);
+    document.body.append(canvas);
+  }, fs.readFileSync(screenshotFile).toString("base64"));
+  report("screenshot", await compareCanvas(docs, shotFrame, "shot"), shotFrame);
+  await docs.close();
 } catch (error) {
   fail("the suite stopped: " + (error && error.stack || error));
 } finally {
