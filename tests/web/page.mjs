@@ -138,6 +138,26 @@ async function hiddenPage(browser) {
   await tab.close();
 }
 
+// A resize rebuilds the saver for the new window, as a display change does.
+async function resizes(browser) {
+  const tab = await openTab(browser, { width: 800, height: 600 });
+  check("resize: loads", await load(tab, url({ seed: 8, count: 5 })) === "1");
+  for (const [width, height, ratio, canvas] of [[1031, 707, 1, [1031, 707]], [700, 500, 2, [1400, 1000]],
+    [300, 200, 1, [640, 480]], [801, 601, 1, [801, 601]]]) {
+    const before = (await counters(tab)).builds;
+    await tab.setViewport({ width, height, deviceScaleFactor: ratio });
+    await tab.waitForFunction((b) => window.zintraPage.page.counters.builds > b, { timeout: 5000 }, before).catch(() => {});
+    await pause(100);
+    const shown = await tab.evaluate(() => [document.getElementById("saver").width, document.getElementById("saver").height]);
+    check(`resize to ${width}x${height} at ${ratio}: rebuilt for it`, same(shown, canvas), JSON.stringify(shown));
+  }
+  const c = await counters(tab);
+  await pause(200);
+  check("resize: runs on", (await counters(tab)).ticks > c.ticks + 3);
+  check("resize: no console error", tab.problems.length === 0, tab.problems.join("; "));
+  await tab.close();
+}
+
 // Settings from the URL, good and bad; the panel's rule and its round trip through
 // localStorage; a browser without storage; the panel's language.
 async function settings(browser) {
@@ -333,7 +353,8 @@ try {
   check("clock: loads", await load(first, url({ seed: 1 })) === "1");
   await clockRates(first);
   await first.close();
-  for (const [name, suite] of [["saver mode", saverEndings], ["hidden page", hiddenPage], ["settings", settings],
+  for (const [name, suite] of [["saver mode", saverEndings], ["hidden page", hiddenPage], ["resize", resizes],
+    ["settings", settings],
     ["hostile URLs", hostileUrls], ["network", networkSilence]]) {
     const before = Date.now();
     await suite(browser);
