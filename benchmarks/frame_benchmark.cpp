@@ -79,7 +79,7 @@ void cellBlits(benchmark::State& state)
     buildSaver(1920, 1080, 1, 0);
     const std::vector<CellPlace> places = spreadCells(blitCells);
     for (auto _ : state) {
-        startTickAreas(saver.changes);
+        startTickCells(saver.drawn);
         for (const CellPlace& place : places)
             blitCell(saver, place.bandRow, place.column, place.px, place.py);
         benchmark::ClobberMemory();

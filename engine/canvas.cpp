@@ -6,7 +6,7 @@
 
 #include "assets/sheet_layout.h"
 #include "engine/actors.h"
-#include "engine/changed_area.h"
+#include "engine/drawn_cells.h"
 #include "engine/saver.h"
 #include "engine/scratch_heap.h"
 
@@ -84,7 +84,7 @@ inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source
 
 void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
-    noteDrawnShape(saver.changes, bandRow, column, px, py);
+    noteDrawnShape(saver.drawn, bandRow, column, px, py);
     const int32_t pitch = saver.canvas.pitch;
     const uint8_t* source = saver.sheet + bandRow * sheetWidth + column * cellWidth;
     uint8_t* target = saver.canvas.framePixels + py * pitch + px;
@@ -102,7 +102,7 @@ void restoreBackground(Saver& saver)
 {
     const Canvas& canvas = saver.canvas;
     const ChangedRect* rects = nullptr;
-    const int32_t count = lastTickRegion(saver.changes, &rects);
+    const int32_t count = lastTickRegion(saver.drawn, &rects);
     if (count < 0) {
         std::memcpy(canvas.framePixels, canvas.background, size_t(canvas.pitch) * size_t(canvas.height));
         return;
@@ -123,7 +123,7 @@ void restoreBackground(Saver& saver)
 
 void composeFrame(Saver& saver)
 {
-    startTickAreas(saver.changes);
+    startTickCells(saver.drawn);
     restoreBackground(saver);
     for (int32_t i = 0; i < saver.settings.pictureCount; ++i)
         stepActor(saver, i);

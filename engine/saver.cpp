@@ -13,7 +13,7 @@ int makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings,
     paletteFromTable(paletteTable, saver.palette);
     (void)createScratchHeap(saver.heap);  // a failure shows as a missing block below
     sizeCanvasForClient(saver.canvas, clientWidth, clientHeight);
-    resetChangedAreas(saver.changes);
+    resetDrawnCells(saver.drawn);
     // Every tick relies on every buffer, so a missing one fails the creation rather
     // than the first frame.
     const int ok = saver.sheet && allocFrame(saver.canvas, saver.heap) && initActors(saver) &&
@@ -36,15 +36,15 @@ void composeNextFrame(Saver& saver) { composeFrame(saver); }
 
 int32_t changedFrameRects(Saver& saver, const ChangedRect** rects)
 {
-    return changedRects(saver.changes, saver.canvas.width, saver.canvas.height, rects);
+    return changedRects(saver.drawn, saver.canvas.width, saver.canvas.height, rects);
 }
 
 int32_t changedFrameRegion(Saver& saver, const ChangedRect** rects)
 {
-    return changedRegion(saver.changes, saver.canvas.width, saver.canvas.height, rects);
+    return changedRegion(saver.drawn, saver.canvas.width, saver.canvas.height, rects);
 }
 
-void markWholeFrameChanged(Saver& saver) { markWholeFrameChanged(saver.changes); }
+void markWholeFrameChanged(Saver& saver) { markWholeCanvasChanged(saver.drawn); }
 
 FrameView saverFrame(const Saver& saver)
 {

@@ -20,7 +20,7 @@
 
 #include "engine/actors.h"
 #include "engine/canvas.h"
-#include "engine/changed_area.h"
+#include "engine/drawn_cells.h"
 #include "engine/picture_sheet.h"
 #include "engine/random_source.h"
 #include "engine/scratch_heap.h"
@@ -35,7 +35,7 @@ struct Saver {
     Actor* actors;             // settings.pictureCount of them
     int32_t enabledKindCount;  // of settings' twelve kinds
     RandomSource random;       // this instance's own stream
-    ChangedArea changes;       // what the last two ticks drew
+    DrawnCells drawn;          // the cells the last two ticks drew
     uint8_t palette[256][3];   // red, green, blue for each index of the frame
 };
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/changed_area.h"
+#include "engine/drawn_cells.h"
 #include "engine/saver.h"
 
 // How the visual's image stores a pixel.

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "engine/changed_area.h"
+#include "engine/drawn_cells.h"
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
 

@@ -199,8 +199,8 @@ TEST_F(CanvasFixture, EachFrameStartsAgainFromTheBackground)
         void (*between)(Saver&);
     } cases[] = {
         {"two cells", [](Saver&) {}},
-        {"after a reset", [](Saver& s) { resetChangedAreas(s.changes); }},
-        {"after the frame was marked", [](Saver& s) { markWholeFrameChanged(s.changes); }},
+        {"after a reset", [](Saver& s) { resetDrawnCells(s.drawn); }},
+        {"after the frame was marked", [](Saver& s) { markWholeCanvasChanged(s.drawn); }},
         {"after more cells than room",
          [](Saver& s) {
              for (int32_t i = 0; i <= maxDrawnCells; ++i)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "assets/sheet_layout.h"
-#include "engine/changed_area.h"
+#include "engine/drawn_cells.h"
 #include "engine/picture_sheet.h"
 #include "engine/saver.h"
 #include "tests/reference/scene.h"

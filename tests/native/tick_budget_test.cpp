@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/changed_area.h"
+#include "engine/drawn_cells.h"
 #include "engine/picture_sheet.h"
 #include "engine/saver.h"
 #include "tests/reference/scene.h"
