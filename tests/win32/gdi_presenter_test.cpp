@@ -1,4 +1,4 @@
-// The canvas on a real window: the bitmap description after createCanvas, the
+// The GDI presenter on a real window: the bitmap description after createPresenter, the
 // window's pixels after one frame, one to one and stretched, and painting.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "assets/palette_table.h"
 #include "engine/canvas.h"
-#include "win32/canvas_win32.h"
+#include "win32/gdi_presenter_win32.h"
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "settings/settings.h"
