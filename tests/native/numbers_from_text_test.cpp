@@ -1,4 +1,5 @@
-// The dialog's count field read and written as "%d" does, within the field's two characters.
+// Numbers from text: the dialog's count field read and written as "%d" does, within the
+// field's two characters, and the command lines' whole numbers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,5 +50,37 @@ TEST(CountText, EveryValidCountReadsBackAsWritten)
         EXPECT_EQ(countFromText(text, back), 1);
         EXPECT_EQ(back, n);
         EXPECT_EQ(countTextIsValid(text), 1);
+    }
+}
+
+TEST(NumberText, DigitsWithinTheLimit)
+{
+    const struct {
+        const char* text;
+        uint64_t limit;
+        bool hex;
+        bool ok;
+        uint64_t value;
+    } cases[] = {
+        {"0", 20, false, true, 0},
+        {"20", 20, false, true, 20},
+        {"21", 20, false, false, 0},
+        {"9", 1, false, false, 0},  // a single digit above a small limit
+        {"0x1fff", 0x1FFF, true, true, 0x1FFF},
+        {"0X1FFF", 0x1FFF, true, true, 0x1FFF},
+        {"0x2000", 0x1FFF, true, false, 0},
+        {"0x10", 100, false, false, 0},
+        {"0x", 100, true, false, 0},
+        {"", 100, false, false, 0},
+        {"+1", 100, false, false, 0},
+        {" 1", 100, false, false, 0},
+        {"1 ", 100, false, false, 0},
+        {"18446744073709551615", UINT64_MAX, false, true, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        uint64_t value = 12345;
+        EXPECT_EQ(parseUnsigned(c.text, c.limit, value, c.hex), c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : 12345u) << c.text;
     }
 }
