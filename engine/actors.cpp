@@ -50,13 +50,13 @@ int32_t pickKind(Saver& saver)
     return Crest;
 }
 
-int initActors(Saver& saver)
+bool initActors(Saver& saver)
 {
     const int32_t count = saver.settings.pictureCount;
     saver.enabledKindCount = countEnabledKinds(saver.settings);
     saver.actors = static_cast<Actor*>(scratchAlloc(saver.heap, uint32_t(sizeof(Actor)) * uint32_t(count)));
     if (!saver.actors)
-        return 0;
+        return false;
     RandomSource& random = saver.random;
     const int32_t xRange = saver.canvas.width - cellWidth;
     const int32_t yRange = saver.canvas.height - cellHeight;
@@ -79,7 +79,7 @@ int initActors(Saver& saver)
         }
         a.trailIndex = 0;
     }
-    return 1;
+    return true;
 }
 
 void stepActor(Saver& saver, int32_t index)

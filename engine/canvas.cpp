@@ -26,7 +26,7 @@ void sizeCanvasForClient(Canvas& canvas, int32_t clientWidth, int32_t clientHeig
     canvas.pitch = pitch <= INT32_MAX ? int32_t(pitch) : 0;  // 0: no buffer can be sized
 }
 
-int canvasFitsBlocks(const Canvas& canvas)
+bool canvasFitsBlocks(const Canvas& canvas)
 {
     return canvas.pitch > 0 && canvas.height > 0 &&
            uint64_t(canvas.pitch) * uint64_t(canvas.height) <= largestCanvasBytes;
@@ -41,24 +41,24 @@ void paletteFromTable(const uint8_t* table, uint8_t palette[256][3])
     palette[255][0] = palette[255][1] = palette[255][2] = 0;
 }
 
-int allocFrame(Canvas& canvas, ScratchHeap& heap)
+bool allocFrame(Canvas& canvas, ScratchHeap& heap)
 {
     canvas.framePixels = nullptr;
     if (!canvasFitsBlocks(canvas))
-        return 0;
+        return false;
     canvas.framePixels = static_cast<uint8_t*>(scratchAlloc(heap, uint32_t(canvas.pitch) * uint32_t(canvas.height)));
     return canvas.framePixels != nullptr;
 }
 
-int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t showLogo)
+bool paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t showLogo)
 {
     canvas.background = nullptr;
     if (!canvasFitsBlocks(canvas))
-        return 0;
+        return false;
     const uint32_t size = uint32_t(canvas.pitch) * uint32_t(canvas.height);
     canvas.background = static_cast<uint8_t*>(scratchAlloc(heap, size));
     if (!canvas.background)
-        return 0;
+        return false;
     std::memset(canvas.background, sheet[0], size);
     if (showLogo) {
         const int32_t x0 = (canvas.width - logoWidth) / 2;
@@ -66,7 +66,7 @@ int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uin
         for (int32_t r = 0; r < logoHeight; ++r)
             std::memcpy(canvas.background + (y0 + r) * canvas.pitch + x0, sheet + r * sheetWidth, logoWidth);
     }
-    return 1;
+    return true;
 }
 
 namespace {

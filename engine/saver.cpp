@@ -3,7 +3,7 @@
 
 #include "assets/palette_table.h"
 
-int makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings, uint32_t seed, int32_t clientWidth,
+bool makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings, uint32_t seed, int32_t clientWidth,
               int32_t clientHeight)
 {
     saver = Saver{};
@@ -16,13 +16,13 @@ int makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings,
     resetDrawnCells(saver.drawn);
     // Every tick relies on every buffer, so a missing one fails the creation rather
     // than the first frame.
-    const int ok = saver.sheet && allocFrame(saver.canvas, saver.heap) && initActors(saver) &&
+    const bool ok = saver.sheet && allocFrame(saver.canvas, saver.heap) && initActors(saver) &&
                    paintBackground(saver.canvas, saver.heap, saver.sheet, saver.settings.showLogo);
     if (!ok) {
         releaseSaver(saver);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 void releaseSaver(Saver& saver)

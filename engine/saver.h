@@ -50,9 +50,9 @@ struct FrameView {
     int32_t clientHeight;
 };
 
-// Builds every buffer of an instance for a client area. Returns 0, with everything it
+// Builds every buffer of an instance for a client area. False, with everything it
 // took released, when a block could not be had or the canvas would be too large.
-int makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings, uint32_t seed, int32_t clientWidth,
+bool makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings, uint32_t seed, int32_t clientWidth,
               int32_t clientHeight);
 // Releases everything makeSaver took; harmless on a released or never made instance.
 void releaseSaver(Saver& saver);

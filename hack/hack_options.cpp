@@ -161,12 +161,12 @@ int parseHackOptions(int argc, const char* const* argv, HackOptions& o, std::str
                 return bad("a display name such as :0");
             o.display = value;
         } else if (name == "count") {
-            const std::string expected = parseCountText(value, o.settings.pictureCount);
-            if (!expected.empty())
+            std::string expected;
+            if (!parseCountText(value, o.settings.pictureCount, expected))
                 return bad(expected);
         } else if (name == "kinds") {
-            const std::string expected = parseKindMaskText(value, mask);
-            if (!expected.empty())
+            std::string expected;
+            if (!parseKindMaskText(value, mask, expected))
                 return bad(expected);
         } else if (name == "scale") {
             if (value == "auto") {

@@ -232,7 +232,7 @@ TEST_F(ActorTest, InitActorsCountsOnlyTheTwelveKindFlags)
     for (const Case& c : cases) {
         applyKindMask(saver.settings, c.mask);
         saver.enabledKindCount = -1;
-        ASSERT_EQ(initActors(saver), 1);
+        ASSERT_TRUE(initActors(saver));
         EXPECT_EQ(saver.enabledKindCount, c.count) << "mask " << std::hex << c.mask;
     }
 }
@@ -245,7 +245,7 @@ TEST_F(ActorTest, InitActorsDrawsInTheDocumentedOrder)
         saver.settings.pictureCount = 5;
         applyKindMask(saver.settings, 0x0A5);
         seedRandom(saver.random, seed);
-        ASSERT_EQ(initActors(saver), 1);
+        ASSERT_TRUE(initActors(saver));
         const int drawn = drawsSince(saver.random, seed);
 
         const std::vector<int32_t> r = rollsFrom(seed, 80);
@@ -285,7 +285,7 @@ TEST_F(ActorTest, InitialPositionsAreWholeAndInsideTheSmallestCanvas)
     int32_t maxX = 0, maxY = 0;
     for (uint32_t seed = 0; seed < 300; ++seed) {
         seedRandom(saver.random, seed * 2654435761u);
-        ASSERT_EQ(initActors(saver), 1);
+        ASSERT_TRUE(initActors(saver));
         for (int32_t i = 0; i < 20; ++i) {
             const Actor& a = saver.actors[i];
             ASSERT_EQ(a.x, std::floor(a.x));
@@ -340,7 +340,7 @@ TEST_F(ActorTest, SeededRunMatchesAnIndependentSimulation)
     saver.settings.pictureCount = 3;
     applyKindMask(saver.settings, 0x0A5);
     seedRandom(saver.random, 2024);
-    ASSERT_EQ(initActors(saver), 1);
+    ASSERT_TRUE(initActors(saver));
     int step = 0;
     for (const Checkpoint& c : checkpoints) {
         for (; step < c.step; ++step)
@@ -546,7 +546,7 @@ TEST_F(ActorTest, WithTrailOffOnlyThePictureIsDrawnAndTheRingKeepsItsStart)
     saver.settings.pictureCount = 3;
     applyKindMask(saver.settings, 0xFFF);
     seedRandom(saver.random, 4242);
-    ASSERT_EQ(initActors(saver), 1);
+    ASSERT_TRUE(initActors(saver));
     const Actor start[3] = {saver.actors[0], saver.actors[1], saver.actors[2]};
     for (int tick = 0; tick < 300; ++tick) {
         clearFrame();
@@ -579,7 +579,7 @@ TEST_F(ActorTest, LongRunsStayInsideTheCanvas)
         saver.settings.trail = 1;
         applyKindMask(saver.settings, 0xFFF);
         seedRandom(saver.random, size.width * 31u);
-        ASSERT_EQ(initActors(saver), 1);
+        ASSERT_TRUE(initActors(saver));
         const float right = float(size.width - 160), bottom = float(size.height - 105);
         int hits[4] = {};  // right, left, bottom, top
         for (int tick = 0; tick < 3000; ++tick) {

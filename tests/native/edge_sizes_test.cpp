@@ -112,8 +112,8 @@ TEST(CanvasLimit, CreationBeyondTheLargestCanvasFailsAndKeepsNothing)
         Canvas canvas = {};
         ScratchHeap heap = {};
         sizeCanvasForClient(canvas, client.width, client.height);
-        EXPECT_EQ(allocFrame(canvas, heap), 0) << "the frame block itself refuses the size";
-        EXPECT_EQ(paintBackground(canvas, heap, sheet.pixels, 1), 0) << "and so does the background";
+        EXPECT_FALSE(allocFrame(canvas, heap)) << "the frame block itself refuses the size";
+        EXPECT_FALSE(paintBackground(canvas, heap, sheet.pixels, 1)) << "and so does the background";
         EXPECT_EQ(heap.state, nullptr) << "before any block was asked for";
         destroyScratchHeap(heap);
     }

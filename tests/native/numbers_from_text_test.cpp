@@ -10,9 +10,9 @@ TEST(CountText, ReadsAtMostTheFieldsTwoCharactersAsPercentD)
 {
     const struct {
         const wchar_t* text;
-        int yields;
+        bool yields;
         int32_t number;  // what number holds afterwards; it starts at 42
-        int valid;
+        bool valid;
     } cases[] = {
         {L"", 0, 42, 0},
         {L"  ", 0, 42, 0},
@@ -47,9 +47,9 @@ TEST(CountText, EveryValidCountReadsBackAsWritten)
         wchar_t text[16];
         countToText(n, text, 16);
         int32_t back = 0;
-        EXPECT_EQ(countFromText(text, back), 1);
+        EXPECT_TRUE(countFromText(text, back));
         EXPECT_EQ(back, n);
-        EXPECT_EQ(countTextIsValid(text), 1);
+        EXPECT_TRUE(countTextIsValid(text));
     }
 }
 
@@ -82,5 +82,50 @@ TEST(NumberText, DigitsWithinTheLimit)
         uint64_t value = 12345;
         EXPECT_EQ(parseUnsigned(c.text, c.limit, value, c.hex), c.ok) << c.text;
         EXPECT_EQ(value, c.ok ? c.value : 12345u) << c.text;
+    }
+}
+
+// The command lines' count and kind mask: ranged as the stored values, and a refusal
+// says what was expected while the value stays as it was.
+TEST(NumberText, CountAndKindMaskAreRangedAsStored)
+{
+    const struct {
+        const char* text;
+        bool mask;  // read as a kind mask, else as a count
+        bool ok;
+        uint32_t value;
+        const char* expected;  // a word of the refusal
+    } cases[] = {
+        {"1", false, true, 1, ""},
+        {"20", false, true, 20, ""},
+        {"0", false, false, 0, "1 to 20"},
+        {"21", false, false, 0, "1 to 20"},
+        {"0x5", false, false, 0, "1 to 20"},  // a count is decimal only
+        {"0x1", true, true, 0x1, ""},
+        {"8191", true, true, 0x1FFF, ""},
+        {"0x1000", true, false, 0, "at least one kind"},  // the "all" box alone
+        {"0", true, false, 0, "at least one kind"},
+        {"0x2000", true, false, 0, "0x1fff"},
+        {"-1", true, false, 0, "0x1fff"},
+    };
+    for (const auto& c : cases) {
+        std::string expected;
+        bool ok;
+        uint32_t value;
+        if (c.mask) {
+            uint32_t mask = 77;
+            ok = parseKindMaskText(c.text, mask, expected);
+            value = mask;
+        } else {
+            int32_t count = 77;
+            ok = parseCountText(c.text, count, expected);
+            value = uint32_t(count);
+        }
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : 77u) << c.text;
+        if (c.ok)
+            EXPECT_EQ(expected, "") << c.text;
+        else
+            EXPECT_NE(expected.find(c.expected), std::string::npos) << c.text << ": " << expected;
     }
 }

@@ -24,13 +24,13 @@ int liveHeaps = 0;
 int heapsDestroyed = 0;
 }  // namespace
 
-int createScratchHeap(ScratchHeap& heap)
+bool createScratchHeap(ScratchHeap& heap)
 {
     if (!heap.state) {
         heap.state = new std::vector<void*>;
         ++liveHeaps;
     }
-    return 1;
+    return true;
 }
 
 void* scratchAlloc(ScratchHeap& heap, uint32_t n)

@@ -315,12 +315,12 @@ int parseOptions(int argc, char** argv, Options& o)
                 return bad("a whole number from 0 to 4294967295");
             o.seed = uint32_t(n);
         } else if (name == "--count") {
-            const std::string expected = parseCountText(value, o.count);
-            if (!expected.empty())
+            std::string expected;
+            if (!parseCountText(value, o.count, expected))
                 return bad(expected);
         } else if (name == "--kinds") {
-            const std::string expected = parseKindMaskText(value, o.kinds);
-            if (!expected.empty())
+            std::string expected;
+            if (!parseKindMaskText(value, o.kinds, expected))
                 return bad(expected);
         } else if (name == "--trail" || name == "--logo") {
             if (value != "0" && value != "1")
