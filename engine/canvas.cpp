@@ -84,10 +84,10 @@ inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source
 
 void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
-    noteDrawnShape(saver.drawn, bandRow, column, px, py);
-    const int32_t pitch = saver.canvas.pitch;
-    const uint8_t* source = saver.sheet + bandRow * sheetWidth + column * cellWidth;
-    uint8_t* target = saver.canvas.framePixels + py * pitch + px;
+    noteDrawnShape(saver.internals.drawn, bandRow, column, px, py);
+    const int32_t pitch = saver.internals.canvas.pitch;
+    const uint8_t* source = saver.internals.sheet + bandRow * sheetWidth + column * cellWidth;
+    uint8_t* target = saver.internals.canvas.framePixels + py * pitch + px;
     for (int32_t row = 0; row < cellHeight; ++row) {
         blitRow(target, source);
         source += sheetWidth;
@@ -100,9 +100,9 @@ namespace {
 // tick drew is not all known. Elsewhere the frame already is the background.
 void restoreBackground(Saver& saver)
 {
-    const Canvas& canvas = saver.canvas;
+    const Canvas& canvas = saver.internals.canvas;
     const ChangedRect* rects = nullptr;
-    const int32_t count = lastTickRegion(saver.drawn, &rects);
+    const int32_t count = lastTickRegion(saver.internals.drawn, &rects);
     if (count < 0) {
         std::memcpy(canvas.framePixels, canvas.background, size_t(canvas.pitch) * size_t(canvas.height));
         return;
@@ -123,8 +123,8 @@ void restoreBackground(Saver& saver)
 
 void composeFrame(Saver& saver)
 {
-    startTickCells(saver.drawn);
+    startTickCells(saver.internals.drawn);
     restoreBackground(saver);
-    for (int32_t i = 0; i < saver.settings.pictureCount; ++i)
+    for (int32_t i = 0; i < saver.internals.settings.pictureCount; ++i)
         stepActor(saver, i);
 }

@@ -101,7 +101,7 @@ int32_t changedRegion(DrawnCells& drawn, int32_t width, int32_t height, const Ch
 {
     if (drawn.wholeFrame || drawn.ticks[0].overflowed || drawn.ticks[1].overflowed)
         return changedRects(drawn, width, height, rects);
-    ChangedRect* both = drawn.merged;  // free until changedRects is asked
+    ChangedRect* both = drawn.bothTicks;
     int32_t count = 0;
     for (const TickCells& cells : drawn.ticks)
         for (int32_t i = 0; i < cells.count; ++i)
@@ -109,7 +109,6 @@ int32_t changedRegion(DrawnCells& drawn, int32_t width, int32_t height, const Ch
     const int32_t regionCount = unionOfBoxes(both, count, drawn.scratch, drawn.region, maxRegionRects);
     if (regionCount < 0)
         return changedRects(drawn, width, height, rects);
-    drawn.mergedCount = 0;
     *rects = drawn.region;
     return regionCount;
 }

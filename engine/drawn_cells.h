@@ -10,10 +10,8 @@
 constexpr int32_t maxDrawnCells = 80;
 // Rectangles closer than this are sent as one: a call costs more than a few pixels.
 constexpr int32_t changedRectMergeGap = 16;
-// Room for an exact union of the cells: twenty pictures with trail on a 1920 by 1080
-// frame take up to some 700 rectangles.
-constexpr int32_t maxRegionRects = 2048;
 static_assert(2 * maxDrawnCells <= maxUnionBoxes, "a union takes both ticks' cells");
+static_assert(2 * maxDrawnCells <= maxRegionRects, "the merged boxes fit one answer");
 
 struct TickCells {
     ChangedRect cells[maxDrawnCells];  // the box around what each cell drew
@@ -29,9 +27,10 @@ struct DrawnCells {
     int32_t current;          // which of ticks is this tick's
     int32_t ticksSinceReset;  // up to 2: with 2, ticks holds all that last tick drew
     bool wholeFrame;          // the next answer is the whole canvas
-    ChangedRect merged[2 * maxDrawnCells];
+    ChangedRect merged[2 * maxDrawnCells];  // changedRects' answer
     int32_t mergedCount;
-    ChangedRect region[maxRegionRects];     // changedRegion's answer
+    ChangedRect bothTicks[2 * maxDrawnCells];  // what changedRegion unites
+    ChangedRect region[maxRegionRects];        // changedRegion's answer
     ChangedRect lastDrawn[maxRegionRects];  // lastTickRegion's answer
     BoxUnionScratch scratch;
 };

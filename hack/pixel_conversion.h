@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/drawn_cells.h"
 #include "engine/saver.h"
 
 // How the visual's image stores a pixel.

@@ -19,21 +19,23 @@ void fillFrameHeader(BITMAPINFOHEADER& header, const FrameView& frame)
     header.biSizeImage = DWORD(frame.pitch) * DWORD(frame.height);  // padded rows
 }
 
-void fillColourTable(RGBQUAD* table, const Saver& saver)
+void fillColourTable(RGBQUAD* table)
 {
+    const SaverPalette& palette = saverPalette();
     for (int k = 0; k < 256; ++k)
-        table[k] = RGBQUAD{saver.palette[k][2], saver.palette[k][1], saver.palette[k][0], 0};
+        table[k] = RGBQUAD{palette[k][2], palette[k][1], palette[k][0], 0};
 }
 
-HPALETTE createLogicalPalette(const Saver& saver)
+HPALETTE createLogicalPalette()
 {
+    const SaverPalette& palette = saverPalette();
     struct {
         WORD version;
         WORD entryCount;
         PALETTEENTRY entries[256];
     } record = {0x300, 256, {}};
     for (int k = 0; k < 256; ++k)
-        record.entries[k] = PALETTEENTRY{saver.palette[k][0], saver.palette[k][1], saver.palette[k][2],
+        record.entries[k] = PALETTEENTRY{palette[k][0], palette[k][1], palette[k][2],
                                          paletteTable[4 * k + 3]};  // the stored flags
     return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&record));
 }
@@ -112,7 +114,7 @@ void createPresenter(GdiPresenter& gdi, const Saver& saver, HWND window, RECT ar
     gdi.origin = POINT{area.left, area.top};
     gdi.scale = scale;
     gdi.area = area;
-    gdi.palette = createLogicalPalette(saver);
+    gdi.palette = createLogicalPalette();
 
     HDC deviceContext = GetDC(window);
     const FrameView frame = saverFrame(saver);
@@ -123,7 +125,7 @@ void createPresenter(GdiPresenter& gdi, const Saver& saver, HWND window, RECT ar
     // Let the platform complete the description; the colour table is ours afterwards.
     (void)GetDIBits(deviceContext, probe, 0, UINT(frame.height), nullptr, reinterpret_cast<BITMAPINFO*>(&gdi.bitmap),
                     DIB_RGB_COLORS);
-    fillColourTable(gdi.bitmap.colours, saver);
+    fillColourTable(gdi.bitmap.colours);
     (void)DeleteObject(probe);
     (void)ReleaseDC(window, deviceContext);
 }
@@ -152,7 +154,7 @@ bool presentFrame(GdiPresenter& gdi, Saver& saver, HDC deviceContext)
         shown = stretchWholeFrame(gdi, frame, deviceContext);
     } else {
         const ChangedRect* rects = nullptr;
-        const int32_t count = changedFrameRects(saver, &rects);
+        const int32_t count = changedFrame(saver, ChangedShape::mergedBoxes, &rects);
         for (int32_t i = 0; i < count; ++i) {
             shown = blitFrameRows(gdi, frame, deviceContext, rects[i]) && shown;
             // A window surface that gathers its drawing until the thread goes idle would

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "assets/sheet_layout.h"
-#include "engine/canvas.h"
-#include "engine/drawn_cells.h"
+#include "engine/saver_internals.h"
 #include "engine/picture_sheet.h"
-#include "engine/saver.h"
 #include "settings/settings.h"
 #include "tests/native/saver_fixture.h"
 
@@ -27,14 +25,14 @@ std::vector<ChangedRect> currentRects(DrawnCells& area, int32_t width, int32_t h
 std::vector<ChangedRect> currentRects(Saver& saver)
 {
     const ChangedRect* rects = nullptr;
-    const int32_t count = changedFrameRects(saver, &rects);
+    const int32_t count = changedFrame(saver, ChangedShape::mergedBoxes, &rects);
     return std::vector<ChangedRect>(rects, rects + count);
 }
 
 std::vector<ChangedRect> currentRegion(Saver& saver)
 {
     const ChangedRect* rects = nullptr;
-    const int32_t count = changedFrameRegion(saver, &rects);
+    const int32_t count = changedFrame(saver, ChangedShape::exactRegion, &rects);
     return std::vector<ChangedRect>(rects, rects + count);
 }
 
@@ -152,15 +150,15 @@ TEST_F(ChangedRectsOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
     Settings settings;
     setDefaultSettings(settings);
     ASSERT_TRUE(makeSaver(saver, sheet, settings, 5, 800, 600));
-    const Canvas& canvas = saver.canvas;
+    const Canvas& canvas = saver.internals.canvas;
     const int32_t px = 301, py = 207;
     for (int32_t band = 0; band < bandCount; ++band)
         for (int32_t column = 0; column < cellColumns; ++column) {
-            resetDrawnCells(saver.drawn);
-            startTickCells(saver.drawn);
+            resetDrawnCells(saver.internals.drawn);
+            startTickCells(saver.internals.drawn);
             (void)currentRects(saver);  // the whole canvas
             std::memset(canvas.framePixels, 0, size_t(canvas.pitch) * canvas.height);
-            startTickCells(saver.drawn);
+            startTickCells(saver.internals.drawn);
             blitCell(saver, firstBandRow + band * cellHeight, column, px, py);
             ChangedRect written{canvas.width, canvas.height, 0, 0};
             for (int32_t y = 0; y < canvas.height; ++y)
@@ -184,6 +182,29 @@ TEST_F(ChangedRectsOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
         }
 }
 
+// Each shape keeps its answer in storage of its own: asking for one leaves the other's
+// answer of the same frame as it was.
+TEST_F(ChangedRectsOfTheEngine, EachShapeKeepsItsOwnAnswer)
+{
+    Settings settings;
+    setDefaultSettings(settings);
+    settings.pictureCount = 20;
+    settings.trail = 1;
+    ASSERT_TRUE(makeSaver(saver, sheet, settings, 11, 1024, 768));
+    for (int tick = 1; tick <= 40; ++tick) {
+        composeNextFrame(saver);
+        const ChangedShape first = tick % 2 ? ChangedShape::mergedBoxes : ChangedShape::exactRegion;
+        const ChangedShape second = tick % 2 ? ChangedShape::exactRegion : ChangedShape::mergedBoxes;
+        const ChangedRect* firstRects = nullptr;
+        const int32_t firstCount = changedFrame(saver, first, &firstRects);
+        const std::vector<ChangedRect> kept(firstRects, firstRects + firstCount);
+        const ChangedRect* secondRects = nullptr;
+        (void)changedFrame(saver, second, &secondRects);
+        for (int32_t i = 0; i < firstCount; ++i)
+            ASSERT_TRUE(same(firstRects[i], kept[size_t(i)])) << "tick " << tick << ", rectangle " << i;
+    }
+}
+
 // The real engine: every pixel that differs between two frames lies in a rectangle,
 // and rectangles never overlap, across sizes, counts and the trail, for the merged
 // rectangles and the exact region alike.
@@ -205,7 +226,7 @@ TEST_F(ChangedRectsOfTheEngine, CoverEveryChangedPixel)
         for (uint32_t& kind : settings.kindEnabled)
             kind = 1;
         ASSERT_TRUE(makeSaver(saver, sheet, settings, 77, c.width, c.height));
-        const Canvas& canvas = saver.canvas;
+        const Canvas& canvas = saver.internals.canvas;
         std::vector<uint8_t> previous(size_t(canvas.pitch) * canvas.height, 0);
         std::vector<uint8_t> covered(previous.size());
         for (int tick = 1; tick <= 300; ++tick) {
@@ -304,7 +325,7 @@ TEST_F(ChangedRectsOfTheEngine, LastTickRegionIsTheCellsLastTickBlitted)
     Settings settings;
     setDefaultSettings(settings);
     ASSERT_TRUE(makeSaver(saver, sheet, settings, 5, 800, 600));
-    DrawnCells& drawn = saver.drawn;
+    DrawnCells& drawn = saver.internals.drawn;
     const ChangedRect* rects = nullptr;
     startTickCells(drawn);
     EXPECT_EQ(lastTickRegion(drawn, &rects), -1) << "the first tick knows no last tick";

@@ -82,7 +82,7 @@ int statusOfTicks(Saver& saver, int ticks, Extra extra)
         for (int t = 0; t < ticks; ++t) {
             composeNextFrame(saver);
             const ChangedRect* rects = nullptr;
-            (void)changedFrameRects(saver, &rects);
+            (void)changedFrame(saver, ChangedShape::mergedBoxes, &rects);
             extra();
         }
         syscall(SYS_exit_group, allocations == before ? 0 : allocatedExitCode);
