@@ -91,5 +91,16 @@ fi
 grep -q 'GoogleTest not found: install libgtest-dev' "$work/with-tests.log" ||
   fail "the failed configure does not name GoogleTest: $(tail -c 600 "$work/with-tests.log")"
 
+# The X11 tests that need no Wine come with the tests on and the Windows half off:
+# zintra --root on several monitors among them.
+if cmake -S "$src" -B "$work/x11-tests" -DBUILD_TESTING=ON -DZINTRA_WINDOWS=OFF -DZINTRA_SANITIZED_TWIN=OFF \
+    >"$work/x11-tests.log" 2>&1; then
+  (cd "$work/x11-tests" && ctest -N) >"$work/x11-tests.list" 2>&1
+  grep -q -E 'Test +#[0-9]+: multimonitor\.zintra_root$' "$work/x11-tests.list" ||
+    fail "without the Windows half multimonitor.zintra_root is not registered: $(grep multimonitor "$work/x11-tests.list")"
+else
+  fail "the configure with the tests on and the Windows half off failed: $(tail -c 600 "$work/x11-tests.log")"
+fi
+
 [ $failures -eq 0 ] && echo "ok   hack-only configure, build, install --strip and uninstall without GoogleTest, mingw-w64 or Wine"
 exit $((failures != 0))
