@@ -8,7 +8,12 @@
 #   check "what must hold" test -s "$file"
 #   fail "what went wrong"          # counted; the script goes on
 #   die "what makes going on pointless"
-#   finish                          # "PASS name" or the count, and the exit status
+#   stop_at_exit pid_var            # at exit, ends the process whose id pid_var then holds
+#   [ $# -eq 2 ] || usage "name.sh A B"   # status 2
+#   finish ["what was checked"]     # "PASS name: what" or the count, and the exit status
+# Sourcing it again (a helper that needs it, after the script) changes nothing.
+[ -n "${test_lib_loaded:-}" ] && return 0
+test_lib_loaded=1
 test_name=$(basename "$0" .sh)
 test_failures=0
 test_cleanups=()
@@ -34,6 +39,17 @@ note() { echo "$test_name: $*" >&2; }
 
 add_cleanup() { test_cleanups+=("$1"); }
 
+# For a background process started and ended more than once: whatever id the variable
+# holds at exit (none once the script has waited for it and emptied it) is ended.
+stop_at_exit() {
+  add_cleanup "[ -n \"\${$1:-}\" ] && { kill \"\$$1\"; wait \"\$$1\"; }"
+}
+
+usage() {
+  echo "usage: $*" >&2
+  exit 2
+}
+
 run_cleanups() {
   local k
   for ((k = ${#test_cleanups[@]} - 1; k >= 0; k--)); do
@@ -54,7 +70,7 @@ finish() {
     echo "$test_name: $test_failures failure(s)" >&2
     exit 1
   fi
-  echo "PASS $test_name"
+  echo "PASS $test_name${1:+: $*}"
   exit 0
 }
 
