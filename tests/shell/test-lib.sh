@@ -6,7 +6,8 @@
 #   make_work_dir                   # sets $work, a folder removed at exit
 #   add_cleanup "kill $pid"         # run at exit, the last added first
 #   check "what must hold" test -s "$file"
-#   fail "what went wrong"          # counted; the script goes on
+#   expect_exit "[case]" 2 "part of the message" "$program" --bad   # output in $work
+#   fail "what went wrong"          # counted in $test_failures; the script goes on
 #   die "what makes going on pointless"
 #   stop_at_exit pid_var            # at exit, ends the process whose id pid_var then holds
 #   [ $# -eq 2 ] || usage "name.sh A B"   # status 2
@@ -28,6 +29,23 @@ check() {
   local what=$1
   shift
   "$@" || fail "$what"
+}
+
+# expect_exit LABEL STATUS MESSAGE CMD...: runs the command with its output in
+# $work/stdout and $work/stderr (make_work_dir first); unless it ends with that status
+# and its stderr holds the message, a failure named by the label, and status 1.
+expect_exit() {
+  local label=$1 want=$2 message=$3 status
+  shift 3
+  "$@" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  if [ "$status" -ne "$want" ]; then
+    fail "$label exit status $status, expected $want: $(head -c 300 "$work/stderr")"
+    return 1
+  fi
+  grep -qF -- "$message" "$work/stderr" && return 0
+  fail "$label message lacks \"$message\": $(head -c 300 "$work/stderr")"
+  return 1
 }
 
 die() {

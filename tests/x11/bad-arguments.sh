@@ -42,13 +42,8 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r message words <<< "$entry"
   eval "set -- $words"
   # No display at all: a bad command line is found before one is opened.
-  env -u DISPLAY -u XSCREENSAVER_WINDOW "$zintra" "$@" > "$work/stdout" 2> "$work/stderr"
-  status=$?
-  if [ $status -ne 2 ]; then
-    fail "[$words] exit status $status, expected 2"
-  elif ! grep -qF -- "zintra: $message" "$work/stderr" || ! grep -qF "Try 'zintra --help'" "$work/stderr"; then
-    fail "[$words] message lacks \"$message\": $(head -c 200 "$work/stderr")"
-  fi
+  expect_exit "[$words]" 2 "zintra: $message" env -u DISPLAY -u XSCREENSAVER_WINDOW "$zintra" "$@" &&
+    check "[$words] no pointer to --help: $(head -c 200 "$work/stderr")" grep -qF "Try 'zintra --help'" "$work/stderr"
 done
 # A window id in the environment is read as strictly as the option.
 env -u DISPLAY XSCREENSAVER_WINDOW=0x12zz "$zintra" --count 2 > /dev/null 2> "$work/stderr"
