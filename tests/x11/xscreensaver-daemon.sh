@@ -8,6 +8,7 @@ set -u
 zintra=$1 render=$2 check=$3
 source "$(dirname "$0")/../shell/test-lib.sh"
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/xscreensaver-settings.sh"
 make_work_dir
 chmod 755 "$work"
 daemon=""
@@ -32,17 +33,7 @@ fi
 
 start_xvfb -screen 0 1024x768x24 -ac
 as_user+=(env HOME="$home" DISPLAY="$DISPLAY")
-cat > "$home/.xscreensaver" <<SETTINGS
-mode: one
-selected: 0
-timeout: 1:00:00
-lock: False
-fade: False
-unfade: False
-splash: False
-dpmsEnabled: False
-programs: "Zintra" $work/zintra --root --count 1 --seed 3 \n
-SETTINGS
+write_xscreensaver_settings "$home/.xscreensaver" 0 "\"Zintra\" $work/zintra --root --count 1 --seed 3 \\n"
 chmod 644 "$home/.xscreensaver"
 
 "${as_user[@]}" xscreensaver -no-splash -verbose > "$work/daemon.log" 2>&1 &
