@@ -16,7 +16,6 @@ check=$1 report_exe=$3 checker=$4
 export WINEPREFIX=$2
 # shellcheck source=dummy-display.sh
 source "$(dirname "$0")/dummy-display.sh"
-wine_session_dir=$work
 # shellcheck source=wine-session.sh
 source "$(dirname "$0")/wine-session.sh"
 

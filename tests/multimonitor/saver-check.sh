@@ -15,7 +15,6 @@ check=$1 driver=$3 report_exe=$4 render=$5 checker=$6
 export WINEPREFIX=$2
 # shellcheck source=dummy-display.sh
 source "$(dirname "$0")/dummy-display.sh"
-wine_session_dir=$work
 # shellcheck source=wine-session.sh
 source "$(dirname "$0")/wine-session.sh"
 driver_pid=""
