@@ -31,6 +31,21 @@ for layer in assets settings engine hack win32 x11; do
     if [ "$layer" != x11 ] && grep -n -E '#include *<X11/' "$file"; then
       fail "$file names an X11 header outside x11/"
     fi
+    # A front end sees the engine through the contract alone; the Windows heap also
+    # implements the scratch heap's interface.
+    case $layer in
+      assets | settings | engine) ;;
+      *)
+        while IFS= read -r included; do
+          case $included in
+            engine/saver.h | engine/screen_layout.h | engine/changed_rect.h) ;;
+            engine/scratch_heap.h) [ "$file" = win32/scratch_heap_win32.cpp ] ||
+              fail "$file includes $included, which is not the contract" ;;
+            *) fail "$file includes $included, which is not the contract" ;;
+          esac
+        done < <(sed -n 's/^#include "\(engine\/[^"]*\)".*/\1/p' "$file")
+        ;;
+    esac
   done
 done
 finish "every include runs downwards"
