@@ -18,6 +18,7 @@
 
 #include "engine/screen_layout.h"
 #include "engine/saver.h"
+#include "hack/canvas_fit.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
 #include "zintra_version.h"
@@ -85,6 +86,9 @@ const char usageText[] =
     "                   second, at least 2 (GIF delays are in hundredths, and many\n"
     "                   viewers slow anything shorter than 2 down). At most 2000\n"
     "                   frames.\n"
+    "  --fit            a stretched canvas written at the --size client size as\n"
+    "                   zintra shows it: in its own shape, centred on black, unless\n"
+    "                   the client is within a sixteenth of its shape.\n"
     "  --help           show this text.\n"
     "  --version        print the version.\n"
     "\n"
@@ -119,6 +123,7 @@ struct Options {
     bool toGiven = false;
     bool fromGiven = false;
     uint64_t every = 1;
+    bool fit = false;
     bool help = false;
     bool version = false;
 };
@@ -283,6 +288,10 @@ int parseOptions(int argc, char** argv, Options& o)
             o.version = true;
             return 0;
         }
+        if (name == "--fit") {
+            o.fit = true;
+            continue;
+        }
         static const char* const known[] = {"--size",  "--monitors", "--scale", "--seed", "--count",
                                             "--kinds", "--trail",    "--logo",  "--ticks", "--out",
                                             "--gif",   "--from",     "--to",    "--every"};
@@ -436,10 +445,31 @@ void drawScreen()
     }
 }
 
+bool fitToClient = false;  // --fit on a stretched canvas
+std::vector<uint8_t> fitImage;
+
+// --fit: the client as zintra shows a stretched canvas, in the part canvasShownArea
+// gives, nearest neighbour, and black (index 255) around it.
+Picture fittedPicture(const FrameView& frame)
+{
+    const int32_t w = frame.clientWidth, h = frame.clientHeight;
+    const ScreenRect shown = canvasShownArea({0, 0, w, h}, frame.width, frame.height);
+    fitImage.assign(size_t(w) * size_t(h), 255);
+    for (int32_t y = 0; y < shown.height; ++y) {
+        const uint8_t* source = frame.pixels + size_t(int64_t(y) * frame.height / shown.height) * size_t(frame.pitch);
+        uint8_t* row = fitImage.data() + size_t(shown.y + y) * size_t(w) + size_t(shown.x);
+        for (int32_t x = 0; x < shown.width; ++x)
+            row[x] = source[int64_t(x) * frame.width / shown.width];
+    }
+    return {fitImage.data(), size_t(w), w, h};
+}
+
 // What the screen shows after the last tick. A plain --size run writes the frame
 // itself, at the canvas size.
 Picture currentPicture()
 {
+    if (fitToClient)
+        return fittedPicture(saverFrame(savers[0]));
     if (screenImage.empty()) {
         const FrameView frame = saverFrame(savers[0]);
         return {frame.pixels, size_t(frame.pitch), frame.width, frame.height};
@@ -633,6 +663,11 @@ bool createSavers(const Options& o)
     } else {
         screenWidth = savers[0].canvas.width;
         screenHeight = savers[0].canvas.height;
+    }
+    fitToClient = o.fit && screenImage.empty() && saverFrame(savers[0]).stretched;
+    if (fitToClient) {
+        screenWidth = saverFrame(savers[0]).clientWidth;
+        screenHeight = saverFrame(savers[0]).clientHeight;
     }
     return true;
 }
