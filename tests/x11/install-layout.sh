@@ -36,10 +36,11 @@ while IFS= read -r line; do
   done
 done < <(tr '\n' ' ' < "$xml" | sed 's/\/>/\/>\n/g' | grep -E '<(command|number|boolean|option) ')
 [ ${#args[@]} -ge 17 ] || fail "only ${#args[@]} arguments found in the description"
-# The twelve kind boxes are the whole choice: nothing else may switch kinds on or off.
+# The twelve kind boxes and the one "all kinds" box are the whole choice: a mask would
+# disagree with the boxes.
 for arg in "${args[@]}"; do
   case $arg in
-    --all-kinds* | --kinds*) fail "the description passes '$arg' beside the twelve kind boxes" ;;
+    --kinds*) fail "the description passes '$arg' beside the kind boxes" ;;
   esac
 done
 # The settings page heads the description with its last line, as for every other hack.
