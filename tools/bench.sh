@@ -5,8 +5,9 @@
 # under Wine on Xvfb against the present-only saver at 1920x1080, with the display
 # asleep, at 3840x2160, and at 3840x2160 with 200 % scale (also set against 1920x1080
 # per device pixel), on two monitors of Xorg's dummy driver against one, and zintra on
-# Xvfb against a present-only X11 program and against Debian's galaxy hack, and the browser
-# page against the native tick and a present-only page. Exits 1 when a goal is missed.
+# Xvfb against a present-only X11 program and against Debian's galaxy hack, and zintra at
+# 3840x2160 with scale 2 against scale 1, and the browser page against the native tick
+# and a present-only page. Exits 1 when a goal is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
@@ -44,6 +45,10 @@ echo "The browser page, about $((2 * seconds + 30)) s (log in $build/web_page.lo
 bash "$root/tests/web/install-modules.sh" "$root/tests/web" "$build/tests/web/node" >"$build/web_page.log" 2>&1
 ZINTRA_WEB_NODE=$build/tests/web/node ZINTRA_BENCH_SECONDS=$seconds node "$root/benchmarks/web_page.mjs" \
   "$build/web/zintra.html" "$build/web/zintra.wasm" "$build/tools/render/zintra-render" >>"$rows" 2>>"$build/web_page.log"
+
+echo "zintra at 3840x2160, scale 2 against 1, about $((2 * ${ZINTRA_SCALE_ROUNDS:-3} * 14)) s" \
+  "(log in $build/hack_scale_cpu.log)..." >&2
+bash "$root/benchmarks/hack_scale_cpu.sh" "$build" >>"$rows" 2>"$build/hack_scale_cpu.log"
 
 awk -F '\t' '
   { for (c = 1; c <= 4; ++c) { cell[NR, c] = $c; if (length($c) > width[c]) width[c] = length($c) } }
