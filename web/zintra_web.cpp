@@ -14,8 +14,8 @@
 
 namespace {
 
-// The rectangles a tick hands the canvas; the engine answers few, the rest is room.
-constexpr int32_t maxShownRects = 64;
+// The rectangles a tick hands the canvas: as many as the engine may answer.
+constexpr int32_t maxShownRects = maxRegionRects;
 constexpr int32_t textLimit = 256;
 
 // Everything the page's saver changes.
@@ -70,27 +70,15 @@ void showRect(const FrameView& frame, const ChangedRect& rect, int32_t* shown)
     shown[3] = bottom > top ? bottom - top : 0;
 }
 
-// The rectangles the engine reports, as picture pixels; more than the list holds become
-// their bounding box.
+// The rectangles the engine reports, as picture pixels.
 int32_t showChanges()
 {
     const ChangedRect* rects = nullptr;
-    const int32_t count = changedFrameRects(web.saver, &rects);
+    const int32_t count = changedFrame(web.saver, ChangedShape::mergedBoxes, &rects);
     const FrameView frame = saverFrame(web.saver);
-    if (count <= maxShownRects) {
-        for (int32_t i = 0; i < count; ++i)
-            showRect(frame, rects[i], web.shownRects + 4 * i);
-        return count;
-    }
-    ChangedRect box = rects[0];
-    for (int32_t i = 1; i < count; ++i) {
-        box.left = rects[i].left < box.left ? rects[i].left : box.left;
-        box.top = rects[i].top < box.top ? rects[i].top : box.top;
-        box.right = rects[i].right > box.right ? rects[i].right : box.right;
-        box.bottom = rects[i].bottom > box.bottom ? rects[i].bottom : box.bottom;
-    }
-    showRect(frame, box, web.shownRects);
-    return 1;
+    for (int32_t i = 0; i < count && i < maxShownRects; ++i)
+        showRect(frame, rects[i], web.shownRects + 4 * i);
+    return count < maxShownRects ? count : maxShownRects;
 }
 
 std::string pageText(int32_t length)
@@ -140,7 +128,8 @@ ZINTRA_EXPORT(zintraSettingLogo) uint32_t zintraSettingLogo() { return web.setti
 ZINTRA_EXPORT(zintraParseCount) int32_t zintraParseCount(int32_t length, int32_t* value)
 {
     int32_t count = 0;
-    if (!parseCountText(pageText(length), count).empty())
+    std::string expected;
+    if (!parseCountText(pageText(length), count, expected))
         return 0;
     *value = count;
     return 1;
@@ -149,7 +138,8 @@ ZINTRA_EXPORT(zintraParseCount) int32_t zintraParseCount(int32_t length, int32_t
 ZINTRA_EXPORT(zintraParseKinds) int32_t zintraParseKinds(int32_t length, uint32_t* value)
 {
     uint32_t mask = 0;
-    if (!parseKindMaskText(pageText(length), mask).empty())
+    std::string expected;
+    if (!parseKindMaskText(pageText(length), mask, expected))
         return 0;
     *value = mask;
     return 1;
@@ -204,9 +194,10 @@ ZINTRA_EXPORT(zintraMakeSaver) int32_t zintraMakeSaver(int32_t deviceWidth, int3
         releaseInstance();
         return 0;
     }
+    const SaverPalette& palette = saverPalette();
     for (int k = 0; k < 256; ++k)
-        web.colours[k] = uint32_t(web.saver.palette[k][0]) | uint32_t(web.saver.palette[k][1]) << 8 |
-                         uint32_t(web.saver.palette[k][2]) << 16 | 0xFF000000u;
+        web.colours[k] = uint32_t(palette[k][0]) | uint32_t(palette[k][1]) << 8 | uint32_t(palette[k][2]) << 16 |
+                         0xFF000000u;
     return 1;
 }
 
@@ -239,7 +230,7 @@ ZINTRA_EXPORT(zintraComposeOnly) void zintraComposeOnly(uint32_t ticks)
     for (uint32_t i = 0; web.made && i < ticks; ++i) {
         composeNextFrame(web.saver);
         const ChangedRect* rects = nullptr;
-        (void)changedFrameRects(web.saver, &rects);
+        (void)changedFrame(web.saver, ChangedShape::mergedBoxes, &rects);
     }
 }
 
