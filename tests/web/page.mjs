@@ -195,6 +195,13 @@ async function settings(browser) {
     check(`bad ${name}=${value}: still runs`, c.builds === 1, JSON.stringify(c));
   }
 
+  // A still with a bad value says so too: the picture is not what the link asked for.
+  check("bad value in a still: loads", await load(tab, url({ count: "33", frames: 10, seed: 1 })) === "1");
+  const stillNote = await noteOf(tab);
+  const noteShown = await tab.evaluate(() => getComputedStyle(document.getElementById("note")).display !== "none");
+  check("bad value in a still: a visible note", !stillNote.hidden && noteShown && stillNote.text.includes("count"),
+    JSON.stringify(stillNote));
+
   // The panel: the dialog's OK rule, then OK keeps the choice in localStorage.
   check("panel: loads", await load(tab, url({ seed: 1 })) === "1");
   await tab.evaluate(() => localStorage.clear());
