@@ -155,6 +155,50 @@ TEST(ConvertRect, StretchedIsNearestNeighbourRoundedDown)
     }
 }
 
+// Enlarged by whole numbers: each image pixel holds the bytes its canvas pixel has one
+// to one, in every layout, for rectangles that start and end inside blocks.
+TEST(ConvertRect, WholeNumberBlocksRepeatTheOneToOnePixels)
+{
+    fillEntries();
+    uint8_t pixels[4 * 6];
+    for (int i = 0; i < 24; ++i)
+        pixels[i] = uint8_t(i * 11);
+    const FrameView frame = {pixels, 6, 5, 4};  // pitch 6, 5 by 4
+    const PixelLayout layouts[] = {
+        {4, 0, 0xFF0000, 0xFF00, 0xFF}, {4, 1, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {3, 0, 0xFF0000, 0xFF00, 0xFF},
+        {3, 1, 0xFF0000, 0xFF00, 0xFF}, {2, 0, 0xF800, 0x07E0, 0x001F},             {2, 1, 0x7C00, 0x03E0, 0x001F},
+        {1, 0, 0, 0, 0},
+    };
+    for (const PixelLayout& layout : layouts) {
+        uint32_t table[256];
+        if (layout.bytesPerPixel == 1)
+            buildIndexPixelTable(table);
+        else
+            ASSERT_EQ(buildPixelTable(entries, layout, table), 1);
+        const int32_t n = layout.bytesPerPixel;
+        std::vector<uint8_t> plain(size_t(5 * 4 * n));
+        convertRect({0, 0, 5, 4}, frame, table, layout, {plain.data(), 5 * n, 5, 4});
+        for (int32_t block = 2; block <= 4; ++block) {
+            const int32_t w = 5 * block, h = 4 * block, stride = w * n + 5;
+            const ChangedRect rects[] = {{0, 0, w, h}, {1, 1, w - 1, h - 3}, {block + 1, 3, 2 * block + 1, 4}};
+            for (const ChangedRect& r : rects) {
+                std::vector<uint8_t> data(size_t(stride) * size_t(h), 0xAA);
+                convertRect(r, frame, table, layout, {data.data(), stride, w, h});
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < w; ++x) {
+                        const uint8_t* got = &data[size_t(y) * size_t(stride) + size_t(x) * size_t(n)];
+                        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                        const uint8_t* want = &plain[size_t((y / block) * 5 + x / block) * size_t(n)];
+                        for (int32_t k = 0; k < n; ++k)
+                            ASSERT_EQ(got[k], inside ? want[k] : 0xAA)
+                                << n << (layout.msbFirst ? " msb" : " lsb") << " block " << block << " at " << x
+                                << "," << y << " of " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+                    }
+            }
+        }
+    }
+}
+
 TEST(ImageRect, CoversExactlyThePixelsThatShowTheFrameRect)
 {
     // For every frame rectangle of a 7 by 5 frame and several image sizes, the image

@@ -58,6 +58,9 @@ const char renderUsageText[] =
     "                   second, at least 2 (GIF delays are in hundredths, and many\n"
     "                   viewers slow anything shorter than 2 down). At most 2000\n"
     "                   frames.\n"
+    "  --fit            a stretched canvas written at the --size client size as\n"
+    "                   zintra shows it: in its own shape, centred on black, unless\n"
+    "                   the client is within a sixteenth of its shape.\n"
     "  --help           show this text.\n"
     "  --version        print the version.\n"
     "\n"
@@ -228,6 +231,10 @@ int parseOptions(int argc, char** argv, Options& o)
         if (name == "--version") {
             o.version = true;
             return 0;
+        }
+        if (name == "--fit") {
+            o.fit = true;
+            continue;
         }
         static const char* const known[] = {"--size",  "--monitors", "--scale", "--seed", "--count",
                                             "--kinds", "--trail",    "--logo",  "--ticks", "--out",

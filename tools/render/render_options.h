@@ -36,6 +36,7 @@ struct Options {
     bool toGiven = false;
     bool fromGiven = false;
     uint64_t every = 1;
+    bool fit = false;
     bool help = false;
     bool version = false;
 };

@@ -9,6 +9,7 @@
 
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
+#include "hack/canvas_fit.h"
 #include "settings/settings.h"
 #include "tools/render/picture.h"
 #include "tools/render/png_writer.h"
@@ -72,10 +73,31 @@ void drawScreen()
     }
 }
 
+bool fitToClient = false;  // --fit on a stretched canvas
+std::vector<uint8_t> fitImage;
+
+// --fit: the client as zintra shows a stretched canvas, in the part canvasShownArea
+// gives, nearest neighbour, and black (index 255) around it.
+Picture fittedPicture(const FrameView& frame)
+{
+    const int32_t w = frame.clientWidth, h = frame.clientHeight;
+    const ScreenRect shown = canvasShownArea({0, 0, w, h}, frame.width, frame.height);
+    fitImage.assign(size_t(w) * size_t(h), 255);
+    for (int32_t y = 0; y < shown.height; ++y) {
+        const uint8_t* source = frame.pixels + size_t(int64_t(y) * frame.height / shown.height) * size_t(frame.pitch);
+        uint8_t* row = fitImage.data() + size_t(shown.y + y) * size_t(w) + size_t(shown.x);
+        for (int32_t x = 0; x < shown.width; ++x)
+            row[x] = source[int64_t(x) * frame.width / shown.width];
+    }
+    return {fitImage.data(), size_t(w), w, h};
+}
+
 // What the screen shows after the last tick. A plain --size run writes the frame
 // itself, at the canvas size.
 Picture currentPicture()
 {
+    if (fitToClient)
+        return fittedPicture(saverFrame(savers[0]));
     if (screenImage.empty()) {
         const FrameView frame = saverFrame(savers[0]);
         return {frame.pixels, size_t(frame.pitch), frame.width, frame.height};
@@ -114,6 +136,11 @@ bool createSavers(const Options& o)
     } else {
         screenWidth = saverFrame(savers[0]).width;
         screenHeight = saverFrame(savers[0]).height;
+    }
+    fitToClient = o.fit && screenImage.empty() && saverFrame(savers[0]).stretched;
+    if (fitToClient) {
+        screenWidth = saverFrame(savers[0]).clientWidth;
+        screenHeight = saverFrame(savers[0]).clientHeight;
     }
     return true;
 }
