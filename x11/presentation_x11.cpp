@@ -150,7 +150,7 @@ ImageView imageView()
 
 }  // namespace
 
-int createPresentation(const Saver& saver, std::string& message)
+int createPresentation(std::string& message)
 {
     presentation = Presentation{};
     Display* display = hackWindow.display;
@@ -168,7 +168,7 @@ int createPresentation(const Saver& saver, std::string& message)
         return 0;
     }
     presentation.image = image;
-    if (!choosePixels(image, saver.palette, message)) {
+    if (!choosePixels(image, saverPalette(), message)) {
         destroyPresentation();
         return 0;
     }
@@ -259,6 +259,27 @@ void presentWholeFrame(const Saver& saver, const ScreenRect& area, int32_t scale
     const FrameView frame = saverFrame(saver);
     const ChangedRect whole = {0, 0, frame.width, frame.height};
     presentRects(saver, area, scale, &whole, 1);
+}
+
+void presentBlackAround(const ScreenRect& outer, const ScreenRect& inner)
+{
+    const ScreenRect strips[4] = {
+        {outer.x, outer.y, outer.width, inner.y - outer.y},
+        {outer.x, inner.y + inner.height, outer.width, outer.y + outer.height - inner.y - inner.height},
+        {outer.x, inner.y, inner.x - outer.x, inner.height},
+        {inner.x + inner.width, inner.y, outer.x + outer.width - inner.x - inner.width, inner.height},
+    };
+    Display* display = hackWindow.display;
+    if (presentation.clipped) {
+        XSetClipMask(display, presentation.gc, None);
+        presentation.clipped = false;
+    }
+    // Entry 255 is black in every palette.
+    XSetForeground(display, presentation.gc, presentation.table[255]);
+    for (const ScreenRect& r : strips)
+        if (r.width > 0 && r.height > 0)
+            XFillRectangle(display, hackWindow.window, presentation.gc, r.x, r.y, unsigned(r.width),
+                           unsigned(r.height));
 }
 
 void finishFrame() { XSync(hackWindow.display, False); }

@@ -9,6 +9,7 @@
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
 #include "settings/settings.h"
+#include "hack/canvas_fit.h"
 #include "hack/end_signals.h"
 #include "hack/frame_clock.h"
 #include "hack/hack_options.h"
@@ -23,7 +24,8 @@ namespace {
 // other window), all drawing from one sheet, each shown in its area at its scale.
 struct ShownSaver {
     Saver saver;
-    ScreenRect area;
+    ScreenRect place;  // the instance's part of the window
+    ScreenRect area;   // where its canvas shows: all of place, or a stretched canvas in its shape
     int32_t scale;
 };
 PictureSheet sheet;
@@ -67,7 +69,7 @@ int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t 
     }
     for (int i = 0; i < count; ++i) {
         const InstancePlace& p = places[i];
-        shown[i].area = p.area;
+        shown[i].place = p.area;
         shown[i].scale = p.scale;
         if (!makeSaver(shown[i].saver, sheet, settings, p.seed, p.clientWidth, p.clientHeight)) {
             releaseSavers();
@@ -75,13 +77,17 @@ int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t 
                       " canvas";
             return 0;
         }
+        const FrameView frame = saverFrame(shown[i].saver);
+        shown[i].area = frame.stretched ? canvasShownArea(p.area, frame.width, frame.height) : p.area;
         shownCount = i + 1;
     }
-    // One palette for all: the first saver's.
-    if (!createPresentation(shown[0].saver, message)) {
+    if (!createPresentation(message)) {
         releaseSavers();
         return 0;
     }
+    // A window already shown gets no exposure: its margins are painted now.
+    for (int i = 0; i < shownCount; ++i)
+        presentBlackAround(shown[i].place, shown[i].area);
     return 1;
 }
 
@@ -95,9 +101,9 @@ int run(const HackOptions& options)
 {
     std::string message;
     DrawTarget target;
-    if (const int status = chooseDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), target, message)) {
+    if (!chooseDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), target, message)) {
         std::fprintf(stderr, "zintra: %s\n", message.c_str());
-        return status;
+        return 2;
     }
     const WindowOpening opened = openHackWindow(target, options.display, message);
     if (opened == windowUnusable)
@@ -130,9 +136,12 @@ int run(const HackOptions& options)
             due = steadyNowNs();  // the new canvas shows at once
             continue;
         }
-        if (events.exposed && frames > 0) {
-            for (int i = 0; i < shownCount; ++i)
-                presentWholeFrame(shown[i].saver, shown[i].area, shown[i].scale);
+        if (events.exposed) {
+            for (int i = 0; i < shownCount; ++i) {
+                presentBlackAround(shown[i].place, shown[i].area);
+                if (frames > 0)
+                    presentWholeFrame(shown[i].saver, shown[i].area, shown[i].scale);
+            }
             finishFrame();
         }
         const int64_t now = steadyNowNs();
@@ -144,7 +153,7 @@ int run(const HackOptions& options)
             Saver& saver = shown[i].saver;
             composeNextFrame(saver);
             const ChangedRect* rects = nullptr;
-            const int32_t count = changedFrameRegion(saver, &rects);
+            const int32_t count = changedFrame(saver, ChangedShape::exactRegion, &rects);
             presentRects(saver, shown[i].area, shown[i].scale, rects, count);
         }
         finishFrame();
@@ -165,12 +174,12 @@ int main(int argc, char** argv)
 {
     HackOptions options;
     std::string message;
-    if (parseHackOptions(argc, argv, options, message)) {
+    if (!parseHackOptions(argc, argv, hackX11, options, message)) {
         std::fprintf(stderr, "zintra: %s\nTry 'zintra --help'.\n", message.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(hackUsageText, stdout);
+        std::fputs(hackUsage(hackX11).c_str(), stdout);
         return 0;
     }
     if (options.version) {

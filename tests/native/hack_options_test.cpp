@@ -1,19 +1,22 @@
-// The X11 hack's command line: settings from options, the draw target, and the number
-// reader it shares with the tools.
+// The X11 hack's command line: settings from options and the draw target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "settings/numbers_from_text.h"
 #include "hack/hack_options.h"
 
 namespace {
 
-int parse(std::vector<const char*> words, HackOptions& o, std::string& message)
+// 0 when parsed, 2 when refused: the exit status zintra gives.
+int parse(std::vector<const char*> words, HackOptions& o, std::string& message, HackFrontEnd frontEnd = hackX11)
 {
-    words.insert(words.begin(), "zintra");
-    return parseHackOptions(int(words.size()), words.data(), o, message);
+    words.insert(words.begin(), hackProgramName(frontEnd));
+    return parseHackOptions(int(words.size()), words.data(), frontEnd, o, message) ? 0 : 2;
 }
 
 }  // namespace
@@ -193,45 +196,362 @@ TEST(HackDrawTarget, WindowIdThenXScreenSaverWindowThenRootThenOwn)
         o.root = c.root;
         DrawTarget target = {drawOwnWindow, 0};
         std::string message;
-        ASSERT_EQ(chooseDrawTarget(o, c.environment, target, message), 0) << message;
+        ASSERT_TRUE(chooseDrawTarget(o, c.environment, target, message)) << message;
         EXPECT_EQ(target.kind, c.kind) << c.windowId << " " << (c.environment ? c.environment : "-");
         EXPECT_EQ(target.window, c.window);
     }
     HackOptions o;
     DrawTarget target;
     std::string message;
-    EXPECT_EQ(chooseDrawTarget(o, "window", target, message), 2);
+    EXPECT_FALSE(chooseDrawTarget(o, "window", target, message));
     EXPECT_NE(message.find("$XSCREENSAVER_WINDOW 'window'"), std::string::npos) << message;
 }
 
-TEST(NumberText, DigitsWithinTheLimit)
+TEST(HackOptions, EachFrontEndTakesItsOwnOptionsAndRefusesTheOthers)
 {
-    const struct {
-        const char* text;
-        uint64_t limit;
-        bool hex;
-        bool ok;
-        uint64_t value;
-    } cases[] = {
-        {"0", 20, false, true, 0},
-        {"20", 20, false, true, 20},
-        {"21", 20, false, false, 0},
-        {"9", 1, false, false, 0},  // a single digit above a small limit
-        {"0x1fff", 0x1FFF, true, true, 0x1FFF},
-        {"0X1FFF", 0x1FFF, true, true, 0x1FFF},
-        {"0x2000", 0x1FFF, true, false, 0},
-        {"0x10", 100, false, false, 0},
-        {"0x", 100, true, false, 0},
-        {"", 100, false, false, 0},
-        {"+1", 100, false, false, 0},
-        {" 1", 100, false, false, 0},
-        {"1 ", 100, false, false, 0},
-        {"18446744073709551615", UINT64_MAX, false, true, UINT64_MAX},
-        {"18446744073709551616", UINT64_MAX, false, false, 0},
-    };
-    for (const auto& c : cases) {
-        uint64_t value = 12345;
-        EXPECT_EQ(parseUnsigned(c.text, c.limit, value, c.hex), c.ok) << c.text;
-        EXPECT_EQ(value, c.ok ? c.value : 12345u) << c.text;
+    // Accepted by the X11 hack, with what each sets.
+    HackOptions o;
+    std::string message;
+    ASSERT_EQ(parse({"--root", "--window", "--install", "--visual", "best", "--mono", "--fps"}, o, message), 0)
+        << message;
+    EXPECT_FALSE(o.root) << "--window after --root draws in a window of its own";
+    EXPECT_TRUE(o.installColormap);
+    EXPECT_EQ(o.visual, "best");
+    EXPECT_TRUE(o.mono);
+    EXPECT_TRUE(o.fps);
+    ASSERT_EQ(parse({"-window", "-root", "-visual=default"}, o, message), 0) << message;
+    EXPECT_TRUE(o.root);
+    EXPECT_EQ(parse({"--visual="}, o, message), 2);
+    EXPECT_EQ(message, "--visual '': expected a visual such as default");
+    EXPECT_EQ(parse({"--fps=1"}, o, message), 2);
+    EXPECT_EQ(message, "--fps takes no value");
+
+    const char* const x11Only[] = {"--root", "--window-id", "--display", "--window", "--install", "--visual", "--mono"};
+    for (const char* option : x11Only) {
+        EXPECT_EQ(parse({option, "1"}, o, message, hackWayland), 2) << option;
+        EXPECT_EQ(message, std::string(option) + " is an option of zintra only; zintra-wayland does not take it");
+    }
+    EXPECT_EQ(parse({"-display=:0"}, o, message, hackWayland), 2);
+    EXPECT_EQ(message, "-display is an option of zintra only; zintra-wayland does not take it");
+    // What both take reads the same in either.
+    for (HackFrontEnd frontEnd : {hackX11, hackWayland}) {
+        ASSERT_EQ(parse({"--count", "7", "--all-kinds", "--no-ghost", "--trail", "--no-logo", "--fps", "--seed", "9",
+                         "--frames=3", "--scale", "2"},
+                        o, message, frontEnd),
+                  0)
+            << message;
+        EXPECT_EQ(o.settings.pictureCount, 7);
+        EXPECT_EQ(kindMask(o.settings), 0x0BFFu);
+        EXPECT_EQ(o.settings.trail, 1u);
+        EXPECT_EQ(o.settings.showLogo, 0u);
+        EXPECT_TRUE(o.fps);
+        EXPECT_EQ(o.seed, 9u);
+        EXPECT_EQ(o.frames, 3u);
+        EXPECT_EQ(o.scale, 2);
+        EXPECT_EQ(parse({"--count", "21"}, o, message, frontEnd), 2);
+        EXPECT_EQ(message, "--count '21': expected a number of pictures from 1 to 20");
+    }
+}
+
+TEST(HackOptions, HelpListsEveryDocumentedOptionOfItsFrontEnd)
+{
+    for (HackFrontEnd frontEnd : {hackX11, hackWayland}) {
+        const std::string help = hackUsage(frontEnd);
+        EXPECT_EQ(help.compare(0, 7, "usage: "), 0);
+        for (int i = 0; i < hackOptionCount; ++i) {
+            const HackOption& row = hackOptionTable[i];
+            if (!row.help)
+                continue;
+            const std::string spelling = row.spelling ? row.spelling : std::string("--") + row.name;
+            const bool listed = help.find("\n  " + spelling + (row.spelling ? "" : " ")) != std::string::npos ||
+                                help.find("\n  " + spelling + ",") != std::string::npos;
+            EXPECT_EQ(listed, (row.frontEnds & frontEnd) != 0) << row.name << " in " << hackProgramName(frontEnd);
+        }
+        size_t start = 0;
+        while (start < help.size()) {
+            const size_t end = help.find('\n', start);
+            ASSERT_NE(end, std::string::npos) << "the text ends with a newline";
+            EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+    EXPECT_NE(hackUsage(hackX11).find("--scale N|auto   draw each picture pixel as an N by N block, 1 to 4,"),
+              std::string::npos)
+        << hackUsage(hackX11);
+}
+
+namespace {
+
+std::string readSourceFile(const std::string& path)
+{
+    std::ifstream in(std::string(ZINTRA_SOURCE_DIR) + "/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string attribute(const std::string& element, const std::string& name)
+{
+    const std::regex pattern("\\s" + name + "=\"([^\"]*)\"");
+    std::smatch match;
+    return std::regex_search(element, match, pattern) ? match[1].str() : std::string();
+}
+
+}  // namespace
+
+// Every argument the settings page can pass is an option of the X11 hack, of the
+// kind the table says, and a number's widget spans the table's range exactly.
+TEST(HackOptions, TheSettingsPageXmlPassesOnlyTheTablesOptions)
+{
+    const std::string xml = readSourceFile("x11/zintra.xml");
+    ASSERT_FALSE(xml.empty());
+    const std::regex elementPattern("<(command|number|boolean|option)\\s[^>]*>");
+    int arguments = 0;
+    std::vector<int64_t> scales;
+    for (std::sregex_iterator it(xml.begin(), xml.end(), elementPattern), end; it != end; ++it) {
+        const std::string element = it->str();
+        const std::string type = (*it)[1].str();
+        for (const char* which : {"arg", "arg-set", "arg-unset"}) {
+            const std::string arg = attribute(element, which);
+            if (arg.empty())
+                continue;
+            ++arguments;
+            std::istringstream words(arg);
+            std::string name, value, extra;
+            words >> name >> value >> extra;
+            ASSERT_EQ(name.compare(0, 2, "--"), 0) << arg;
+            EXPECT_TRUE(extra.empty()) << arg;
+            bool negated = false;
+            const HackOption* row = findHackOption(name.substr(2), negated);
+            ASSERT_NE(row, nullptr) << arg;
+            EXPECT_NE(row->frontEnds & hackX11, 0) << arg;
+            EXPECT_EQ(row->kind == optionFlag, value.empty()) << arg;
+            // A box that is ticked by default is unticked by the negated flag, and the reverse.
+            if (type == "boolean") {
+                EXPECT_EQ(negated, std::string(which) == "arg-unset") << arg;
+            }
+            if (type == "number") {
+                ASSERT_EQ(value, "%") << arg;
+                EXPECT_EQ(attribute(element, "low"), std::to_string(row->lowest)) << arg;
+                EXPECT_EQ(attribute(element, "high"), std::to_string(row->highest)) << arg;
+                value = attribute(element, "default");
+            }
+            if (row->target == setScale)
+                scales.push_back(value == "auto" ? 0 : std::stoll(value));
+            HackOptions o;
+            std::string message;
+            std::vector<const char*> given = {name.c_str()};
+            if (!value.empty())
+                given.push_back(value.c_str());
+            EXPECT_EQ(parse(given, o, message), 0)
+                << arg << ": " << message;
+        }
+    }
+    EXPECT_GE(arguments, 17);
+    // The scale list offers every scale the option takes.
+    const HackOption* scale = nullptr;
+    for (int i = 0; i < hackOptionCount; ++i)
+        if (hackOptionTable[i].target == setScale)
+            scale = &hackOptionTable[i];
+    ASSERT_NE(scale, nullptr);
+    for (uint64_t n = scale->lowest; n <= scale->highest; ++n)
+        EXPECT_NE(std::find(scales.begin(), scales.end(), int64_t(n)), scales.end()) << "the page lacks scale " << n;
+    // The man page gives the same range.
+    const std::string man = readSourceFile("x11/zintra.6");
+    const size_t at = man.find(".BI \\-\\-scale");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(man.find(std::to_string(scale->lowest) + " to " + std::to_string(scale->highest), at), std::string::npos);
+}
+
+namespace {
+
+// The settings page as xscreensaver-settings builds it from the XML: its widgets in
+// order, each reading its own words from a command line and writing them back.
+struct PageWidget {
+    std::string type;                       // command, boolean, number, select
+    std::vector<std::string> set, unset;    // boolean: the words when ticked / unticked
+    std::string name, defaultValue;         // number: "--count", its default
+    std::vector<std::vector<std::string>> choices;  // select: each option's words
+    bool ticked = false;
+    std::string value;
+    size_t chosen = 0;
+};
+
+std::vector<std::string> wordsOf(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+std::vector<PageWidget> pageFromXml(const std::string& xml)
+{
+    std::vector<PageWidget> page;
+    const std::regex elementPattern("<(command|number|boolean|select|option)\\b[^>]*>");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), elementPattern), end; it != end; ++it) {
+        const std::string element = it->str(), type = (*it)[1].str();
+        if (type == "option") {
+            if (!page.empty() && page.back().type == "select")
+                page.back().choices.push_back(wordsOf(attribute(element, "arg-set")));
+            continue;
+        }
+        PageWidget w;
+        w.type = type;
+        if (type == "command") {
+            w.set = wordsOf(attribute(element, "arg"));
+        } else if (type == "boolean") {
+            w.set = wordsOf(attribute(element, "arg-set"));
+            w.unset = wordsOf(attribute(element, "arg-unset"));
+        } else if (type == "number") {
+            const std::vector<std::string> arg = wordsOf(attribute(element, "arg"));
+            w.name = arg.empty() ? "" : arg[0];
+            w.defaultValue = attribute(element, "default");
+        }
+        page.push_back(w);
+    }
+    return page;
+}
+
+bool wordsAt(const std::vector<std::string>& line, size_t at, const std::vector<std::string>& words)
+{
+    if (words.empty() || at + words.size() > line.size())
+        return false;
+    return std::equal(words.begin(), words.end(), line.begin() + long(at));
+}
+
+// The line after the program's name, read into the widgets (words no widget knows
+// are dropped, as the page drops them) and written back.
+std::vector<std::string> throughThePage(std::vector<PageWidget> page, const std::vector<std::string>& line)
+{
+    for (PageWidget& w : page) {
+        w.ticked = !w.unset.empty();  // a box with only an unset word is ticked by default
+        w.value = w.defaultValue;
+        w.chosen = 0;
+        for (size_t i = 0; i < w.choices.size(); ++i)
+            if (w.choices[i].empty())
+                w.chosen = i;
+    }
+    for (size_t at = 0; at < line.size();) {
+        size_t used = 1;
+        for (PageWidget& w : page) {
+            if (w.type == "command" && wordsAt(line, at, w.set)) {
+                used = w.set.size();
+                break;
+            }
+            if (w.type == "boolean" && (wordsAt(line, at, w.set) || wordsAt(line, at, w.unset))) {
+                w.ticked = wordsAt(line, at, w.set);
+                used = w.ticked ? w.set.size() : w.unset.size();
+                break;
+            }
+            if (w.type == "number" && line[at] == w.name && at + 1 < line.size()) {
+                w.value = line[at + 1];
+                used = 2;
+                break;
+            }
+            bool matched = false;
+            for (size_t i = 0; i < w.choices.size() && !matched; ++i)
+                if (wordsAt(line, at, w.choices[i])) {
+                    w.chosen = i;
+                    used = w.choices[i].size();
+                    matched = true;
+                }
+            if (matched)
+                break;
+        }
+        at += used;
+    }
+    std::vector<std::string> written;
+    const auto add = [&](const std::vector<std::string>& words) { written.insert(written.end(), words.begin(), words.end()); };
+    for (const PageWidget& w : page) {
+        if (w.type == "command")
+            add(w.set);
+        else if (w.type == "boolean")
+            add(w.ticked ? w.set : w.unset);
+        else if (w.type == "number" && w.value != w.defaultValue)
+            add({w.name, w.value});
+        else if (w.type == "select" && !w.choices.empty())
+            add(w.choices[w.chosen]);
+    }
+    return written;
+}
+
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& w : words)
+        text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
+// The zintra lines the docs suggest: the README's programs entries ("Zintra" zintra ...)
+// and the man page's examples (lines that start with "zintra " between .nf and .fi).
+std::vector<std::string> documentedLines()
+{
+    std::vector<std::string> lines;
+    std::istringstream readme(readSourceFile("README.md"));
+    const std::regex entry("\"Zintra\"\\s+(zintra\\s[^\\\\]*)");
+    for (std::string line; std::getline(readme, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, entry))
+            lines.push_back(match[1].str());
+    }
+    std::istringstream man(readSourceFile("x11/zintra.6"));
+    bool example = false;
+    for (std::string line; std::getline(man, line);) {
+        if (line == ".nf")
+            example = true;
+        else if (line == ".fi")
+            example = false;
+        else if (example && line.compare(0, 7, "zintra ") == 0) {
+            std::string plain;
+            for (size_t i = 0; i < line.size(); ++i)
+                if (!(line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-'))
+                    plain += line[i];
+            lines.push_back(plain);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Every line the docs suggest, and one using every widget, keeps its settings when the
+// settings page reads it and writes it back.
+TEST(HackOptions, SuggestedLinesSurviveTheSettingsPage)
+{
+    const std::vector<PageWidget> page = pageFromXml(readSourceFile("x11/zintra.xml"));
+    std::vector<std::string> lines = documentedLines();
+    EXPECT_GE(lines.size(), 2u) << "the README's programs entry and the man page's examples";
+    lines.insert(lines.end(), {
+                                  "zintra --root",
+                                  "zintra --root --count 20 --all-kinds --trail",
+                                  "zintra --root --count 7 --no-crest --dragon --ghost --no-logo --scale 2 --fps",
+                                  "zintra --root --boy --scale 4",
+                                  "zintra --root --count 1 --scale 1 --all-kinds",
+                              });
+    for (const std::string& line : lines) {
+        std::vector<std::string> words = wordsOf(line);
+        ASSERT_FALSE(words.empty());
+        words.erase(words.begin());
+        const std::vector<std::string> written = throughThePage(page, words);
+        HackOptions given, saved;
+        std::string message;
+        std::vector<const char*> a, b;
+        for (const std::string& w : words)
+            a.push_back(w.c_str());
+        for (const std::string& w : written)
+            b.push_back(w.c_str());
+        ASSERT_EQ(parse(a, given, message), 0) << line << ": " << message;
+        ASSERT_EQ(parse(b, saved, message), 0) << joined(written) << ": " << message;
+        const std::string context = line + " -> zintra " + joined(written);
+        EXPECT_EQ(saved.settings.pictureCount, given.settings.pictureCount) << context;
+        EXPECT_EQ(kindMask(saved.settings) & kindBitsMask, kindMask(given.settings) & kindBitsMask) << context;
+        EXPECT_EQ(saved.settings.trail, given.settings.trail) << context;
+        EXPECT_EQ(saved.settings.showLogo, given.settings.showLogo) << context;
+        EXPECT_EQ(saved.scale, given.scale) << context;
+        EXPECT_EQ(saved.fps, given.fps) << context;
+        EXPECT_EQ(saved.root, given.root) << context;
     }
 }

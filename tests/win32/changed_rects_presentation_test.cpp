@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas.h"
+#include "engine/saver_internals.h"
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "tests/win32/reference_frames_win32.h"
@@ -22,14 +22,14 @@ namespace {
 DWORD fixedSeed = 0;
 DWORD WINAPI fixedSeedSource() { return fixedSeed; }
 
-const wchar_t className[] = L"ZintraChangedAreaTest";
+const wchar_t className[] = L"ZintraChangedRectsTest";
 
 struct Comparison {
     int wrongInPictures = 0;   // where the frame has a picture, the window shows otherwise
     int staleBackground = 0;   // where the frame has only background, the window does not
 };
 
-struct ChangedAreaPresentation : ::testing::Test {
+struct ChangedRectsPresentation : ::testing::Test {
     SeamGuard<DWORD(WINAPI*)()> seed{saverSeedSource, fixedSeedSource};
     HWND window = nullptr;
     ReferenceCase c;
@@ -64,7 +64,7 @@ struct ChangedAreaPresentation : ::testing::Test {
             return false;
         KillTimer(window, frameTimerId);
         pumpMessages(100);
-        return runningSaver.shown[0].saver.canvas.width == reference.width && runningSaver.shown[0].saver.canvas.height == reference.height && !runningSaver.shown[0].saver.canvas.stretched;
+        return runningSaver.shown[0].saver.internals.canvas.width == reference.width && runningSaver.shown[0].saver.internals.canvas.height == reference.height && !runningSaver.shown[0].saver.internals.canvas.stretched;
     }
     void tick(int count)
     {
@@ -80,7 +80,7 @@ struct ChangedAreaPresentation : ::testing::Test {
                 if (shown[size_t(y) * c.width + x] == reference.colourAt(x, y))
                     continue;
                 const bool background =
-                    reference.indices[size_t(y) * c.width + x] == runningSaver.shown[0].saver.canvas.background[size_t(y) * runningSaver.shown[0].saver.canvas.pitch + x];
+                    reference.indices[size_t(y) * c.width + x] == runningSaver.shown[0].saver.internals.canvas.background[size_t(y) * runningSaver.shown[0].saver.internals.canvas.pitch + x];
                 ++(background ? result.staleBackground : result.wrongInPictures);
             }
         return result;
@@ -95,7 +95,7 @@ struct ChangedAreaPresentation : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ChangedAreaPresentation, WindowShowsTheRenderToolsFrameAfterManyTicks)
+TEST_F(ChangedRectsPresentation, WindowShowsTheRenderToolsFrameAfterManyTicks)
 {
     const std::vector<ReferenceCase> cases = referenceCases();
     ASSERT_GE(cases.size(), 3u) << "no reference frames in " << referenceDirectory();
@@ -115,7 +115,7 @@ TEST_F(ChangedAreaPresentation, WindowShowsTheRenderToolsFrameAfterManyTicks)
     }
 }
 
-TEST_F(ChangedAreaPresentation, CoveredAndUncoveredWindowStillShowsTheFrame)
+TEST_F(ChangedRectsPresentation, CoveredAndUncoveredWindowStillShowsTheFrame)
 {
     const std::vector<ReferenceCase> cases = referenceCases();
     ASSERT_FALSE(cases.empty()) << "no reference frames in " << referenceDirectory();
