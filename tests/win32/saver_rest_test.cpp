@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/saver_internals.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
 #include "win32/saver_proc_win32.h"
@@ -250,7 +251,7 @@ TEST_F(SaverRest, APreviewRestsWhileItsParentIsHiddenAndFollowsItsSize)
     RECT area = {};
     bool movedWhileHidden = true, movesAgain = false;
     DWORD wait = 0;
-    auto actorX = [] { return runningSaver.shown[0].saver.actors[0].x; };
+    auto actorX = [] { return runningSaver.shown[0].saver.internals.actors[0].x; };
     scriptLoop({[&] {
                     preview = FindWindowExW(parent, nullptr, L"WindowsScreenSaverClass", L"Preview");
                     restWindow = preview;
@@ -292,8 +293,8 @@ TEST_F(SaverRest, APreviewRestsWhileItsParentIsHiddenAndFollowsItsSize)
                     GetClientRect(preview, &resized);
                     if (resized.right != 800)
                         return false;
-                    canvasWidth = runningSaver.shown[0].saver.canvas.width;
-                    canvasHeight = runningSaver.shown[0].saver.canvas.height;
+                    canvasWidth = runningSaver.shown[0].saver.internals.canvas.width;
+                    canvasHeight = runningSaver.shown[0].saver.internals.canvas.height;
                     area = runningSaver.shown[0].gdi.area;
                     DestroyWindow(parent);
                     return true;
