@@ -306,8 +306,8 @@ bool parseHackOptions(int argc, const char* const* argv, HackFrontEnd frontEnd, 
                 return bad(row->expected);
         } else if (row->kind == optionKindMask) {
             uint32_t m = 0;
-            const std::string expected = parseKindMaskText(value, m);
-            if (!expected.empty())
+            std::string expected;
+            if (!parseKindMaskText(value, m, expected))
                 return bad(expected);
             n = m;
         } else if (row->word && value == row->word) {

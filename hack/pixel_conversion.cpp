@@ -122,25 +122,25 @@ void convertRectInBlocks(const ChangedRect& r, const FrameView& frame, const uin
 
 }  // namespace
 
-int buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256])
+bool buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256])
 {
     if (layout.bytesPerPixel < 2 || layout.bytesPerPixel > 4)
-        return 0;
+        return false;
     const uint32_t masks[3] = {layout.redMask, layout.greenMask, layout.blueMask};
     int32_t shift[3], bits[3];
     const uint64_t pixelLimit = uint64_t(1) << (8 * layout.bytesPerPixel);
     for (int c = 0; c < 3; ++c)
         if (!maskRun(masks[c], shift[c], bits[c]) || uint64_t(masks[c]) >= pixelLimit)
-            return 0;
+            return false;
     if (uint64_t(layout.opaqueBits) >= pixelLimit)
-        return 0;
+        return false;
     for (int i = 0; i < 256; ++i) {
         uint32_t value = layout.opaqueBits;
         for (int c = 0; c < 3; ++c)
             value |= scaleComponent(palette[i][c], shift[c], bits[c]);
         table[i] = value;
     }
-    return 1;
+    return true;
 }
 
 void buildIndexPixelTable(uint32_t table[256])

@@ -84,8 +84,7 @@ int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t 
         shown[i].area = frame.stretched ? canvasShownArea(p.area, frame.width, frame.height) : p.area;
         shownCount = i + 1;
     }
-    // One palette for all: the first saver's.
-    if (!createPresentation(shown[0].saver, message)) {
+    if (!createPresentation(message)) {
         releaseSavers();
         return 0;
     }
@@ -175,7 +174,7 @@ int run(const HackOptions& options)
             Saver& saver = shown[i].saver;
             composeNextFrame(saver);
             const ChangedRect* rects = nullptr;
-            const int32_t count = changedFrameRegion(saver, &rects);
+            const int32_t count = changedFrame(saver, ChangedShape::exactRegion, &rects);
             presentRects(saver, shown[i].area, shown[i].scale, rects, count);
         }
         if (options.fps) {

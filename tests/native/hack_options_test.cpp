@@ -1,5 +1,4 @@
-// The X11 hack's command line: settings from options, the draw target, and the number
-// reader it shares with the tools.
+// The X11 hack's command line: settings from options and the draw target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/numbers_from_text.h"
 #include "hack/hack_options.h"
 
 namespace {
@@ -207,38 +205,6 @@ TEST(HackDrawTarget, WindowIdThenXScreenSaverWindowThenRootThenOwn)
     std::string message;
     EXPECT_FALSE(chooseDrawTarget(o, "window", target, message));
     EXPECT_NE(message.find("$XSCREENSAVER_WINDOW 'window'"), std::string::npos) << message;
-}
-
-TEST(NumberText, DigitsWithinTheLimit)
-{
-    const struct {
-        const char* text;
-        uint64_t limit;
-        bool hex;
-        bool ok;
-        uint64_t value;
-    } cases[] = {
-        {"0", 20, false, true, 0},
-        {"20", 20, false, true, 20},
-        {"21", 20, false, false, 0},
-        {"9", 1, false, false, 0},  // a single digit above a small limit
-        {"0x1fff", 0x1FFF, true, true, 0x1FFF},
-        {"0X1FFF", 0x1FFF, true, true, 0x1FFF},
-        {"0x2000", 0x1FFF, true, false, 0},
-        {"0x10", 100, false, false, 0},
-        {"0x", 100, true, false, 0},
-        {"", 100, false, false, 0},
-        {"+1", 100, false, false, 0},
-        {" 1", 100, false, false, 0},
-        {"1 ", 100, false, false, 0},
-        {"18446744073709551615", UINT64_MAX, false, true, UINT64_MAX},
-        {"18446744073709551616", UINT64_MAX, false, false, 0},
-    };
-    for (const auto& c : cases) {
-        uint64_t value = 12345;
-        EXPECT_EQ(parseUnsigned(c.text, c.limit, value, c.hex), c.ok) << c.text;
-        EXPECT_EQ(value, c.ok ? c.value : 12345u) << c.text;
-    }
 }
 
 TEST(HackOptions, EachFrontEndTakesItsOwnOptionsAndRefusesTheOthers)

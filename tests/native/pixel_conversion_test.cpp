@@ -28,31 +28,31 @@ TEST(PixelTable, ComponentsLandInTheirMasks)
 {
     fillEntries();
     uint32_t table[256];
-    ASSERT_EQ(buildPixelTable(entries, rgb32, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, rgb32, table));
     EXPECT_EQ(table[0], 0x0000FF00u);
     EXPECT_EQ(table[1], 0x01FE07u);
     EXPECT_EQ(table[255], 0xFF00F9u);
     // Blue high, red low, as some servers order them.
-    ASSERT_EQ(buildPixelTable(entries, {4, 0, 0x0000FF, 0x00FF00, 0xFF0000}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {4, 0, 0x0000FF, 0x00FF00, 0xFF0000}, table));
     EXPECT_EQ(table[1], 0x07FE01u);
     // Ten bits a component: 255 fills the field, 128 rounds to 514.
-    ASSERT_EQ(buildPixelTable(entries, {4, 0, 0x3FF00000, 0x000FFC00, 0x000003FF}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {4, 0, 0x3FF00000, 0x000FFC00, 0x000003FF}, table));
     EXPECT_EQ(table[255] >> 20, 0x3FFu);
     EXPECT_EQ(table[128] >> 20, 514u);
     EXPECT_EQ((table[0] >> 10) & 0x3FF, 0x3FFu);
     // A 32-bit visual's alpha is set in every pixel.
-    ASSERT_EQ(buildPixelTable(entries, {4, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {4, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}, table));
     EXPECT_EQ(table[0], 0xFF00FF00u);
     EXPECT_EQ(table[1], 0xFF01FE07u);
     // Five and six bits a component, each rounded to nearest: entry 128 is (128, 127,
     // 128), which is 16 of 31 (not 15), 31 of 63, 16 of 31; entry 4 is (4, 251, 28),
     // 0 of 31, 62 of 63, 3 of 31; entry 255 is (255, 0, 249), 31, 0, 30.
-    ASSERT_EQ(buildPixelTable(entries, {2, 0, 0xF800, 0x07E0, 0x001F}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {2, 0, 0xF800, 0x07E0, 0x001F}, table));
     EXPECT_EQ(table[128], 0x83F0u);
     EXPECT_EQ(table[4], 0x07C3u);
     EXPECT_EQ(table[255], 0xF81Eu);
     // 15 bits: entry 128 is 16, 15, 16 of 31 each; the top bit stays clear.
-    ASSERT_EQ(buildPixelTable(entries, {2, 0, 0x7C00, 0x03E0, 0x001F}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {2, 0, 0x7C00, 0x03E0, 0x001F}, table));
     EXPECT_EQ(table[128], 0x41F0u);
     EXPECT_EQ(table[0], 0x03E0u);
 }
@@ -79,7 +79,7 @@ TEST(PixelTable, LayoutsItCannotWrite)
         {3, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000},  // alpha beyond three bytes
     };
     for (const PixelLayout& layout : refused) {
-        EXPECT_EQ(buildPixelTable(entries, layout, table), 0) << layout.bytesPerPixel;
+        EXPECT_FALSE(buildPixelTable(entries, layout, table)) << layout.bytesPerPixel;
         EXPECT_EQ(table[1], 0u);
     }
 }
@@ -116,7 +116,7 @@ TEST(ConvertRect, OneToOneInEachByteOrderAndWidth)
         if (c.layout.bytesPerPixel == 1)
             buildIndexPixelTable(table);
         else
-            ASSERT_EQ(buildPixelTable(entries, c.layout, table), 1);
+            ASSERT_TRUE(buildPixelTable(entries, c.layout, table));
         const int32_t n = c.layout.bytesPerPixel, stride = 5 * n + 3;
         std::vector<uint8_t> data(size_t(stride) * 3 + 1, 0xAA);
         const ImageView image = {data.data(), stride, 5, 3};
@@ -138,7 +138,7 @@ TEST(ConvertRect, StretchedIsNearestNeighbourRoundedDown)
 {
     fillEntries();
     uint32_t table[256];
-    ASSERT_EQ(buildPixelTable(entries, rgb32, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, rgb32, table));
     // A 4 by 4 frame shown in a 3 by 2 image (smaller) and a 6 by 8 one (larger).
     uint8_t pixels[16];
     for (int i = 0; i < 16; ++i)

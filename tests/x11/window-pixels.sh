@@ -5,12 +5,9 @@
 # and 8-bit PseudoColor visuals; after a resize; the visuals it cannot use.
 set -u
 zintra=$1 render=$2 check=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; stop_xvfbs' EXIT
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../shell/test-lib.sh"
+source "$(dirname "$0")/xvfb.sh"
+make_work_dir
 
 # size | seed | ticks | zintra-render settings | the same settings as zintra options
 cases=(
@@ -98,7 +95,5 @@ refused "8-bit DirectColor" "--visual DirectColor"
 start_xvfb -screen 0 640x480x24
 refused "24-bit DirectColor" "--visual DirectColor"
 
-[ $failures -eq 0 ] &&
-  echo "ok   ${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit, 2 on 30-bit, 6 on 16-bit, 2 on 15-bit" \
-    "and 7 on 8-bit PseudoColor visuals (scale 2 and a kept shape among them), two resizes, 5 visuals refused"
-exit $((failures != 0))
+finish "${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit, 2 on 30-bit, 6 on 16-bit, 2 on 15-bit" \
+  "and 7 on 8-bit PseudoColor visuals (scale 2 and a kept shape among them), two resizes, 5 visuals refused"
