@@ -98,7 +98,7 @@ int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t 
 // twice the saver's scale, where the area is tall and wide enough.
 void showFrameRate()
 {
-    const uint8_t ink = brightestEntry(shown[0].saver.palette);
+    const uint8_t ink = brightestEntry(saverPalette());
     drawFrameRateText(frameRate.tenths, ink, 255, frameRateText, frameRateTextWidth);
     for (int i = 0; i < shownCount; ++i) {
         const ScreenRect& a = shown[i].area;
