@@ -165,6 +165,13 @@ int run(const HackOptions& options)
                 showFrameRate();
             finishFrame();
         }
+        // Iconified or covered, as the Windows saver with the display off: no steps and
+        // no drawing until the window shows again, which exposes it.
+        if (hackWindowHidden()) {
+            waitForWindowEvents();
+            due = steadyNowNs();
+            continue;
+        }
         const int64_t now = steadyNowNs();
         if (now < due) {
             waitUntil(due, ConnectionNumber(hackWindow.display));
