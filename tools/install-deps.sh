@@ -11,7 +11,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
   osslsigncode openssl python3 unzip
-  dpkg-dev lintian mmdebstrap
+  dpkg-dev lintian mmdebstrap gdb
 )
 # The dialog's tests run under a Japanese and an English user interface.
 ui_locales=(ja_JP.UTF-8 en_US.UTF-8)
