@@ -12,7 +12,10 @@ packages=(
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
   osslsigncode openssl python3 unzip
   dpkg-dev lintian mmdebstrap gdb
+  lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium nodejs
 )
+# The page tests' npm: Debian's package, unless a Node.js of another origin brings its own.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 # The dialog's tests run under a Japanese and an English user interface.
 ui_locales=(ja_JP.UTF-8 en_US.UTF-8)
 make_locales() {

@@ -106,12 +106,12 @@ check_replug() {
   expect_render "$layout" "two monitors" "$(cat "$work/ready-0")"
   run_windows "$report_exe" detach "$right" "$(windows_path "$work/detach.txt")" || fail "detaching $right"
   device=$(sed -n 's/^device //p' "$work/detach.txt" 2>/dev/null)
-  wait_for_file "$work/ready-1" 50 || { fail "the saver did not follow the detached monitor: $(ls "$work" | tr "\n" " ") $(cat "$work/detach.txt")"; return; }
+  wait_for_file "$work/ready-1" || { fail "the saver did not follow the detached monitor: $(ls "$work" | tr "\n" " ") $(cat "$work/detach.txt")"; return; }
   kill -0 "$driver_pid" 2>/dev/null || { fail "the saver ended when a monitor was detached"; return; }
   expect_render "$primary" "right monitor detached" "$(cat "$work/ready-1")"
   run_windows "$report_exe" attach "$device" "$right" "$(windows_path "$work/attach.txt")" ||
     fail "attaching $device as $right"
-  wait_for_file "$work/ready-2" 50 || { fail "the saver did not follow the attached monitor"; return; }
+  wait_for_file "$work/ready-2" || { fail "the saver did not follow the attached monitor"; return; }
   expect_render "$layout" "right monitor attached again" "$(cat "$work/ready-2")"
   end_driver
 }
