@@ -3,6 +3,7 @@
 #include "hack/end_signals.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,7 +12,11 @@ namespace {
 
 volatile std::sig_atomic_t caughtSignal = 0;
 int wakePipe[2] = {-1, -1};  // the handler writes a byte, waits read the other end
-constexpr unsigned cleanUpSeconds = 1;
+constexpr time_t cleanUpSeconds = 1;
+// Sends the caught signal once more when the clean-up takes too long: a timer of its
+// own rather than alarm(), so that SIGALRM stays the program's default.
+timer_t cleanUpTimer;
+bool cleanUpTimerMade = false;
 
 void endByDefaultAction(int signalNumber)
 {
@@ -19,21 +24,23 @@ void endByDefaultAction(int signalNumber)
     std::raise(signalNumber);
 }
 
-void noteEndSignal(int signalNumber)
+void noteEndSignal(int signalNumber, siginfo_t* info, void*)
 {
+    if (caughtSignal != 0 && info && info->si_code == SI_TIMER) {
+        // The clean-up took too long: end as the caught signal would have.
+        endByDefaultAction(caughtSignal);
+        return;
+    }
     if (caughtSignal == 0) {
         caughtSignal = signalNumber;
-        alarm(cleanUpSeconds);
+        if (cleanUpTimerMade) {
+            itimerspec due = {};
+            due.it_value.tv_sec = cleanUpSeconds;
+            (void)timer_settime(cleanUpTimer, 0, &due, nullptr);
+        }
     }
     const char byte = 1;
     (void)!write(wakePipe[1], &byte, 1);
-}
-
-// The clean-up took too long: end as the caught signal would have.
-void cleanUpTimedOut(int)
-{
-    if (caughtSignal != 0)
-        endByDefaultAction(caughtSignal);
 }
 
 }  // namespace
@@ -48,11 +55,21 @@ void catchEndSignals()
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: the wait for the next frame returns at once.
-    action.sa_handler = noteEndSignal;
+    action.sa_flags = SA_SIGINFO;
+    action.sa_sigaction = noteEndSignal;
     sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    action.sa_handler = cleanUpTimedOut;
-    sigaction(SIGALRM, &action, nullptr);
+    // Started with SIGINT ignored (a background job of a shell): it stays ignored.
+    struct sigaction given = {};
+    if (sigaction(SIGINT, nullptr, &given) == 0 && given.sa_handler != SIG_IGN)
+        sigaction(SIGINT, &action, nullptr);
+    // The timer raises SIGTERM; its handler tells that apart by si_code and ends by
+    // whichever signal was caught first.
+    if (!cleanUpTimerMade) {
+        sigevent event = {};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGTERM;
+        cleanUpTimerMade = timer_create(CLOCK_MONOTONIC, &event, &cleanUpTimer) == 0;
+    }
 }
 
 int endSignalCaught() { return caughtSignal; }

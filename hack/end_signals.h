@@ -2,10 +2,11 @@
 // which the process ends by the same signal, as the daemon expects of a hack.
 #pragma once
 
-// Catches SIGTERM and SIGINT. Once one is caught the process has a second to clean
-// up; then it ends by that signal's default action wherever it is, since a server
-// grabbed by another client (a window manager placing or moving a window) can hold
-// any request up for as long as it likes.
+// Catches SIGTERM, and SIGINT unless the program was started with it ignored. Once
+// one is caught the process has a second to clean up; then it ends by that signal's
+// default action wherever it is, since a server grabbed by another client (a window
+// manager placing or moving a window) can hold any request up for as long as it
+// likes. SIGALRM is left as it was.
 void catchEndSignals();
 // The end signal caught, or 0.
 int endSignalCaught();

@@ -4,7 +4,11 @@
 #include "hack/pixel_conversion.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -91,6 +95,24 @@ void blockRowOfSize(const uint8_t* source, const uint32_t* table, uint8_t* out, 
         blockRowNative<Pixel, 0>(source, table, out, left, right, block);
 }
 
+// A block's later rows, copies of its first. Where SSE2 is there the copies bypass the
+// cache: the image is far larger than it, and so each line written is not first read.
+void copyRow(uint8_t* __restrict to, const uint8_t* __restrict from, size_t bytes)
+{
+#if defined(__SSE2__)
+    size_t k = 0;
+    for (; k < bytes && (reinterpret_cast<uintptr_t>(to + k) & 15) != 0; ++k)
+        to[k] = from[k];
+    for (; k + 16 <= bytes; k += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    for (; k < bytes; ++k)
+        to[k] = from[k];
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+
 // The whole-number enlargement: each canvas row converted once into the image's first
 // row of its block, the block's other rows copies of it.
 void convertRectInBlocks(const ChangedRect& r, const FrameView& frame, const uint32_t table[256],
@@ -115,9 +137,13 @@ void convertRectInBlocks(const ChangedRect& r, const FrameView& frame, const uin
                 storePixel(first + size_t(x) * size_t(n), table[source[x / block]], layout);
         const uint8_t* converted = first + size_t(r.left) * size_t(n);
         for (int32_t row = 1; row < rows; ++row)
-            std::memcpy(first + size_t(row) * stride + size_t(r.left) * size_t(n), converted, rowBytes);
+            copyRow(first + size_t(row) * stride + size_t(r.left) * size_t(n), converted, rowBytes);
         y += rows;
     }
+#if defined(__SSE2__)
+    // The streamed rows are in memory before the server is told to read them.
+    _mm_sfence();
+#endif
 }
 
 }  // namespace

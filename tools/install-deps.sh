@@ -11,7 +11,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
   osslsigncode openssl python3 unzip 7zip softhsm2 libengine-pkcs11-openssl
-  dpkg-dev lintian mmdebstrap
+  dpkg-dev lintian mmdebstrap gdb
   lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium nodejs
 )
 # The page tests' npm: Debian's package, unless a Node.js of another origin brings its own.

@@ -2,10 +2,11 @@
 # Makes the Debian package of the XScreenSaver hack from a source tree: a hack-only
 # build with Debian's build flags, installed stripped under /usr, the man page
 # compressed, the copyright (from LICENSE) and a changelog in /usr/share/doc/zintra,
-# and the dependencies that dpkg-shlibdeps finds. The same tree gives the same bytes
+# and the dependencies that dpkg-shlibdeps finds; beside it zintra-dbgsym, the hack's
+# debug symbols by build id. The same tree gives the same bytes
 # from any folder on any day: every time stamp is SOURCE_DATE_EPOCH (by default the
 # time of the tree's last commit), the owner is root and the file order fixed.
-# usage: make-deb.sh OUT_DIR [SOURCE_DIR]   prints the package's path
+# usage: make-deb.sh OUT_DIR [SOURCE_DIR]   prints the package's path (not the dbgsym's)
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: make-deb.sh OUT_DIR [SOURCE_DIR]" >&2; exit 2; }
 mkdir -p "$1"
@@ -36,12 +37,22 @@ run cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PRE
   -DBUILD_TESTING=OFF -DZINTRA_WINDOWS=OFF -DZINTRA_TOOLS=OFF -DZINTRA_WEB=OFF
 run cmake --build "$work/build" -j"$(nproc)"
 root=$work/root
-DESTDIR=$root run cmake --install "$work/build" --strip
+DESTDIR=$root run cmake --install "$work/build"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 
+# Debug symbols as Debian ships them: the hack's debug sections in a zintra-dbgsym
+# package beside this one, where debuggers find them by the hack's build id.
+hack=$root/usr/libexec/xscreensaver/zintra
+build_id=$(readelf -n "$hack" | sed -n 's/^ *Build ID: *\([0-9a-f]*\)$/\1/p')
+[ -n "$build_id" ] || { echo "make-deb: the hack has no build id" >&2; exit 1; }
+dbgsym=$work/dbgsym
+debug_file=$dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+mkdir -p "$(dirname "$debug_file")"
+run objcopy --only-keep-debug --compress-debug-sections "$hack" "$debug_file"
+chmod 644 "$debug_file"
 # As Debian strips: no compiler notes either.
-strip --remove-section=.comment --remove-section=.note "$root/usr/libexec/xscreensaver/zintra"
+strip --remove-section=.comment --remove-section=.note "$hack"
 gzip -9n "$root/usr/share/man/man6/zintra.6"
 doc=$root/usr/share/doc/zintra
 mkdir -p "$doc"
@@ -77,4 +88,27 @@ chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
 find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 deb=$out/zintra_${version}_${arch}.deb
 run dpkg-deb --root-owner-group -Zxz --build "$root" "$deb"
+
+# Its documentation is zintra's, which it depends on, as in Debian's own dbgsyms.
+mkdir -p "$dbgsym/DEBIAN" "$dbgsym/usr/share/doc"
+ln -s zintra "$dbgsym/usr/share/doc/zintra-dbgsym"
+cat >"$dbgsym/DEBIAN/control" <<CONTROL
+Package: zintra-dbgsym
+Source: zintra
+Version: $version
+Auto-Built-Package: debug-symbols
+Architecture: $arch
+Maintainer: $(sed -n 's/^Maintainer: //p' "$src/packaging/deb/control")
+Installed-Size: $(du -sk --apparent-size "$dbgsym/usr" | cut -f1)
+Depends: zintra (= $version)
+Section: debug
+Priority: optional
+Description: debug symbols for zintra
+Build-Ids: $build_id
+CONTROL
+(cd "$dbgsym" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$dbgsym/DEBIAN/md5sums"
+chmod -R u+rwX,go+rX,go-w "$dbgsym"
+chmod 644 "$dbgsym/DEBIAN/control" "$dbgsym/DEBIAN/md5sums"
+find "$dbgsym" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+run dpkg-deb --root-owner-group -Zxz --build "$dbgsym" "$out/zintra-dbgsym_${version}_${arch}.deb"
 echo "$deb"

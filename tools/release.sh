@@ -102,6 +102,10 @@ rm -rf "$dist"
 mkdir -p "$dist/zintra-$version-symbols"
 cp "$work/a/dist/"* "$dist/"
 cp "$work/a/build/windows/zintra.scr.debug" "$dist/zintra-$version-symbols/"
+# The hack's symbols, by build id, in the Debian way: its dbgsym package.
+dbgsym=zintra-dbgsym_${version}_$(dpkg --print-architecture).deb
+cmp -s "$work/a/deb/$dbgsym" "$work/b/deb/$dbgsym" || { echo "release: $dbgsym differs between the clones" >&2; exit 1; }
+cp "$work/a/deb/$dbgsym" "$dist/zintra-$version-symbols/"
 echo "release: zintra.scr ($(stat -c %s "$saver") bytes) is identical from both clones"
 echo "release: wrote $dist:"
 (cd "$dist" && cat SHA256SUMS)

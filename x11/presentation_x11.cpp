@@ -261,6 +261,31 @@ void presentWholeFrame(const Saver& saver, const ScreenRect& area, int32_t scale
     presentRects(saver, area, scale, &whole, 1);
 }
 
+void presentOverlay(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t x, int32_t y,
+                    int32_t block)
+{
+    const ImageView whole = imageView();
+    if (x < 0 || y < 0 || x >= whole.width || y >= whole.height || block < 1)
+        return;
+    const FrameView overlay = {pixels, pitch, width, height, 0, width, height};
+    ImageView image = whole;
+    image.data += size_t(y) * size_t(whole.stride) + size_t(x) * size_t(presentation.layout.bytesPerPixel);
+    image.width = width * block;
+    image.height = height * block;
+    const ChangedRect r = {0, 0, std::min(image.width, whole.width - x), std::min(image.height, whole.height - y)};
+    convertRect(r, overlay, presentation.table, presentation.layout, image);
+    Display* display = hackWindow.display;
+    if (presentation.clipped) {
+        XSetClipMask(display, presentation.gc, None);
+        presentation.clipped = false;
+    }
+    const unsigned w = unsigned(r.right), h = unsigned(r.bottom);
+    if (presentation.shared)
+        XShmPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h, False);
+    else
+        XPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h);
+}
+
 void presentBlackAround(const ScreenRect& outer, const ScreenRect& inner)
 {
     const ScreenRect strips[4] = {

@@ -17,6 +17,10 @@ void destroyPresentation();
 // area instead); nothing outside the area is written.
 void presentRects(const Saver& saver, const ScreenRect& area, int32_t scale, const ChangedRect* rects, int count);
 void presentWholeFrame(const Saver& saver, const ScreenRect& area, int32_t scale);
+// Converts and puts a small picture of the palette's indices (the frame rate's text) at
+// window position (x, y), each of its pixels a block by block square, cut to the window.
+void presentOverlay(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t x, int32_t y,
+                    int32_t block);
 // Fills the part of outer outside inner (window coordinates) with the palette's black.
 void presentBlackAround(const ScreenRect& outer, const ScreenRect& inner);
 // Waits until the server has every rectangle put since the last call, so the next frame

@@ -127,7 +127,7 @@ WindowOpening openHackWindow(const DrawTarget& target, const std::string& displa
     // Only what every client may ask for: no input is taken from a window not ours.
     long events = StructureNotifyMask | ExposureMask;
     if (hackWindow.own)
-        events |= KeyPressMask;
+        events |= KeyPressMask | VisibilityChangeMask;
     XSelectInput(display, window, events);
     if (hackWindow.own) {
         XMapWindow(display, window);
@@ -190,6 +190,15 @@ WindowEvents serveWindowEvents()
         case Expose:
             out.exposed = true;
             break;
+        case MapNotify:
+            hackWindow.unmapped = false;
+            break;
+        case UnmapNotify:
+            hackWindow.unmapped = true;
+            break;
+        case VisibilityNotify:
+            hackWindow.covered = event.xvisibility.state == VisibilityFullyObscured;
+            break;
         case DestroyNotify:
             hackWindow.gone = true;
             break;
@@ -205,4 +214,12 @@ WindowEvents serveWindowEvents()
     }
     out.end = out.end || hackWindow.gone;
     return out;
+}
+
+bool hackWindowHidden() { return hackWindow.own && (hackWindow.unmapped || hackWindow.covered); }
+
+void waitForWindowEvents()
+{
+    pollfd waits[2] = {{ConnectionNumber(hackWindow.display), POLLIN, 0}, {endSignalDescriptor(), POLLIN, 0}};
+    (void)poll(waits, 2, -1);
 }

@@ -18,6 +18,8 @@ struct HackWindow {
     bool own;          // made here: a key or the close button ends the run
     Atom deleteWindow; // WM_DELETE_WINDOW, for our own window
     bool gone;         // the window was destroyed, or requests on it fail
+    bool unmapped;     // our own window iconified (or otherwise unmapped)
+    bool covered;      // our own window fully covered by others
 };
 
 extern HackWindow hackWindow;
@@ -45,3 +47,7 @@ struct WindowEvents {
 
 // Serves every queued event without blocking.
 WindowEvents serveWindowEvents();
+// Our own window iconified or fully covered: nothing it draws could be seen.
+bool hackWindowHidden();
+// Sleeps until the server sends something or an end signal comes.
+void waitForWindowEvents();

@@ -12,6 +12,7 @@
 #include "hack/canvas_fit.h"
 #include "hack/end_signals.h"
 #include "hack/frame_clock.h"
+#include "hack/frame_rate.h"
 #include "hack/hack_options.h"
 #include "x11/monitors_x11.h"
 #include "x11/presentation_x11.h"
@@ -32,6 +33,8 @@ PictureSheet sheet;
 ShownSaver shown[maxInstances];
 int shownCount = 0;
 uint32_t windowDpi = classicDpi;  // the X screen's one DPI, or the one --scale asks for
+FrameRateMeter frameRate;          // --fps
+uint8_t frameRateText[frameRateTextHeight * frameRateTextWidth];
 
 int fail(const std::string& message)
 {
@@ -91,6 +94,22 @@ int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t 
     return 1;
 }
 
+// --fps: the rate in the lower left corner of each saver's area, its font pixels
+// twice the saver's scale, where the area is tall and wide enough.
+void showFrameRate()
+{
+    const uint8_t ink = brightestEntry(saverPalette());
+    drawFrameRateText(frameRate.tenths, ink, 255, frameRateText, frameRateTextWidth);
+    for (int i = 0; i < shownCount; ++i) {
+        const ScreenRect& a = shown[i].area;
+        const int32_t block = 2 * shown[i].scale;
+        if (a.width < frameRateTextWidth * block || a.height < frameRateTextHeight * block)
+            continue;
+        presentOverlay(frameRateText, frameRateTextWidth, frameRateTextWidth, frameRateTextHeight, a.x,
+                       a.y + a.height - frameRateTextHeight * block, block);
+    }
+}
+
 void tearDownForWindow()
 {
     destroyPresentation();
@@ -142,7 +161,16 @@ int run(const HackOptions& options)
                 if (frames > 0)
                     presentWholeFrame(shown[i].saver, shown[i].area, shown[i].scale);
             }
+            if (options.fps && frames > 0)
+                showFrameRate();
             finishFrame();
+        }
+        // Iconified or covered, as the Windows saver with the display off: no steps and
+        // no drawing until the window shows again, which exposes it.
+        if (hackWindowHidden()) {
+            waitForWindowEvents();
+            due = steadyNowNs();
+            continue;
         }
         const int64_t now = steadyNowNs();
         if (now < due) {
@@ -155,6 +183,10 @@ int run(const HackOptions& options)
             const ChangedRect* rects = nullptr;
             const int32_t count = changedFrame(saver, ChangedShape::exactRegion, &rects);
             presentRects(saver, shown[i].area, shown[i].scale, rects, count);
+        }
+        if (options.fps) {
+            (void)noteFrame(frameRate, steadyNowNs());
+            showFrameRate();
         }
         finishFrame();
         ++frames;

@@ -62,3 +62,37 @@ TEST(EndSignals, ACleanUpThatHangsIsCutShortByTheSignal)
         },
         testing::KilledBySignal(SIGTERM), "");
 }
+
+TEST(EndSignals, AnIgnoredSigintStaysIgnoredAndSigalrmIsLeftAlone)
+{
+    EXPECT_EXIT(
+        {
+            std::signal(SIGINT, SIG_IGN);
+            catchEndSignals();
+            std::raise(SIGINT);
+            if (endSignalCaught() != 0 || descriptorReadable())
+                _exit(3);
+            struct sigaction alarmAction = {};
+            if (sigaction(SIGALRM, nullptr, &alarmAction) != 0 || alarmAction.sa_handler != SIG_DFL)
+                _exit(4);
+            // SIGALRM keeps its default: the process ends by it.
+            alarm(1);
+            for (int i = 0; i < 30; ++i)
+                sleep(1);
+            _exit(6);
+        },
+        testing::KilledBySignal(SIGALRM), "");
+}
+
+TEST(EndSignals, ACleanUpThatHangsAfterSigintEndsBySigint)
+{
+    EXPECT_EXIT(
+        {
+            catchEndSignals();
+            std::raise(SIGINT);
+            for (int i = 0; i < 30; ++i)
+                sleep(1);
+            _exit(6);
+        },
+        testing::KilledBySignal(SIGINT), "");
+}

@@ -27,7 +27,8 @@ if [ "${1:-}" = inside ]; then
   grep -q -- '--root' "$root/tmp/help" || die "the installed hack's --help does not name --root"
   in_root dpkg -L zintra >"$root/tmp/files"
   for file in /usr/libexec/xscreensaver/zintra /usr/share/xscreensaver/config/zintra.xml \
-      /usr/share/man/man6/zintra.6.gz /usr/share/doc/zintra/copyright /usr/share/doc/zintra/changelog.gz; do
+      /usr/share/man/man6/zintra.6.gz /usr/share/doc/zintra/copyright /usr/share/doc/zintra/changelog.gz \
+      /usr/share/applications/screensavers/zintra.desktop; do
     grep -qx "$file" "$root/tmp/files" || die "the package does not own $file"
     [ -f "$root$file" ] || die "$file is not installed"
   done

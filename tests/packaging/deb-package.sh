@@ -26,12 +26,13 @@ echo "ok   lintian: nothing to report"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' >"$work/contents"
 cat >"$work/expected" <<'CONTENTS'
 -rwxr-xr-x root/root ./usr/libexec/xscreensaver/zintra
+-rw-r--r-- root/root ./usr/share/applications/screensavers/zintra.desktop
 -rw-r--r-- root/root ./usr/share/doc/zintra/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/zintra/copyright
 -rw-r--r-- root/root ./usr/share/man/man6/zintra.6.gz
 -rw-r--r-- root/root ./usr/share/xscreensaver/config/zintra.xml
 CONTENTS
-diff "$work/expected" "$work/contents" || die "the package holds other files than the hack's five"
+diff "$work/expected" "$work/contents" || die "the package holds other files than the hack's six"
 dpkg-deb -x "$deb" "$work/tree"
 hack=$work/tree/usr/libexec/xscreensaver/zintra
 readelf -S "$hack" | grep -q -E '\.(symtab|debug_)' && die "the packaged hack is not stripped"
@@ -55,4 +56,27 @@ for library in $(readelf -d "$hack" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); d
   [ -n "$owner" ] || die "no package on this machine holds $library"
   grep -qxF "$owner" <<<"$names" || die "Depends ($depends) does not name $owner, which holds $library"
 done
-finish "Depends: $depends"
+
+# Its debug symbols: zintra-dbgsym beside it, as lintian-clean, holding the hack's debug
+# sections under its build id, which gdb then finds for the stripped hack.
+dbgsyms=("$out"/zintra-dbgsym_*.deb)
+[ ${#dbgsyms[@]} -eq 1 ] && [ -f "${dbgsyms[0]}" ] || die "no zintra-dbgsym package beside the package"
+dbgsym=${dbgsyms[0]}
+# Checked alone, without the source package that names both, lintian notes that it cannot
+# tell whether the documentation's link leads to a package of the same source.
+lintian --fail-on error,warning --display-info \
+  --suppress-tags cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package "$dbgsym" \
+  >"$work/lintian" 2>"$work/lintian.err" ||
+  die "lintian on the dbgsym: $(cat "$work/lintian" "$work/lintian.err")"
+! grep -q . "$work/lintian" || die "lintian has remarks on the dbgsym: $(cat "$work/lintian")"
+build_id=$(readelf -n "$hack" | sed -n 's/^ *Build ID: *\([0-9a-f]*\)$/\1/p')
+[ -n "$build_id" ] || die "the packaged hack has no build id"
+[ "$(dpkg-deb -f "$dbgsym" Build-Ids)" = "$build_id" ] || die "the dbgsym's Build-Ids is not the hack's $build_id"
+[ "$(dpkg-deb -f "$dbgsym" Depends)" = "zintra (= $(dpkg-deb -f "$deb" Version))" ] || die "the dbgsym does not depend on this zintra"
+dpkg-deb -x "$dbgsym" "$work/tree"
+debug_file=$work/tree/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+[ -f "$debug_file" ] || die "the dbgsym lacks usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
+gdb -batch -nx -iex "set debug-file-directory $work/tree/usr/lib/debug" -ex "info line convertRect" "$hack" \
+  >"$work/gdb" 2>&1
+grep -q 'pixel_conversion.cpp' "$work/gdb" || die "gdb finds no source line for the hack by its build id: $(head -c 400 "$work/gdb")"
+finish "Depends: $depends; zintra-dbgsym by build id $build_id"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The package is the same byte for byte when tools/make-deb.sh makes it again from a
+# The package and its dbgsym are the same byte for byte when tools/make-deb.sh makes it again from a
 # copy of the tree (uncommitted changes included) in another folder, at another time.
 # usage: deb-reproducible.sh SOURCE_DIR DEB_DIR
 set -u
@@ -16,4 +16,7 @@ export SOURCE_DATE_EPOCH
 again=$(bash "$src/tools/make-deb.sh" "$work/again" "$work/copy") || die "make-deb.sh failed in a copy of the tree"
 [ "$(basename "${debs[0]}")" = "$(basename "$again")" ] || die "the two folders named the package differently: ${debs[0]}, $again"
 cmp "${debs[0]}" "$again" || die "the package differs between two folders of the same tree"
+for dbgsym in "$deb_dir"/zintra-dbgsym_*.deb; do
+  cmp "$dbgsym" "$work/again/$(basename "$dbgsym")" || die "the dbgsym differs between two folders of the same tree"
+done
 finish "$(basename "$again") is the same from two folders of the tree"

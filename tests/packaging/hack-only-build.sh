@@ -51,11 +51,14 @@ DESTDIR=$work/root "${hidden[@]}" cmake --install "$build" --strip >"$work/insta
   fail "cmake --install --strip failed: $(tail -c 800 "$work/install.log")"
 (cd "$work/root" && find . -type f -printf '%m %p\n' | sort) >"$work/installed"
 cat >"$work/expected" <<'FILES'
+644 ./usr/share/applications/screensavers/zintra.desktop
 644 ./usr/share/man/man6/zintra.6
 644 ./usr/share/xscreensaver/config/zintra.xml
 755 ./usr/libexec/xscreensaver/zintra
 FILES
-diff "$work/expected" "$work/installed" >&2 || fail "the install wrote other files than the hack's three"
+diff "$work/expected" "$work/installed" >&2 || fail "the install wrote other files than the hack's four"
+grep -qx 'Exec=/usr/libexec/xscreensaver/zintra --root' "$work/root/usr/share/applications/screensavers/zintra.desktop" ||
+  fail "the desktop entry does not run the installed hack with --root"
 hack=$work/root/usr/libexec/xscreensaver/zintra
 readelf -S "$hack" | grep -q -E '\.(symtab|debug_)' && fail "the installed hack is not stripped"
 env -u DISPLAY "$hack" --help >"$work/help" 2>&1 || fail "the installed hack does not run: $(head -c 300 "$work/help")"
@@ -70,7 +73,7 @@ uninstall() {
     fail "the uninstall target failed: $(tail -c 800 "$work/uninstall.log")"
 }
 uninstall
-grep -q 'Removed 3 installed files' "$work/uninstall.log" || fail "uninstall did not report the three files: $(cat "$work/uninstall.log")"
+grep -q 'Removed 4 installed files' "$work/uninstall.log" || fail "uninstall did not report the four files: $(cat "$work/uninstall.log")"
 left=$(cd "$work/root" && find . | sort | tr '\n' ' ')
 [ "$left" = ". ./usr ./usr/libexec ./usr/libexec/xscreensaver ./usr/libexec/xscreensaver/other-hack " ] ||
   fail "after uninstall the tree holds: $left"

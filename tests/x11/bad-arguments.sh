@@ -52,8 +52,8 @@ if [ $status -ne 2 ] || ! grep -qF "\$XSCREENSAVER_WINDOW '0x12zz'" "$work/stder
   fail "[XSCREENSAVER_WINDOW=0x12zz] status $status, $(head -c 200 "$work/stderr")"
 fi
 check "--help did not succeed" "$zintra" --help > "$work/help" 2>&1
-for option in --root --window-id --display --count --kinds --KIND --all-kinds --trail --logo --seed --frames --version \
-  --help; do
+for option in --root --window-id --window --display --visual --install --mono --count --kinds --KIND --all-kinds \
+  --trail --logo --fps --seed --frames --scale --version --help; do
   check "--help does not document $option" grep -q -- "^  $option[ ,]" "$work/help"
 done
 for words in "--version" "-version" "--count 3 --version"; do

@@ -65,6 +65,21 @@ own_window_ends modifiers-then-key
 own_window_ends close
 own_window_ends space
 
+# Started with SIGINT ignored, as a shell starts a background job: SIGINT leaves it
+# running, SIGTERM still ends it.
+bash -c 'trap "" INT; exec "$0" --count 2' "$zintra" &
+pid=$!
+sleep 1
+kill -INT "$pid"
+sleep 0.5
+if kill -0 "$pid" 2>/dev/null; then
+  kill -TERM "$pid"
+  ends_within "$pid" "SIGINT ignored, then SIGTERM" 143
+else
+  wait "$pid"
+  fail "started with SIGINT ignored, SIGINT ended zintra (status $?)"
+fi
+
 # A window manager that never grants the map, as twm's interactive placement holds it
 # until a click (grabbing the server meanwhile), or one that grabs the server while
 # zintra draws: zintra waits, idle, and still ends on each of these within 3 s.
@@ -79,7 +94,8 @@ held_window_ends() {
     grep -q '^holding$' "$work/held" && break
     sleep 0.1
   done
-  "$zintra" --count 2 &
+  # A script's background job starts with SIGINT ignored, and zintra would keep it so.
+  env --default-signal=INT "$zintra" --count 2 &
   pid=$!
   for waited in $(seq 50); do
     grep -q '^map-request' "$work/held" && break
@@ -114,4 +130,4 @@ held_window_ends hold-grabbed SIGTERM 143
 held_window_ends grab-after-map SIGTERM 143
 
 finish "window destroyed, SIGTERM, SIGINT, a key (${#modifiers[@]} modifiers alone not)" \
-  "and the close button end zintra; also while its map is held, and on a grabbed server"
+  "and the close button end zintra; also while its map is held, and on a grabbed server; an ignored SIGINT stays so"
