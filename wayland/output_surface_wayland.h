@@ -1,0 +1,23 @@
+// Each output's surface: a layer-shell overlay over all of it, or a full-screen toplevel
+// where the compositor has no layer shell, and the wl_shm buffers that show its saver.
+#pragma once
+#include <cstdint>
+
+#include "engine/changed_rect.h"
+#include "wayland/client_wayland.h"
+
+// Gives the output its surface with the role the compositor offers; committed without
+// a buffer, so the compositor answers with the size to draw.
+void createSurfaceFor(WaylandOutput& output);
+// Takes the surface and its buffers away; the saver stays with the output.
+void destroySurfaceOf(WaylandOutput& output);
+// The buffers go; the next commit makes new ones of the current size and scale.
+void dropBuffers(WaylandOutput& output);
+// One tick's changed frame rectangles, for the next commit's damage and for every buffer.
+void noteChangedRects(WaylandOutput& output, const ChangedRect* rects, int32_t count);
+// The whole frame changed: a new saver.
+void noteWholeFrameChanged(WaylandOutput& output);
+// Commits the latest frame when the compositor has asked for one and something changed:
+// a free buffer brought up to date, the merged rectangles as damage. Returns 0 when no
+// buffer could be made.
+int presentOutput(WaylandOutput& output);
