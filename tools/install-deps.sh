@@ -12,6 +12,7 @@ packages=(
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
   osslsigncode openssl python3 unzip
   dpkg-dev lintian mmdebstrap
+  libwayland-dev wayland-protocols libwayland-bin sway weston grim wtype swayidle libgl1-mesa-dri libegl-mesa0
 )
 # The dialog's tests run under a Japanese and an English user interface.
 ui_locales=(ja_JP.UTF-8 en_US.UTF-8)
