@@ -15,7 +15,7 @@
 #include "assets/lzss_decode.h"
 #include "assets/packed_image.h"
 #include "assets/sheet_layout.h"
-#include "engine/saver.h"
+#include "engine/saver_internals.h"
 #include "tests/reference/plain_versions.h"
 #include "tests/reference/scene.h"
 #include "tools/pack/lzss_encode.h"
@@ -47,18 +47,18 @@ std::vector<CellPlace> spreadCells(int count)
     std::vector<CellPlace> places;
     for (int k = 0; k < count; ++k)
         places.push_back(CellPlace{firstBandRow + cellHeight * (k % bandCount), (k / bandCount) % cellColumns,
-                                   int32_t(generator() % uint32_t(saver.canvas.width - cellWidth + 1)),
-                                   int32_t(generator() % uint32_t(saver.canvas.height - cellHeight + 1))});
+                                   int32_t(generator() % uint32_t(saver.internals.canvas.width - cellWidth + 1)),
+                                   int32_t(generator() % uint32_t(saver.internals.canvas.height - cellHeight + 1))});
     return places;
 }
 
 // A cell as 105 plain row copies, nothing transparent.
 void copyCellRows(const CellPlace& place)
 {
-    const uint8_t* source = saver.sheet + place.bandRow * sheetWidth + place.column * cellWidth;
-    uint8_t* target = saver.canvas.framePixels + place.py * saver.canvas.pitch + place.px;
+    const uint8_t* source = saver.internals.sheet + place.bandRow * sheetWidth + place.column * cellWidth;
+    uint8_t* target = saver.internals.canvas.framePixels + place.py * saver.internals.canvas.pitch + place.px;
     for (int32_t row = 0; row < cellHeight; ++row)
-        std::memcpy(target + row * saver.canvas.pitch, source + row * sheetWidth, cellWidth);
+        std::memcpy(target + row * saver.internals.canvas.pitch, source + row * sheetWidth, cellWidth);
 }
 
 constexpr int blitCells = 60;
@@ -79,7 +79,7 @@ void cellBlits(benchmark::State& state)
     buildSaver(1920, 1080, 1, 0);
     const std::vector<CellPlace> places = spreadCells(blitCells);
     for (auto _ : state) {
-        startTickAreas(saver.changes);
+        startTickCells(saver.internals.drawn);
         for (const CellPlace& place : places)
             blitCell(saver, place.bandRow, place.column, place.px, place.py);
         benchmark::ClobberMemory();
@@ -92,7 +92,7 @@ void fullCopyAndPlainCells(benchmark::State& state)
     buildSaver(int32_t(state.range(0)), int32_t(state.range(1)), 20, 1);
     const std::vector<CellPlace> places = spreadCells(4 * 20);
     for (auto _ : state) {
-        std::memcpy(saver.canvas.framePixels, saver.canvas.background, size_t(saver.canvas.pitch) * size_t(saver.canvas.height));
+        std::memcpy(saver.internals.canvas.framePixels, saver.internals.canvas.background, size_t(saver.internals.canvas.pitch) * size_t(saver.internals.canvas.height));
         for (const CellPlace& place : places)
             copyCellRows(place);
         benchmark::ClobberMemory();
@@ -106,7 +106,7 @@ void trailTick(benchmark::State& state)
         // The portable part of a tick: the picture and the rectangles to present.
         composeNextFrame(saver);
         const ChangedRect* rects = nullptr;
-        benchmark::DoNotOptimize(changedFrameRects(saver, &rects));
+        benchmark::DoNotOptimize(changedFrame(saver, ChangedShape::mergedBoxes, &rects));
         benchmark::ClobberMemory();
     }
 }

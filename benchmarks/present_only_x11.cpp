@@ -29,7 +29,7 @@ int main()
     Saver saver = {};
     if (openHackWindow({drawRootWindow, 0}, "", message) != windowReady || !unpackSheet(sheet) ||
         !makeSaver(saver, sheet, settings, 1, hackWindow.width, hackWindow.height) ||
-        !createPresentation(saver, message)) {
+        !createPresentation(message)) {
         std::fprintf(stderr, "present_only_x11: %s\n", message.empty() ? "no memory" : message.c_str());
         return 1;
     }

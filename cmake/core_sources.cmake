@@ -5,7 +5,7 @@ set(ZINTRA_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/engine/actors.cpp
   ${CMAKE_SOURCE_DIR}/engine/box_union.cpp
   ${CMAKE_SOURCE_DIR}/engine/canvas.cpp
-  ${CMAKE_SOURCE_DIR}/engine/changed_area.cpp
+  ${CMAKE_SOURCE_DIR}/engine/drawn_cells.cpp
   ${CMAKE_SOURCE_DIR}/engine/random_source.cpp
   ${CMAKE_SOURCE_DIR}/engine/picture_sheet.cpp
   ${CMAKE_SOURCE_DIR}/engine/saver.cpp

@@ -34,7 +34,7 @@ target_link_libraries(zintra_default_saver_proc PUBLIC user32)
 # The Win32 layer of the engine and the settings, without the host, so tests can put
 # their own windows beside it.
 add_library(zintra_win32 STATIC
-  ${CMAKE_SOURCE_DIR}/win32/canvas_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/gdi_presenter_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/monitors_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/saver_proc_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/settings_store_win32.cpp

@@ -34,14 +34,14 @@ float speedMagnitude(int32_t t)
 
 int32_t pickKind(Saver& saver)
 {
-    const int32_t roll = rollRandom(saver.random);
-    const int32_t enabledKindCount = saver.enabledKindCount;
+    const int32_t roll = rollRandom(saver.internals.random);
+    const int32_t enabledKindCount = saver.internals.enabledKindCount;
     // Validated settings always enable a kind; without one the walk's own answer is Crest.
     if (enabledKindCount <= 0)
         return Crest;
     int32_t n = roll % enabledKindCount;
     for (int32_t kind = 0; kind < pictureKindCount; ++kind) {
-        if (saver.settings.kindEnabled[kind] == 0)
+        if (saver.internals.settings.kindEnabled[kind] == 0)
             continue;
         if (n == 0)
             return kind;
@@ -50,18 +50,19 @@ int32_t pickKind(Saver& saver)
     return Crest;
 }
 
-int initActors(Saver& saver)
+bool initActors(Saver& saver)
 {
-    const int32_t count = saver.settings.pictureCount;
-    saver.enabledKindCount = countEnabledKinds(saver.settings);
-    saver.actors = static_cast<Actor*>(scratchAlloc(saver.heap, uint32_t(sizeof(Actor)) * uint32_t(count)));
-    if (!saver.actors)
-        return 0;
-    RandomSource& random = saver.random;
-    const int32_t xRange = saver.canvas.width - cellWidth;
-    const int32_t yRange = saver.canvas.height - cellHeight;
+    Saver::Internals& s = saver.internals;
+    const int32_t count = s.settings.pictureCount;
+    s.enabledKindCount = countEnabledKinds(s.settings);
+    s.actors = static_cast<Actor*>(scratchAlloc(s.heap, uint32_t(sizeof(Actor)) * uint32_t(count)));
+    if (!s.actors)
+        return false;
+    RandomSource& random = s.random;
+    const int32_t xRange = s.canvas.width - cellWidth;
+    const int32_t yRange = s.canvas.height - cellHeight;
     for (int32_t i = 0; i < count; ++i) {
-        Actor& a = saver.actors[i];
+        Actor& a = s.actors[i];
         a.kind = pickKind(saver);
         if (a.kind == Crest)
             a.crestVariant = rollRandom(random) % 4;
@@ -79,15 +80,15 @@ int initActors(Saver& saver)
         }
         a.trailIndex = 0;
     }
-    return 1;
+    return true;
 }
 
 void stepActor(Saver& saver, int32_t index)
 {
-    Actor& a = saver.actors[index];
-    RandomSource& random = saver.random;
-    const int32_t right = saver.canvas.width - cellWidth;
-    const int32_t bottom = saver.canvas.height - cellHeight;
+    Actor& a = saver.internals.actors[index];
+    RandomSource& random = saver.internals.random;
+    const int32_t right = saver.internals.canvas.width - cellWidth;
+    const int32_t bottom = saver.internals.canvas.height - cellHeight;
 
     // Both sums are exact in double; each is rounded once on store.
     const double sx = double(a.x) + double(a.vx);
@@ -127,7 +128,7 @@ void stepActor(Saver& saver, int32_t index)
     }
 
     const int32_t bandRow = bandRowOf(a);
-    if (saver.settings.trail) {
+    if (saver.internals.settings.trail) {
         a.trailX[a.trailIndex] = a.x;
         a.trailY[a.trailIndex] = a.y;
         a.trailIndex = (a.trailIndex + 1) % trailSlots;

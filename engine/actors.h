@@ -23,6 +23,6 @@ struct Actor {
 float speedMagnitude(int32_t t);
 // The (n+1)-th enabled kind for n = rollRandom() mod the number of enabled kinds.
 int32_t pickKind(Saver& saver);
-// Places the instance's actors; returns 0 when the actor array could not be had.
-int initActors(Saver& saver);
+// Places the instance's actors; false when the actor array could not be had.
+bool initActors(Saver& saver);
 void stepActor(Saver& saver, int32_t index);

@@ -6,7 +6,7 @@
 
 #include "assets/sheet_layout.h"
 #include "engine/actors.h"
-#include "engine/changed_area.h"
+#include "engine/drawn_cells.h"
 #include "engine/saver.h"
 #include "engine/scratch_heap.h"
 
@@ -26,7 +26,7 @@ void sizeCanvasForClient(Canvas& canvas, int32_t clientWidth, int32_t clientHeig
     canvas.pitch = pitch <= INT32_MAX ? int32_t(pitch) : 0;  // 0: no buffer can be sized
 }
 
-int canvasFitsBlocks(const Canvas& canvas)
+bool canvasFitsBlocks(const Canvas& canvas)
 {
     return canvas.pitch > 0 && canvas.height > 0 &&
            uint64_t(canvas.pitch) * uint64_t(canvas.height) <= largestCanvasBytes;
@@ -41,24 +41,24 @@ void paletteFromTable(const uint8_t* table, uint8_t palette[256][3])
     palette[255][0] = palette[255][1] = palette[255][2] = 0;
 }
 
-int allocFrame(Canvas& canvas, ScratchHeap& heap)
+bool allocFrame(Canvas& canvas, ScratchHeap& heap)
 {
     canvas.framePixels = nullptr;
     if (!canvasFitsBlocks(canvas))
-        return 0;
+        return false;
     canvas.framePixels = static_cast<uint8_t*>(scratchAlloc(heap, uint32_t(canvas.pitch) * uint32_t(canvas.height)));
     return canvas.framePixels != nullptr;
 }
 
-int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t showLogo)
+bool paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t showLogo)
 {
     canvas.background = nullptr;
     if (!canvasFitsBlocks(canvas))
-        return 0;
+        return false;
     const uint32_t size = uint32_t(canvas.pitch) * uint32_t(canvas.height);
     canvas.background = static_cast<uint8_t*>(scratchAlloc(heap, size));
     if (!canvas.background)
-        return 0;
+        return false;
     std::memset(canvas.background, sheet[0], size);
     if (showLogo) {
         const int32_t x0 = (canvas.width - logoWidth) / 2;
@@ -66,7 +66,7 @@ int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uin
         for (int32_t r = 0; r < logoHeight; ++r)
             std::memcpy(canvas.background + (y0 + r) * canvas.pitch + x0, sheet + r * sheetWidth, logoWidth);
     }
-    return 1;
+    return true;
 }
 
 namespace {
@@ -84,10 +84,10 @@ inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source
 
 void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
-    noteDrawnShape(saver.changes, bandRow, column, px, py);
-    const int32_t pitch = saver.canvas.pitch;
-    const uint8_t* source = saver.sheet + bandRow * sheetWidth + column * cellWidth;
-    uint8_t* target = saver.canvas.framePixels + py * pitch + px;
+    noteDrawnShape(saver.internals.drawn, bandRow, column, px, py);
+    const int32_t pitch = saver.internals.canvas.pitch;
+    const uint8_t* source = saver.internals.sheet + bandRow * sheetWidth + column * cellWidth;
+    uint8_t* target = saver.internals.canvas.framePixels + py * pitch + px;
     for (int32_t row = 0; row < cellHeight; ++row) {
         blitRow(target, source);
         source += sheetWidth;
@@ -100,9 +100,9 @@ namespace {
 // tick drew is not all known. Elsewhere the frame already is the background.
 void restoreBackground(Saver& saver)
 {
-    const Canvas& canvas = saver.canvas;
+    const Canvas& canvas = saver.internals.canvas;
     const ChangedRect* rects = nullptr;
-    const int32_t count = lastTickRegion(saver.changes, &rects);
+    const int32_t count = lastTickRegion(saver.internals.drawn, &rects);
     if (count < 0) {
         std::memcpy(canvas.framePixels, canvas.background, size_t(canvas.pitch) * size_t(canvas.height));
         return;
@@ -123,8 +123,8 @@ void restoreBackground(Saver& saver)
 
 void composeFrame(Saver& saver)
 {
-    startTickAreas(saver.changes);
+    startTickCells(saver.internals.drawn);
     restoreBackground(saver);
-    for (int32_t i = 0; i < saver.settings.pictureCount; ++i)
+    for (int32_t i = 0; i < saver.internals.settings.pictureCount; ++i)
         stepActor(saver, i);
 }

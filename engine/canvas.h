@@ -26,17 +26,17 @@ struct Canvas {
 
 // The size rule: the client area, or a stretched 640 by 480 when either side is short.
 void sizeCanvasForClient(Canvas& canvas, int32_t clientWidth, int32_t clientHeight);
-// 1 when the sized canvas's buffers stay within largestCanvasBytes; the blocks are
+// True when the sized canvas's buffers stay within largestCanvasBytes; the blocks are
 // refused otherwise.
-int canvasFitsBlocks(const Canvas& canvas);
+bool canvasFitsBlocks(const Canvas& canvas);
 // The product's 256 colours as red, green, blue from a stored table of four bytes an
 // entry, entry 255 forced black.
 void paletteFromTable(const uint8_t* table, uint8_t palette[256][3]);
-// Takes the frame from the heap; returns 0 when no block could be had.
-int allocFrame(Canvas& canvas, ScratchHeap& heap);
-// The fill and, when the logo is on, the centred logo, from the sheet's pixels. Returns
-// 0 when no block could be had.
-int paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t showLogo);
+// Takes the frame from the heap; false when no block could be had.
+bool allocFrame(Canvas& canvas, ScratchHeap& heap);
+// The fill and, when the logo is on, the centred logo, from the sheet's pixels; false
+// when no block could be had.
+bool paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, uint32_t showLogo);
 // Copies one 160 by 105 sheet cell into the frame at (px, py); index 0 is transparent.
 void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t py);
 // One tick's picture: background, then every actor in index order.

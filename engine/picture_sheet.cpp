@@ -5,17 +5,17 @@
 #include "assets/packed_image.h"
 #include "assets/sheet_layout.h"
 
-int unpackSheet(PictureSheet& sheet)
+bool unpackSheet(PictureSheet& sheet)
 {
     const PackedImage image = packedImageFromBytes(packedSheetRecord);
     auto* block = static_cast<uint8_t*>(scratchAlloc(sheet.heap, image.unpackedLength));
     if (!block) {
         releaseSheet(sheet);
-        return 0;
+        return false;
     }
     lzssDecode(image, block);
     sheet.pixels = block + sheetHeaderBytes;
-    return 1;
+    return true;
 }
 
 void releaseSheet(PictureSheet& sheet)

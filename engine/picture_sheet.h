@@ -10,7 +10,7 @@ struct PictureSheet {
     const uint8_t* pixels;  // past the 4-byte header; null until unpacked
 };
 
-// Unpacks the stored sheet into a block of its own; returns 0 when none could be had.
-int unpackSheet(PictureSheet& sheet);
+// Unpacks the stored sheet into a block of its own; false when none could be had.
+bool unpackSheet(PictureSheet& sheet);
 // Releases the block; harmless when nothing was unpacked.
 void releaseSheet(PictureSheet& sheet);

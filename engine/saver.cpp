@@ -2,52 +2,64 @@
 #include "engine/saver.h"
 
 #include "assets/palette_table.h"
+#include "engine/actors.h"
 
-int makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings, uint32_t seed, int32_t clientWidth,
-              int32_t clientHeight)
+bool makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings, uint32_t seed, int32_t clientWidth,
+               int32_t clientHeight)
 {
     saver = Saver{};
-    saver.settings = settings;
-    saver.sheet = sheet.pixels;
-    seedRandom(saver.random, seed);
-    paletteFromTable(paletteTable, saver.palette);
-    (void)createScratchHeap(saver.heap);  // a failure shows as a missing block below
-    sizeCanvasForClient(saver.canvas, clientWidth, clientHeight);
-    resetChangedAreas(saver.changes);
+    Saver::Internals& s = saver.internals;
+    s.settings = settings;
+    s.sheet = sheet.pixels;
+    seedRandom(s.random, seed);
+    (void)createScratchHeap(s.heap);  // a failure shows as a missing block below
+    sizeCanvasForClient(s.canvas, clientWidth, clientHeight);
+    resetDrawnCells(s.drawn);
     // Every tick relies on every buffer, so a missing one fails the creation rather
     // than the first frame.
-    const int ok = saver.sheet && allocFrame(saver.canvas, saver.heap) && initActors(saver) &&
-                   paintBackground(saver.canvas, saver.heap, saver.sheet, saver.settings.showLogo);
+    const bool ok = s.sheet && allocFrame(s.canvas, s.heap) && initActors(saver) &&
+                    paintBackground(s.canvas, s.heap, s.sheet, s.settings.showLogo);
     if (!ok) {
         releaseSaver(saver);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 void releaseSaver(Saver& saver)
 {
-    destroyScratchHeap(saver.heap);
+    destroyScratchHeap(saver.internals.heap);
     // The blocks went with the heap; nothing may point into them afterwards.
     saver = Saver{};
 }
 
 void composeNextFrame(Saver& saver) { composeFrame(saver); }
 
-int32_t changedFrameRects(Saver& saver, const ChangedRect** rects)
+int32_t changedFrame(Saver& saver, ChangedShape shape, const ChangedRect** rects)
 {
-    return changedRects(saver.changes, saver.canvas.width, saver.canvas.height, rects);
+    Saver::Internals& s = saver.internals;
+    if (shape == ChangedShape::exactRegion)
+        return changedRegion(s.drawn, s.canvas.width, s.canvas.height, rects);
+    return changedRects(s.drawn, s.canvas.width, s.canvas.height, rects);
 }
 
-int32_t changedFrameRegion(Saver& saver, const ChangedRect** rects)
-{
-    return changedRegion(saver.changes, saver.canvas.width, saver.canvas.height, rects);
-}
-
-void markWholeFrameChanged(Saver& saver) { markWholeFrameChanged(saver.changes); }
+void markWholeFrameChanged(Saver& saver) { markWholeCanvasChanged(saver.internals.drawn); }
 
 FrameView saverFrame(const Saver& saver)
 {
-    const Canvas& c = saver.canvas;
+    const Canvas& c = saver.internals.canvas;
     return {c.framePixels, c.pitch, c.width, c.height, c.stretched, c.clientWidth, c.clientHeight};
+}
+
+const SaverPalette& saverPalette()
+{
+    // Made on first use and never written afterwards.
+    static const struct Table {
+        SaverPalette rows;
+    } table = [] {
+        Table t = {};
+        paletteFromTable(paletteTable, t.rows);
+        return t;
+    }();
+    return table.rows;
 }

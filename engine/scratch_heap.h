@@ -11,8 +11,8 @@ struct ScratchHeap {
 // A request for n bytes gets the smallest multiple of 32 strictly above n.
 inline uint32_t scratchBlockSize(uint32_t n) { return (n + 32u) & ~31u; }
 
-// Returns 1 when the heap exists afterwards, 0 when every attempt failed.
-int createScratchHeap(ScratchHeap& heap);
+// True when the heap exists afterwards, false when every attempt failed.
+bool createScratchHeap(ScratchHeap& heap);
 // A zero-filled block of scratchBlockSize(n) bytes, or null; makes the heap if need be.
 void* scratchAlloc(ScratchHeap& heap, uint32_t n);
 // Releases the heap and every block taken from it; harmless without a heap.

@@ -13,11 +13,11 @@ struct BlockHeader {
 const BlockHeader emptyChain = {nullptr};
 }  // namespace
 
-int createScratchHeap(ScratchHeap& heap)
+bool createScratchHeap(ScratchHeap& heap)
 {
     if (!heap.state)
         heap.state = const_cast<BlockHeader*>(&emptyChain);
-    return 1;
+    return true;
 }
 
 void* scratchAlloc(ScratchHeap& heap, uint32_t n)

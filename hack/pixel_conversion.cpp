@@ -3,6 +3,7 @@
 // client, without Xlib so it is tested natively.
 #include "hack/pixel_conversion.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -51,27 +52,68 @@ void copyRowNative(const uint8_t* __restrict source, const uint32_t* __restrict 
     }
 }
 
+// One canvas row's pixels each repeated block times across, the machine's own order.
+template <typename Pixel>
+void blockRowNative(const uint8_t* __restrict source, const uint32_t* __restrict table, uint8_t* __restrict out,
+                    int32_t left, int32_t right, int32_t block)
+{
+    int32_t x = left;
+    while (x < right) {
+        const Pixel pixel = Pixel(table[source[x / block]]);
+        const int32_t end = std::min(right, (x / block + 1) * block);
+        for (; x < end; ++x)
+            std::memcpy(out + size_t(x) * sizeof pixel, &pixel, sizeof pixel);
+    }
+}
+
+// The whole-number enlargement: each canvas row converted once into the image's first
+// row of its block, the block's other rows copies of it.
+void convertRectInBlocks(const ChangedRect& r, const FrameView& frame, const uint32_t table[256],
+                         const PixelLayout& layout, const ImageView& image, int32_t block, bool nativeOrder)
+{
+    const int32_t n = layout.bytesPerPixel;
+    const size_t rowBytes = size_t(r.right - r.left) * size_t(n);
+    for (int32_t y = r.top; y < r.bottom;) {
+        const int32_t sy = y / block;
+        const int32_t end = std::min(r.bottom, (sy + 1) * block);
+        const uint8_t* source = frame.pixels + size_t(sy) * size_t(frame.pitch);
+        uint8_t* first = image.data + size_t(y) * size_t(image.stride);
+        if (nativeOrder && n == 4)
+            blockRowNative<uint32_t>(source, table, first, r.left, r.right, block);
+        else if (nativeOrder && n == 2)
+            blockRowNative<uint16_t>(source, table, first, r.left, r.right, block);
+        else if (n == 1)
+            blockRowNative<uint8_t>(source, table, first, r.left, r.right, block);
+        else
+            for (int32_t x = r.left; x < r.right; ++x)
+                storePixel(first + size_t(x) * size_t(n), table[source[x / block]], layout);
+        const uint8_t* copied = first + size_t(r.left) * size_t(n);
+        for (++y; y < end; ++y)
+            std::memcpy(image.data + size_t(y) * size_t(image.stride) + size_t(r.left) * size_t(n), copied, rowBytes);
+    }
+}
+
 }  // namespace
 
-int buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256])
+bool buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256])
 {
     if (layout.bytesPerPixel < 2 || layout.bytesPerPixel > 4)
-        return 0;
+        return false;
     const uint32_t masks[3] = {layout.redMask, layout.greenMask, layout.blueMask};
     int32_t shift[3], bits[3];
     const uint64_t pixelLimit = uint64_t(1) << (8 * layout.bytesPerPixel);
     for (int c = 0; c < 3; ++c)
         if (!maskRun(masks[c], shift[c], bits[c]) || uint64_t(masks[c]) >= pixelLimit)
-            return 0;
+            return false;
     if (uint64_t(layout.opaqueBits) >= pixelLimit)
-        return 0;
+        return false;
     for (int i = 0; i < 256; ++i) {
         uint32_t value = layout.opaqueBits;
         for (int c = 0; c < 3; ++c)
             value |= scaleComponent(palette[i][c], shift[c], bits[c]);
         table[i] = value;
     }
-    return 1;
+    return true;
 }
 
 void buildIndexPixelTable(uint32_t table[256])
@@ -103,6 +145,12 @@ void convertRect(const ChangedRect& r, const FrameView& frame, const uint32_t ta
     uint8_t firstByte;
     std::memcpy(&firstByte, &probe, 1);
     const bool nativeOrder = n == 1 || (layout.msbFirst != 0) == (firstByte == 0);
+    // Blocks of a whole number of pixels: x * w / (w * block) is x / block exactly.
+    const int32_t block = frame.width > 0 ? image.width / frame.width : 0;
+    if (!oneToOne && block > 1 && image.width == frame.width * block && image.height == frame.height * block) {
+        convertRectInBlocks(r, frame, table, layout, image, block, nativeOrder);
+        return;
+    }
     const int32_t left = r.left, right = r.right;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         const int32_t sy = oneToOne ? y : int32_t(int64_t(y) * frame.height / image.height);

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/changed_area.h"
 #include "engine/saver.h"
 
 // How the visual's image stores a pixel.
@@ -18,9 +17,9 @@ struct PixelLayout {
 };
 
 // The palette's 256 colours (red, green, blue) as pixel values for the layout.
-// Returns 0, table untouched, when the layout is not one this front end writes: 2, 3
-// or 4 bytes a pixel, each mask one contiguous run of bits inside the pixel.
-int buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256]);
+// False, table untouched, when the layout is not one this front end writes: 2, 3 or 4
+// bytes a pixel, each mask one contiguous run of bits inside the pixel.
+bool buildPixelTable(const uint8_t palette[256][3], const PixelLayout& layout, uint32_t table[256]);
 // The table for a colormap whose cell i holds palette entry i: each index is its pixel.
 void buildIndexPixelTable(uint32_t table[256]);
 

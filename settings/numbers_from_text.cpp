@@ -6,7 +6,7 @@
 
 #include "settings/settings.h"
 
-int countFromText(const wchar_t* text, int32_t& number)
+bool countFromText(const wchar_t* text, int32_t& number)
 {
     // Never more than the field can hold, so no run of digits can overflow "%d".
     wchar_t field[countTextLimit + 1] = {};
@@ -14,12 +14,12 @@ int countFromText(const wchar_t* text, int32_t& number)
         field[i] = text[i];
     int converted = 0;
     if (swscanf(field, L"%d", &converted) != 1)
-        return 0;
+        return false;
     number = converted;
-    return 1;
+    return true;
 }
 
-int countTextIsValid(const wchar_t* text)
+bool countTextIsValid(const wchar_t* text)
 {
     int32_t number = 0;
     return countFromText(text, number) && number >= pictureCountLowest && number <= pictureCountHighest;
@@ -57,22 +57,28 @@ bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value, boo
     return true;
 }
 
-std::string parseCountText(const std::string& text, int32_t& count)
+bool parseCountText(const std::string& text, int32_t& count, std::string& expected)
 {
     uint64_t n = 0;
-    if (!parseUnsigned(text, uint64_t(pictureCountHighest), n, false) || n < uint64_t(pictureCountLowest))
-        return "a number of pictures from 1 to 20";
+    if (!parseUnsigned(text, uint64_t(pictureCountHighest), n, false) || n < uint64_t(pictureCountLowest)) {
+        expected = "a number of pictures from 1 to 20";
+        return false;
+    }
     count = int32_t(n);
-    return "";
+    return true;
 }
 
-std::string parseKindMaskText(const std::string& text, uint32_t& mask)
+bool parseKindMaskText(const std::string& text, uint32_t& mask, std::string& expected)
 {
     uint64_t n = 0;
-    if (!parseUnsigned(text, allFlagsMask, n, true))
-        return "a mask from 0x001 to 0x1fff (decimal or 0x-prefixed hex)";
-    if ((n & kindBitsMask) == 0)
-        return "a mask enabling at least one kind (bits 0 to 11)";
+    if (!parseUnsigned(text, allFlagsMask, n, true)) {
+        expected = "a mask from 0x001 to 0x1fff (decimal or 0x-prefixed hex)";
+        return false;
+    }
+    if ((n & kindBitsMask) == 0) {
+        expected = "a mask enabling at least one kind (bits 0 to 11)";
+        return false;
+    }
     mask = uint32_t(n);
-    return "";
+    return true;
 }

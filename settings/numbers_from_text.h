@@ -9,11 +9,11 @@
 constexpr int countTextLimit = 2;
 
 // Converts the field's text as the dialog reads it, only its first countTextLimit
-// characters, with "%d". Returns 1 and sets number when the text yields a number;
-// returns 0 and leaves number as it was otherwise.
-int countFromText(const wchar_t* text, int32_t& number);
+// characters, with "%d". True, number set, when the text yields a number; false,
+// number as it was, otherwise.
+bool countFromText(const wchar_t* text, int32_t& number);
 // The OK rule's half about the count: the text yields a number from 1 to 20.
-int countTextIsValid(const wchar_t* text);
+bool countTextIsValid(const wchar_t* text);
 // The count as the field shows it; size is in characters and at least 12.
 void countToText(int32_t number, wchar_t* text, size_t size);
 
@@ -22,6 +22,7 @@ void countToText(int32_t number, wchar_t* text, size_t size);
 // and leaves value as it was when the text is not such a number.
 bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value, bool allowHex);
 // A number of pictures, and a stored kind mask, ranged as the stored values are. Each
-// answers "" and sets the value when the text is good, else says what was expected.
-std::string parseCountText(const std::string& text, int32_t& count);
-std::string parseKindMaskText(const std::string& text, uint32_t& mask);
+// answers true and sets the value when the text is good, else false with expected
+// saying what was expected.
+bool parseCountText(const std::string& text, int32_t& count, std::string& expected);
+bool parseKindMaskText(const std::string& text, uint32_t& mask, std::string& expected);

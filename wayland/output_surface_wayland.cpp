@@ -255,7 +255,7 @@ int presentOutput(WaylandOutput& o)
     if (!chosen)
         return 1;  // the compositor holds every buffer: the next release brings the frame
     uint32_t table[256];
-    buildPixelTable(o.saver.palette, xrgbLayout, table);
+    buildPixelTable(saverPalette(), xrgbLayout, table);
     bringUpToDate(*chosen, o.saver, o.place.scale, table);
 
     wl_surface_attach(o.surface, chosen->buffer, 0, 0);

@@ -11,7 +11,7 @@
 #include "hack/frame_clock.h"
 #include "wayland/client_wayland.h"
 #include "wayland/output_surface_wayland.h"
-#include "wayland/wayland_options.h"
+#include "hack/hack_options.h"
 #include "zintra_version.h"
 
 namespace {
@@ -145,7 +145,7 @@ int run(const HackOptions& options)
                 continue;
             composeNextFrame(o.saver);
             const ChangedRect* rects = nullptr;
-            const int32_t count = changedFrameRects(o.saver, &rects);
+            const int32_t count = changedFrame(o.saver, ChangedShape::mergedBoxes, &rects);
             noteChangedRects(o, rects, count);
             ++o.ticks;
         }
@@ -174,12 +174,12 @@ int main(int argc, char** argv)
 {
     HackOptions options;
     std::string message;
-    if (parseWaylandOptions(argc, argv, options, message)) {
+    if (!parseHackOptions(argc, argv, hackWayland, options, message)) {
         std::fprintf(stderr, "zintra-wayland: %s\nTry 'zintra-wayland --help'.\n", message.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(waylandUsageText, stdout);
+        std::fputs(hackUsage(hackWayland).c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -26,7 +26,7 @@ constexpr DWORD displayOnState = 1;
 void releaseInstances(HWND window)
 {
     for (int32_t i = 0; i < runningSaver.shownCount; ++i) {
-        releaseCanvas(runningSaver.shown[i].gdi, window);
+        releasePresenter(runningSaver.shown[i].gdi, window);
         releaseSaver(runningSaver.shown[i].saver);
     }
     runningSaver.shownCount = 0;
@@ -71,7 +71,7 @@ int buildForClientArea(HWND window)
         }
         r.shownCount = i + 1;
         const RECT area = {p.area.x, p.area.y, p.area.x + p.area.width, p.area.y + p.area.height};
-        createCanvas(shown.gdi, shown.saver, window, area, p.scale);
+        createPresenter(shown.gdi, shown.saver, window, area, p.scale);
     }
     return 1;
 }

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "engine/saver.h"
-#include "win32/canvas_win32.h"
+#include "win32/gdi_presenter_win32.h"
 #include "win32/monitors_win32.h"
 
 constexpr UINT_PTR frameTimerId = 0x7fff;
@@ -12,7 +12,7 @@ constexpr UINT frameTimerPeriod = tickPeriodMs;
 // One engine instance and where it shows: a monitor, or the whole client area.
 struct ShownSaver {
     Saver saver;
-    GdiCanvas gdi;
+    GdiPresenter gdi;
 };
 
 // Everything the saver window runs: one per process, since a saver process shows one

@@ -5,7 +5,7 @@
 
 #include "engine/scratch_heap.h"
 
-int createScratchHeap(ScratchHeap& heap)
+bool createScratchHeap(ScratchHeap& heap)
 {
     for (int attempt = 0; attempt < 128 && !heap.state; ++attempt)
         heap.state = HeapCreate(0, 1048576, 0);

@@ -150,7 +150,7 @@ ImageView imageView()
 
 }  // namespace
 
-int createPresentation(const Saver& saver, std::string& message)
+int createPresentation(std::string& message)
 {
     presentation = Presentation{};
     Display* display = hackWindow.display;
@@ -168,7 +168,7 @@ int createPresentation(const Saver& saver, std::string& message)
         return 0;
     }
     presentation.image = image;
-    if (!choosePixels(image, saver.palette, message)) {
+    if (!choosePixels(image, saverPalette(), message)) {
         destroyPresentation();
         return 0;
     }

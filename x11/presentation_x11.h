@@ -3,15 +3,14 @@
 #pragma once
 #include <string>
 
-#include "engine/changed_area.h"
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
 
-// Makes the image for hackWindow's size and visual, with the saver's palette in the
+// Makes the image for hackWindow's size and visual, with the savers' palette in the
 // visual's pixels: TrueColor of 15 to 32 bits through the visual's masks, or 8-bit
 // PseudoColor through a colormap of the palette. Returns 0 with message for any other
 // visual, or when no memory could be had.
-int createPresentation(const Saver& saver, std::string& message);
+int createPresentation(std::string& message);
 void destroyPresentation();
 // Converts and puts the frame rectangles (canvas coordinates) of a saver shown in area
 // of the window, each canvas pixel a scale by scale block (a stretched canvas fills the

@@ -77,8 +77,7 @@ int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t 
         }
         shownCount = i + 1;
     }
-    // One palette for all: the first saver's.
-    if (!createPresentation(shown[0].saver, message)) {
+    if (!createPresentation(message)) {
         releaseSavers();
         return 0;
     }
@@ -95,9 +94,9 @@ int run(const HackOptions& options)
 {
     std::string message;
     DrawTarget target;
-    if (const int status = chooseDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), target, message)) {
+    if (!chooseDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), target, message)) {
         std::fprintf(stderr, "zintra: %s\n", message.c_str());
-        return status;
+        return 2;
     }
     const WindowOpening opened = openHackWindow(target, options.display, message);
     if (opened == windowUnusable)
@@ -144,7 +143,7 @@ int run(const HackOptions& options)
             Saver& saver = shown[i].saver;
             composeNextFrame(saver);
             const ChangedRect* rects = nullptr;
-            const int32_t count = changedFrameRegion(saver, &rects);
+            const int32_t count = changedFrame(saver, ChangedShape::exactRegion, &rects);
             presentRects(saver, shown[i].area, shown[i].scale, rects, count);
         }
         finishFrame();
@@ -165,12 +164,12 @@ int main(int argc, char** argv)
 {
     HackOptions options;
     std::string message;
-    if (parseHackOptions(argc, argv, options, message)) {
+    if (!parseHackOptions(argc, argv, hackX11, options, message)) {
         std::fprintf(stderr, "zintra: %s\nTry 'zintra --help'.\n", message.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(hackUsageText, stdout);
+        std::fputs(hackUsage(hackX11).c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     text.push_back(L'\0');
 
     int32_t number = 12345;
-    const int yields = countFromText(text.data(), number);
-    FUZZ_CHECK(yields == 0 || yields == 1);
+    const bool yields = countFromText(text.data(), number);
     if (!yields) {
         FUZZ_CHECK(number == 12345);
     } else {
@@ -31,13 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     field.push_back(L'\0');
     int32_t again = 12345;
     FUZZ_CHECK(countFromText(field.data(), again) == yields && again == number);
-    const int valid = countTextIsValid(text.data());
+    const bool valid = countTextIsValid(text.data());
     FUZZ_CHECK(valid == (yields && number >= pictureCountLowest && number <= pictureCountHighest));
     if (valid) {
         wchar_t shown[16];
         countToText(number, shown, 16);
         int32_t back = 0;
-        FUZZ_CHECK(countFromText(shown, back) == 1 && back == number);
+        FUZZ_CHECK(countFromText(shown, back) && back == number);
     }
     return 0;
 }

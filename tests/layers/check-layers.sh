@@ -35,6 +35,21 @@ for layer in assets settings engine hack win32 x11 wayland; do
     if [ "$layer" != wayland ] && grep -n -E '#include *<wayland-|#include *"[^/"]*-client-protocol\.h"' "$file"; then
       echo "$file names a Wayland header outside wayland/"; status=1
     fi
+    # A front end sees the engine through the contract alone; the Windows heap also
+    # implements the scratch heap's interface.
+    case $layer in
+      assets | settings | engine) ;;
+      *)
+        while IFS= read -r included; do
+          case $included in
+            engine/saver.h | engine/screen_layout.h | engine/changed_rect.h) ;;
+            engine/scratch_heap.h) [ "$file" = win32/scratch_heap_win32.cpp ] ||
+              { echo "$file includes $included, which is not the contract"; status=1; } ;;
+            *) echo "$file includes $included, which is not the contract"; status=1 ;;
+          esac
+        done < <(sed -n 's/^#include "\(engine\/[^"]*\)".*/\1/p' "$file")
+        ;;
+    esac
   done
 done
 [ $status -eq 0 ] && echo "layers: every include runs downwards"

@@ -9,11 +9,7 @@
 
 #include "assets/picture_kind.h"
 #include "assets/sheet_layout.h"
-#include "engine/actors.h"
-#include "engine/canvas.h"
-#include "engine/random_source.h"
-#include "engine/saver.h"
-#include "engine/scratch_heap.h"
+#include "engine/saver_internals.h"
 #include "settings/settings.h"
 
 namespace {
@@ -67,16 +63,16 @@ protected:
 
     void SetUp() override
     {
-        setDefaultSettings(saver.settings);
-        saver.sheet = sheet.data();
+        setDefaultSettings(saver.internals.settings);
+        saver.internals.sheet = sheet.data();
         useCanvas(640, 480);
     }
 
-    void TearDown() override { destroyScratchHeap(saver.heap); }
+    void TearDown() override { destroyScratchHeap(saver.internals.heap); }
 
     void useCanvas(int32_t width, int32_t height)
     {
-        Canvas& canvas = saver.canvas;
+        Canvas& canvas = saver.internals.canvas;
         sizeCanvasForClient(canvas, width, height);
         const size_t size = size_t(canvas.pitch) * size_t(canvas.height);
         frame.assign(size + guardBytes, guardByte);
@@ -88,12 +84,12 @@ protected:
 
     void clearFrame()
     {
-        std::memset(frame.data(), frameFill, size_t(saver.canvas.pitch) * size_t(saver.canvas.height));
+        std::memset(frame.data(), frameFill, size_t(saver.internals.canvas.pitch) * size_t(saver.internals.canvas.height));
     }
 
     bool guardIntact() const
     {
-        const size_t size = size_t(saver.canvas.pitch) * size_t(saver.canvas.height);
+        const size_t size = size_t(saver.internals.canvas.pitch) * size_t(saver.internals.canvas.height);
         for (size_t k = size; k < frame.size(); ++k)
             if (frame[k] != guardByte)
                 return false;
@@ -111,7 +107,7 @@ protected:
 
     std::vector<Marker> findMarkers() const
     {
-        const Canvas& canvas = saver.canvas;
+        const Canvas& canvas = saver.internals.canvas;
         std::vector<Marker> found;
         for (int32_t y = 0; y < canvas.height; ++y)
             for (int32_t x = 0; x < canvas.width; ++x) {
@@ -139,15 +135,15 @@ protected:
             a.trailX[k] = x;
             a.trailY[k] = y;
         }
-        saver.actors = single;
-        saver.settings.pictureCount = 1;
+        saver.internals.actors = single;
+        saver.internals.settings.pictureCount = 1;
         return a;
     }
 
     void enableKinds(uint32_t mask)
     {
-        applyKindMask(saver.settings, mask);
-        saver.enabledKindCount = countEnabledKinds(saver.settings);
+        applyKindMask(saver.internals.settings, mask);
+        saver.internals.enabledKindCount = countEnabledKinds(saver.internals.settings);
     }
 };
 
@@ -208,16 +204,16 @@ TEST_F(ActorTest, PickKindWalksTheEnabledKindsAndDrawsOnce)
     };
     for (const Case& c : cases) {
         enableKinds(c.mask);
-        seedRandom(saver.random, c.seed);
+        seedRandom(saver.internals.random, c.seed);
         EXPECT_EQ(pickKind(saver), c.kind) << "mask " << std::hex << c.mask;
-        EXPECT_EQ(drawsSince(saver.random, c.seed), 1) << "mask " << std::hex << c.mask;
+        EXPECT_EQ(drawsSince(saver.internals.random, c.seed), 1) << "mask " << std::hex << c.mask;
     }
 }
 
 TEST_F(ActorTest, PickKindWithoutEnabledKindsYieldsCrest)
 {
     enableKinds(0);
-    seedRandom(saver.random, 5);
+    seedRandom(saver.internals.random, 5);
     EXPECT_EQ(pickKind(saver), Crest);
 }
 
@@ -230,10 +226,10 @@ TEST_F(ActorTest, InitActorsCountsOnlyTheTwelveKindFlags)
     const Case cases[] = {
         {0x001, 1}, {0xFFF, pictureKindCount}, {0x1FFF, pictureKindCount}, {0x1001, 1}, {0x0A5, 4}};
     for (const Case& c : cases) {
-        applyKindMask(saver.settings, c.mask);
-        saver.enabledKindCount = -1;
-        ASSERT_EQ(initActors(saver), 1);
-        EXPECT_EQ(saver.enabledKindCount, c.count) << "mask " << std::hex << c.mask;
+        applyKindMask(saver.internals.settings, c.mask);
+        saver.internals.enabledKindCount = -1;
+        ASSERT_TRUE(initActors(saver));
+        EXPECT_EQ(saver.internals.enabledKindCount, c.count) << "mask " << std::hex << c.mask;
     }
 }
 
@@ -242,16 +238,16 @@ TEST_F(ActorTest, InitActorsDrawsInTheDocumentedOrder)
 {
     const int32_t kinds[4] = {Crest, Seven, Cherry, Replay};  // mask 0x0A5
     for (uint32_t seed : {1u, 77u, 2024u, 12345u}) {
-        saver.settings.pictureCount = 5;
-        applyKindMask(saver.settings, 0x0A5);
-        seedRandom(saver.random, seed);
-        ASSERT_EQ(initActors(saver), 1);
-        const int drawn = drawsSince(saver.random, seed);
+        saver.internals.settings.pictureCount = 5;
+        applyKindMask(saver.internals.settings, 0x0A5);
+        seedRandom(saver.internals.random, seed);
+        ASSERT_TRUE(initActors(saver));
+        const int drawn = drawsSince(saver.internals.random, seed);
 
         const std::vector<int32_t> r = rollsFrom(seed, 80);
         size_t k = 0;
         for (int32_t i = 0; i < 5; ++i) {
-            const Actor& a = saver.actors[i];
+            const Actor& a = saver.internals.actors[i];
             SCOPED_TRACE(testing::Message() << "seed " << seed << " actor " << i);
             const int32_t kind = kinds[r[k++] % 4];
             EXPECT_EQ(a.kind, kind);
@@ -280,14 +276,14 @@ TEST_F(ActorTest, InitActorsDrawsInTheDocumentedOrder)
 
 TEST_F(ActorTest, InitialPositionsAreWholeAndInsideTheSmallestCanvas)
 {
-    saver.settings.pictureCount = 20;
-    applyKindMask(saver.settings, 0xFFF);
+    saver.internals.settings.pictureCount = 20;
+    applyKindMask(saver.internals.settings, 0xFFF);
     int32_t maxX = 0, maxY = 0;
     for (uint32_t seed = 0; seed < 300; ++seed) {
-        seedRandom(saver.random, seed * 2654435761u);
-        ASSERT_EQ(initActors(saver), 1);
+        seedRandom(saver.internals.random, seed * 2654435761u);
+        ASSERT_TRUE(initActors(saver));
         for (int32_t i = 0; i < 20; ++i) {
-            const Actor& a = saver.actors[i];
+            const Actor& a = saver.internals.actors[i];
             ASSERT_EQ(a.x, std::floor(a.x));
             ASSERT_EQ(a.y, std::floor(a.y));
             ASSERT_GE(a.x, 0.0f);
@@ -299,7 +295,7 @@ TEST_F(ActorTest, InitialPositionsAreWholeAndInsideTheSmallestCanvas)
             maxX = std::max(maxX, int32_t(a.x));
             maxY = std::max(maxY, int32_t(a.y));
         }
-        destroyScratchHeap(saver.heap);
+        destroyScratchHeap(saver.internals.heap);
     }
     // 6000 placements reach the far ends of both ranges.
     EXPECT_EQ(maxX, 479);
@@ -337,10 +333,10 @@ TEST_F(ActorTest, SeededRunMatchesAnIndependentSimulation)
           {471.4031982421875, 420.0, -2.5999999046325684, 5.0, 2, 0}}},
     };
     useCanvas(1024, 768);
-    saver.settings.pictureCount = 3;
-    applyKindMask(saver.settings, 0x0A5);
-    seedRandom(saver.random, 2024);
-    ASSERT_EQ(initActors(saver), 1);
+    saver.internals.settings.pictureCount = 3;
+    applyKindMask(saver.internals.settings, 0x0A5);
+    seedRandom(saver.internals.random, 2024);
+    ASSERT_TRUE(initActors(saver));
     int step = 0;
     for (const Checkpoint& c : checkpoints) {
         for (; step < c.step; ++step)
@@ -348,16 +344,16 @@ TEST_F(ActorTest, SeededRunMatchesAnIndependentSimulation)
                 stepActor(saver, i);
         for (int32_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(testing::Message() << "step " << c.step << " actor " << i);
-            EXPECT_EQ(double(saver.actors[i].x), c.actor[i].x);
-            EXPECT_EQ(double(saver.actors[i].y), c.actor[i].y);
-            EXPECT_EQ(double(saver.actors[i].vx), c.actor[i].vx);
-            EXPECT_EQ(double(saver.actors[i].vy), c.actor[i].vy);
-            EXPECT_EQ(saver.actors[i].kind, c.actor[i].kind);
-            EXPECT_EQ(saver.actors[i].crestVariant, c.actor[i].crestVariant);
+            EXPECT_EQ(double(saver.internals.actors[i].x), c.actor[i].x);
+            EXPECT_EQ(double(saver.internals.actors[i].y), c.actor[i].y);
+            EXPECT_EQ(double(saver.internals.actors[i].vx), c.actor[i].vx);
+            EXPECT_EQ(double(saver.internals.actors[i].vy), c.actor[i].vy);
+            EXPECT_EQ(saver.internals.actors[i].kind, c.actor[i].kind);
+            EXPECT_EQ(saver.internals.actors[i].crestVariant, c.actor[i].crestVariant);
         }
     }
     // The same simulation drew 5948 as the next value after 5000 steps.
-    EXPECT_EQ(rollRandom(saver.random), 5948);
+    EXPECT_EQ(rollRandom(saver.internals.random), 5948);
 }
 
 struct BounceCase {
@@ -398,9 +394,9 @@ TEST_F(ActorTest, EdgesClampRedrawTheSpeedAwayAndPickOneKind)
         useCanvas(c.width, c.height);
         enableKinds(1u << Bell);
         placeActor(c.x, c.y, c.vx, c.vy, Bell);
-        seedRandom(saver.random, seed);
+        seedRandom(saver.internals.random, seed);
         stepActor(saver, 0);
-        const int draws = drawsSince(saver.random, seed);
+        const int draws = drawsSince(saver.internals.random, seed);
         const Actor& a = single[0];
         const std::vector<int32_t> r = rollsFrom(seed, 4);
 
@@ -421,14 +417,14 @@ TEST_F(ActorTest, SumThatRoundsOntoTheRightEdgeBouncesOneStepLater)
     enableKinds(1u << Boy);
     placeActor(478.79998779296875f, 100.0f, speedMagnitude(1), 1.0f, Bell);
     ASSERT_LT(double(single[0].x) + double(single[0].vx), 480.0);
-    seedRandom(saver.random, 3);
+    seedRandom(saver.internals.random, 3);
     stepActor(saver, 0);
     EXPECT_EQ(single[0].x, 480.0f);
     EXPECT_EQ(single[0].vx, speedMagnitude(1));
     EXPECT_EQ(single[0].kind, Bell);
-    EXPECT_EQ(drawsSince(saver.random, 3), 0);
+    EXPECT_EQ(drawsSince(saver.internals.random, 3), 0);
 
-    seedRandom(saver.random, 3);
+    seedRandom(saver.internals.random, 3);
     stepActor(saver, 0);
     const std::vector<int32_t> r = rollsFrom(3, 2);
     EXPECT_EQ(single[0].x, 480.0f);
@@ -462,9 +458,9 @@ TEST_F(ActorTest, KindChangeDrawsAVariantOnlyWhenCrestIsChosen)
         SCOPED_TRACE(c.name);
         enableKinds(c.mask);
         placeActor(c.x, c.y, c.vx, c.vy, Crest, c.startVariant);
-        seedRandom(saver.random, c.seed);
+        seedRandom(saver.internals.random, c.seed);
         stepActor(saver, 0);
-        const int draws = drawsSince(saver.random, c.seed);
+        const int draws = drawsSince(saver.internals.random, c.seed);
         const std::vector<int32_t> r = rollsFrom(c.seed, 4);
         EXPECT_EQ(single[0].kind, c.wantKind);
         if (c.variantDrawn) {
@@ -495,7 +491,7 @@ TEST_F(ActorTest, TrailFollowsThePathWithLagsTwelveEightAndFour)
 {
     useMarkerSheet();
     useCanvas(1024, 768);
-    saver.settings.trail = 1;
+    saver.internals.settings.trail = 1;
     enableKinds(1u << Bell);
     const float x0 = 10.0f, y0 = 20.0f, vx = 2.5f, vy = 1.5f;
     placeActor(x0, y0, vx, vy, Bell);
@@ -520,7 +516,7 @@ TEST_F(ActorTest, TrailFollowsThePathWithLagsTwelveEightAndFour)
 TEST_F(ActorTest, AfterAKindChangeTheWholeTrailShowsTheNewKind)
 {
     useMarkerSheet();
-    saver.settings.trail = 1;
+    saver.internals.settings.trail = 1;
     enableKinds(1u << Boy);
     placeActor(430.0f, 100.0f, 2.5f, 1.0f, Bell);  // reaches x = 480 at step 20
     for (int k = 1; k < 20; ++k)
@@ -542,12 +538,12 @@ TEST_F(ActorTest, AfterAKindChangeTheWholeTrailShowsTheNewKind)
 TEST_F(ActorTest, WithTrailOffOnlyThePictureIsDrawnAndTheRingKeepsItsStart)
 {
     useMarkerSheet();
-    saver.settings.trail = 0;
-    saver.settings.pictureCount = 3;
-    applyKindMask(saver.settings, 0xFFF);
-    seedRandom(saver.random, 4242);
-    ASSERT_EQ(initActors(saver), 1);
-    const Actor start[3] = {saver.actors[0], saver.actors[1], saver.actors[2]};
+    saver.internals.settings.trail = 0;
+    saver.internals.settings.pictureCount = 3;
+    applyKindMask(saver.internals.settings, 0xFFF);
+    seedRandom(saver.internals.random, 4242);
+    ASSERT_TRUE(initActors(saver));
+    const Actor start[3] = {saver.internals.actors[0], saver.internals.actors[1], saver.internals.actors[2]};
     for (int tick = 0; tick < 300; ++tick) {
         clearFrame();
         for (int32_t i = 0; i < 3; ++i)
@@ -558,14 +554,14 @@ TEST_F(ActorTest, WithTrailOffOnlyThePictureIsDrawnAndTheRingKeepsItsStart)
             ASSERT_EQ(m.column, 0) << "tick " << tick;
     }
     for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_NE(saver.actors[i].x, start[i].x);
-        EXPECT_EQ(std::memcmp(saver.actors[i].trailX, start[i].trailX, sizeof start[i].trailX), 0);
-        EXPECT_EQ(std::memcmp(saver.actors[i].trailY, start[i].trailY, sizeof start[i].trailY), 0);
-        EXPECT_EQ(saver.actors[i].trailIndex, 0);
+        EXPECT_NE(saver.internals.actors[i].x, start[i].x);
+        EXPECT_EQ(std::memcmp(saver.internals.actors[i].trailX, start[i].trailX, sizeof start[i].trailX), 0);
+        EXPECT_EQ(std::memcmp(saver.internals.actors[i].trailY, start[i].trailY, sizeof start[i].trailY), 0);
+        EXPECT_EQ(saver.internals.actors[i].trailIndex, 0);
     }
 }
 
-// Twenty saver.actors with the trail on; every drawn cell must lie inside the saver.canvas.
+// Twenty saver.internals.actors with the trail on; every drawn cell must lie inside the saver.internals.canvas.
 TEST_F(ActorTest, LongRunsStayInsideTheCanvas)
 {
     struct Size {
@@ -575,17 +571,17 @@ TEST_F(ActorTest, LongRunsStayInsideTheCanvas)
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         useCanvas(size.width, size.height);
         std::fill(sheet.begin(), sheet.end(), 1);  // every cell pixel written
-        saver.settings.pictureCount = 20;
-        saver.settings.trail = 1;
-        applyKindMask(saver.settings, 0xFFF);
-        seedRandom(saver.random, size.width * 31u);
-        ASSERT_EQ(initActors(saver), 1);
+        saver.internals.settings.pictureCount = 20;
+        saver.internals.settings.trail = 1;
+        applyKindMask(saver.internals.settings, 0xFFF);
+        seedRandom(saver.internals.random, size.width * 31u);
+        ASSERT_TRUE(initActors(saver));
         const float right = float(size.width - 160), bottom = float(size.height - 105);
         int hits[4] = {};  // right, left, bottom, top
         for (int tick = 0; tick < 3000; ++tick) {
             composeFrame(saver);
             for (int32_t i = 0; i < 20; ++i) {
-                const Actor& a = saver.actors[i];
+                const Actor& a = saver.internals.actors[i];
                 ASSERT_TRUE(a.x >= 0.0f && a.x <= right) << "tick " << tick << " x " << a.x;
                 ASSERT_TRUE(a.y >= 0.0f && a.y <= bottom) << "tick " << tick << " y " << a.y;
                 for (int s = 0; s < trailSlots; ++s) {
@@ -618,8 +614,8 @@ TEST_F(ActorTest, LaterActorsAndNewerAfterimagesAreOnTop)
                 for (int32_t x = 0; x < cellWidth; ++x)
                     sheet[size_t(firstBandRow + band * cellHeight + row) * sheetWidth + column * cellWidth + x] =
                         x < 150 ? uint8_t(1 + 4 * band + column) : 0;
-    saver.settings.trail = 1;
-    saver.settings.pictureCount = 2;
+    saver.internals.settings.trail = 1;
+    saver.internals.settings.pictureCount = 2;
     enableKinds(1u << Bell);
     Actor pair[2] = {};
     // After one step both rings have written slot 0; lags 12, 8, 4 read slots 5, 9, 13.
@@ -639,7 +635,7 @@ TEST_F(ActorTest, LaterActorsAndNewerAfterimagesAreOnTop)
     const float trail1[3][2] = {{180, 120}, {400, 300}, {420, 310}};
     setUp(pair[0], 100, 100, Bell, trail0);
     setUp(pair[1], 200, 150, Boy, trail1);
-    saver.actors = pair;
+    saver.internals.actors = pair;
     composeFrame(saver);
 
     const uint8_t bell = uint8_t(1 + 4 * bandOfRow(kindBandRow[Bell]));
@@ -660,7 +656,7 @@ TEST_F(ActorTest, LaterActorsAndNewerAfterimagesAreOnTop)
         {210, 160, boy, "actor 1's picture"},
     };
     for (const Probe& p : probes)
-        EXPECT_EQ(frame[size_t(p.y) * saver.canvas.pitch + p.x], p.value) << p.why;
+        EXPECT_EQ(frame[size_t(p.y) * saver.internals.canvas.pitch + p.x], p.value) << p.why;
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "assets/sheet_layout.h"
-#include "engine/canvas.h"
-#include "engine/saver.h"
-#include "engine/scratch_heap.h"
+#include "engine/saver_internals.h"
 #include "settings/settings.h"
 #include "tests/reference/plain_versions.h"
 
@@ -41,25 +39,25 @@ std::vector<uint8_t> makeFixtureSheet()
 struct CanvasFixture : ::testing::Test {
     std::vector<uint8_t> sheet = makeFixtureSheet();
     Saver saver = {};
-    const Canvas& canvas = saver.canvas;
+    const Canvas& canvas = saver.internals.canvas;
 
     void SetUp() override
     {
-        saver.sheet = sheet.data();
-        setDefaultSettings(saver.settings);
-        saver.settings.pictureCount = 0;  // no actors: frames are background alone
+        saver.internals.sheet = sheet.data();
+        setDefaultSettings(saver.internals.settings);
+        saver.internals.settings.pictureCount = 0;  // no actors: frames are background alone
     }
     void TearDown() override
     {
-        destroyScratchHeap(saver.heap);
+        destroyScratchHeap(saver.internals.heap);
         saver = Saver{};
     }
     void build(int32_t clientWidth, int32_t clientHeight, uint32_t logo)
     {
-        saver.settings.showLogo = logo;
-        sizeCanvasForClient(saver.canvas, clientWidth, clientHeight);
-        ASSERT_TRUE(allocFrame(saver.canvas, saver.heap));
-        ASSERT_TRUE(paintBackground(saver.canvas, saver.heap, saver.sheet, logo));
+        saver.internals.settings.showLogo = logo;
+        sizeCanvasForClient(saver.internals.canvas, clientWidth, clientHeight);
+        ASSERT_TRUE(allocFrame(saver.internals.canvas, saver.internals.heap));
+        ASSERT_TRUE(paintBackground(saver.internals.canvas, saver.internals.heap, saver.internals.sheet, logo));
     }
     uint8_t frameAt(int x, int y) const { return canvas.framePixels[y * canvas.pitch + x]; }
 };
@@ -199,8 +197,8 @@ TEST_F(CanvasFixture, EachFrameStartsAgainFromTheBackground)
         void (*between)(Saver&);
     } cases[] = {
         {"two cells", [](Saver&) {}},
-        {"after a reset", [](Saver& s) { resetChangedAreas(s.changes); }},
-        {"after the frame was marked", [](Saver& s) { markWholeFrameChanged(s.changes); }},
+        {"after a reset", [](Saver& s) { resetDrawnCells(s.internals.drawn); }},
+        {"after the frame was marked", [](Saver& s) { markWholeCanvasChanged(s.internals.drawn); }},
         {"after more cells than room",
          [](Saver& s) {
              for (int32_t i = 0; i <= maxDrawnCells; ++i)

@@ -6,10 +6,8 @@
 #include <cstdint>
 
 #include "assets/sheet_layout.h"
-#include "engine/canvas.h"
+#include "engine/saver_internals.h"
 #include "engine/picture_sheet.h"
-#include "engine/saver.h"
-#include "engine/scratch_heap.h"
 #include "settings/settings.h"
 #include "tests/reference/scene.h"
 #include "tools/soak/saver_invariants.h"
@@ -38,7 +36,7 @@ TEST_P(EdgeSizes, CreatesRunsAThousandTicksAndFrees)
 {
     const ClientSize client = GetParam();
     ASSERT_EQ(makeScene(saver, sheet, client.width, client.height, pictureCountHighest, 1, 2024), 1);
-    const Canvas& canvas = saver.canvas;
+    const Canvas& canvas = saver.internals.canvas;
     const bool stretched = client.width < logoWidth || client.height < logoHeight;
     EXPECT_EQ(canvas.stretched, stretched ? 1 : 0);
     EXPECT_EQ(canvas.width, stretched ? logoWidth : client.width);
@@ -54,8 +52,8 @@ TEST_P(EdgeSizes, CreatesRunsAThousandTicksAndFrees)
         }
     }
     releaseSaver(saver);
-    EXPECT_EQ(saver.canvas.framePixels, nullptr);
-    EXPECT_EQ(saver.actors, nullptr);
+    EXPECT_EQ(saver.internals.canvas.framePixels, nullptr);
+    EXPECT_EQ(saver.internals.actors, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClientAreas, EdgeSizes,
@@ -106,14 +104,14 @@ TEST(CanvasLimit, CreationBeyondTheLargestCanvasFailsAndKeepsNothing)
         Saver saver = {};
         EXPECT_EQ(makeScene(saver, sheet, client.width, client.height, pictureCountHighest, 1, 7), 0)
             << client.width << "x" << client.height;
-        EXPECT_EQ(saver.canvas.framePixels, nullptr);
-        EXPECT_EQ(saver.canvas.background, nullptr);
-        EXPECT_EQ(saver.heap.state, nullptr);
+        EXPECT_EQ(saver.internals.canvas.framePixels, nullptr);
+        EXPECT_EQ(saver.internals.canvas.background, nullptr);
+        EXPECT_EQ(saver.internals.heap.state, nullptr);
         Canvas canvas = {};
         ScratchHeap heap = {};
         sizeCanvasForClient(canvas, client.width, client.height);
-        EXPECT_EQ(allocFrame(canvas, heap), 0) << "the frame block itself refuses the size";
-        EXPECT_EQ(paintBackground(canvas, heap, sheet.pixels, 1), 0) << "and so does the background";
+        EXPECT_FALSE(allocFrame(canvas, heap)) << "the frame block itself refuses the size";
+        EXPECT_FALSE(paintBackground(canvas, heap, sheet.pixels, 1)) << "and so does the background";
         EXPECT_EQ(heap.state, nullptr) << "before any block was asked for";
         destroyScratchHeap(heap);
     }

@@ -1,19 +1,22 @@
-// The X11 hack's command line: settings from options, the draw target, and the number
-// reader it shares with the tools.
+// The X11 hack's command line: settings from options and the draw target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "settings/numbers_from_text.h"
 #include "hack/hack_options.h"
 
 namespace {
 
-int parse(std::vector<const char*> words, HackOptions& o, std::string& message)
+// 0 when parsed, 2 when refused: the exit status zintra gives.
+int parse(std::vector<const char*> words, HackOptions& o, std::string& message, HackFrontEnd frontEnd = hackX11)
 {
-    words.insert(words.begin(), "zintra");
-    return parseHackOptions(int(words.size()), words.data(), o, message);
+    words.insert(words.begin(), hackProgramName(frontEnd));
+    return parseHackOptions(int(words.size()), words.data(), frontEnd, o, message) ? 0 : 2;
 }
 
 }  // namespace
@@ -193,45 +196,169 @@ TEST(HackDrawTarget, WindowIdThenXScreenSaverWindowThenRootThenOwn)
         o.root = c.root;
         DrawTarget target = {drawOwnWindow, 0};
         std::string message;
-        ASSERT_EQ(chooseDrawTarget(o, c.environment, target, message), 0) << message;
+        ASSERT_TRUE(chooseDrawTarget(o, c.environment, target, message)) << message;
         EXPECT_EQ(target.kind, c.kind) << c.windowId << " " << (c.environment ? c.environment : "-");
         EXPECT_EQ(target.window, c.window);
     }
     HackOptions o;
     DrawTarget target;
     std::string message;
-    EXPECT_EQ(chooseDrawTarget(o, "window", target, message), 2);
+    EXPECT_FALSE(chooseDrawTarget(o, "window", target, message));
     EXPECT_NE(message.find("$XSCREENSAVER_WINDOW 'window'"), std::string::npos) << message;
 }
 
-TEST(NumberText, DigitsWithinTheLimit)
+TEST(HackOptions, EachFrontEndTakesItsOwnOptionsAndRefusesTheOthers)
 {
-    const struct {
-        const char* text;
-        uint64_t limit;
-        bool hex;
-        bool ok;
-        uint64_t value;
-    } cases[] = {
-        {"0", 20, false, true, 0},
-        {"20", 20, false, true, 20},
-        {"21", 20, false, false, 0},
-        {"9", 1, false, false, 0},  // a single digit above a small limit
-        {"0x1fff", 0x1FFF, true, true, 0x1FFF},
-        {"0X1FFF", 0x1FFF, true, true, 0x1FFF},
-        {"0x2000", 0x1FFF, true, false, 0},
-        {"0x10", 100, false, false, 0},
-        {"0x", 100, true, false, 0},
-        {"", 100, false, false, 0},
-        {"+1", 100, false, false, 0},
-        {" 1", 100, false, false, 0},
-        {"1 ", 100, false, false, 0},
-        {"18446744073709551615", UINT64_MAX, false, true, UINT64_MAX},
-        {"18446744073709551616", UINT64_MAX, false, false, 0},
-    };
-    for (const auto& c : cases) {
-        uint64_t value = 12345;
-        EXPECT_EQ(parseUnsigned(c.text, c.limit, value, c.hex), c.ok) << c.text;
-        EXPECT_EQ(value, c.ok ? c.value : 12345u) << c.text;
+    // Accepted by the X11 hack, with what each sets.
+    HackOptions o;
+    std::string message;
+    ASSERT_EQ(parse({"--root", "--window", "--install", "--visual", "best", "--mono", "--fps"}, o, message), 0)
+        << message;
+    EXPECT_FALSE(o.root) << "--window after --root draws in a window of its own";
+    EXPECT_TRUE(o.installColormap);
+    EXPECT_EQ(o.visual, "best");
+    EXPECT_TRUE(o.mono);
+    EXPECT_TRUE(o.fps);
+    ASSERT_EQ(parse({"-window", "-root", "-visual=default"}, o, message), 0) << message;
+    EXPECT_TRUE(o.root);
+    EXPECT_EQ(parse({"--visual="}, o, message), 2);
+    EXPECT_EQ(message, "--visual '': expected a visual such as default");
+    EXPECT_EQ(parse({"--fps=1"}, o, message), 2);
+    EXPECT_EQ(message, "--fps takes no value");
+
+    const char* const x11Only[] = {"--root", "--window-id", "--display", "--window", "--install", "--visual", "--mono"};
+    for (const char* option : x11Only) {
+        EXPECT_EQ(parse({option, "1"}, o, message, hackWayland), 2) << option;
+        EXPECT_EQ(message, std::string(option) + " is an option of zintra only; zintra-wayland does not take it");
     }
+    EXPECT_EQ(parse({"-display=:0"}, o, message, hackWayland), 2);
+    EXPECT_EQ(message, "-display is an option of zintra only; zintra-wayland does not take it");
+    // What both take reads the same in either.
+    for (HackFrontEnd frontEnd : {hackX11, hackWayland}) {
+        ASSERT_EQ(parse({"--count", "7", "--all-kinds", "--no-ghost", "--trail", "--no-logo", "--fps", "--seed", "9",
+                         "--frames=3", "--scale", "2"},
+                        o, message, frontEnd),
+                  0)
+            << message;
+        EXPECT_EQ(o.settings.pictureCount, 7);
+        EXPECT_EQ(kindMask(o.settings), 0x0BFFu);
+        EXPECT_EQ(o.settings.trail, 1u);
+        EXPECT_EQ(o.settings.showLogo, 0u);
+        EXPECT_TRUE(o.fps);
+        EXPECT_EQ(o.seed, 9u);
+        EXPECT_EQ(o.frames, 3u);
+        EXPECT_EQ(o.scale, 2);
+        EXPECT_EQ(parse({"--count", "21"}, o, message, frontEnd), 2);
+        EXPECT_EQ(message, "--count '21': expected a number of pictures from 1 to 20");
+    }
+}
+
+TEST(HackOptions, HelpListsEveryDocumentedOptionOfItsFrontEnd)
+{
+    for (HackFrontEnd frontEnd : {hackX11, hackWayland}) {
+        const std::string help = hackUsage(frontEnd);
+        EXPECT_EQ(help.compare(0, 7, "usage: "), 0);
+        for (int i = 0; i < hackOptionCount; ++i) {
+            const HackOption& row = hackOptionTable[i];
+            if (!row.help)
+                continue;
+            const std::string spelling = row.spelling ? row.spelling : std::string("--") + row.name;
+            const bool listed = help.find("\n  " + spelling + (row.spelling ? "" : " ")) != std::string::npos ||
+                                help.find("\n  " + spelling + ",") != std::string::npos;
+            EXPECT_EQ(listed, (row.frontEnds & frontEnd) != 0) << row.name << " in " << hackProgramName(frontEnd);
+        }
+        size_t start = 0;
+        while (start < help.size()) {
+            const size_t end = help.find('\n', start);
+            ASSERT_NE(end, std::string::npos) << "the text ends with a newline";
+            EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+    EXPECT_NE(hackUsage(hackX11).find("--scale N|auto   draw each picture pixel as an N by N block, 1 to 4,"),
+              std::string::npos)
+        << hackUsage(hackX11);
+}
+
+namespace {
+
+std::string readSourceFile(const std::string& path)
+{
+    std::ifstream in(std::string(ZINTRA_SOURCE_DIR) + "/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string attribute(const std::string& element, const std::string& name)
+{
+    const std::regex pattern("\\s" + name + "=\"([^\"]*)\"");
+    std::smatch match;
+    return std::regex_search(element, match, pattern) ? match[1].str() : std::string();
+}
+
+}  // namespace
+
+// Every argument the settings page can pass is an option of the X11 hack, of the
+// kind the table says, and a number's widget spans the table's range exactly.
+TEST(HackOptions, TheSettingsPageXmlPassesOnlyTheTablesOptions)
+{
+    const std::string xml = readSourceFile("x11/zintra.xml");
+    ASSERT_FALSE(xml.empty());
+    const std::regex elementPattern("<(command|number|boolean|option)\\s[^>]*>");
+    int arguments = 0;
+    std::vector<int64_t> scales;
+    for (std::sregex_iterator it(xml.begin(), xml.end(), elementPattern), end; it != end; ++it) {
+        const std::string element = it->str();
+        const std::string type = (*it)[1].str();
+        for (const char* which : {"arg", "arg-set", "arg-unset"}) {
+            const std::string arg = attribute(element, which);
+            if (arg.empty())
+                continue;
+            ++arguments;
+            std::istringstream words(arg);
+            std::string name, value, extra;
+            words >> name >> value >> extra;
+            ASSERT_EQ(name.compare(0, 2, "--"), 0) << arg;
+            EXPECT_TRUE(extra.empty()) << arg;
+            bool negated = false;
+            const HackOption* row = findHackOption(name.substr(2), negated);
+            ASSERT_NE(row, nullptr) << arg;
+            EXPECT_NE(row->frontEnds & hackX11, 0) << arg;
+            EXPECT_EQ(row->kind == optionFlag, value.empty()) << arg;
+            // A box that is ticked by default is unticked by the negated flag, and the reverse.
+            if (type == "boolean") {
+                EXPECT_EQ(negated, std::string(which) == "arg-unset") << arg;
+            }
+            if (type == "number") {
+                ASSERT_EQ(value, "%") << arg;
+                EXPECT_EQ(attribute(element, "low"), std::to_string(row->lowest)) << arg;
+                EXPECT_EQ(attribute(element, "high"), std::to_string(row->highest)) << arg;
+                value = attribute(element, "default");
+            }
+            if (row->target == setScale)
+                scales.push_back(value == "auto" ? 0 : std::stoll(value));
+            HackOptions o;
+            std::string message;
+            std::vector<const char*> given = {name.c_str()};
+            if (!value.empty())
+                given.push_back(value.c_str());
+            EXPECT_EQ(parse(given, o, message), 0)
+                << arg << ": " << message;
+        }
+    }
+    EXPECT_GE(arguments, 17);
+    // The scale list offers every scale the option takes.
+    const HackOption* scale = nullptr;
+    for (int i = 0; i < hackOptionCount; ++i)
+        if (hackOptionTable[i].target == setScale)
+            scale = &hackOptionTable[i];
+    ASSERT_NE(scale, nullptr);
+    for (uint64_t n = scale->lowest; n <= scale->highest; ++n)
+        EXPECT_NE(std::find(scales.begin(), scales.end(), int64_t(n)), scales.end()) << "the page lacks scale " << n;
+    // The man page gives the same range.
+    const std::string man = readSourceFile("x11/zintra.6");
+    const size_t at = man.find(".BI \\-\\-scale");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(man.find(std::to_string(scale->lowest) + " to " + std::to_string(scale->highest), at), std::string::npos);
 }

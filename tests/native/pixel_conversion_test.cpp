@@ -28,31 +28,31 @@ TEST(PixelTable, ComponentsLandInTheirMasks)
 {
     fillEntries();
     uint32_t table[256];
-    ASSERT_EQ(buildPixelTable(entries, rgb32, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, rgb32, table));
     EXPECT_EQ(table[0], 0x0000FF00u);
     EXPECT_EQ(table[1], 0x01FE07u);
     EXPECT_EQ(table[255], 0xFF00F9u);
     // Blue high, red low, as some servers order them.
-    ASSERT_EQ(buildPixelTable(entries, {4, 0, 0x0000FF, 0x00FF00, 0xFF0000}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {4, 0, 0x0000FF, 0x00FF00, 0xFF0000}, table));
     EXPECT_EQ(table[1], 0x07FE01u);
     // Ten bits a component: 255 fills the field, 128 rounds to 514.
-    ASSERT_EQ(buildPixelTable(entries, {4, 0, 0x3FF00000, 0x000FFC00, 0x000003FF}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {4, 0, 0x3FF00000, 0x000FFC00, 0x000003FF}, table));
     EXPECT_EQ(table[255] >> 20, 0x3FFu);
     EXPECT_EQ(table[128] >> 20, 514u);
     EXPECT_EQ((table[0] >> 10) & 0x3FF, 0x3FFu);
     // A 32-bit visual's alpha is set in every pixel.
-    ASSERT_EQ(buildPixelTable(entries, {4, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {4, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}, table));
     EXPECT_EQ(table[0], 0xFF00FF00u);
     EXPECT_EQ(table[1], 0xFF01FE07u);
     // Five and six bits a component, each rounded to nearest: entry 128 is (128, 127,
     // 128), which is 16 of 31 (not 15), 31 of 63, 16 of 31; entry 4 is (4, 251, 28),
     // 0 of 31, 62 of 63, 3 of 31; entry 255 is (255, 0, 249), 31, 0, 30.
-    ASSERT_EQ(buildPixelTable(entries, {2, 0, 0xF800, 0x07E0, 0x001F}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {2, 0, 0xF800, 0x07E0, 0x001F}, table));
     EXPECT_EQ(table[128], 0x83F0u);
     EXPECT_EQ(table[4], 0x07C3u);
     EXPECT_EQ(table[255], 0xF81Eu);
     // 15 bits: entry 128 is 16, 15, 16 of 31 each; the top bit stays clear.
-    ASSERT_EQ(buildPixelTable(entries, {2, 0, 0x7C00, 0x03E0, 0x001F}, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, {2, 0, 0x7C00, 0x03E0, 0x001F}, table));
     EXPECT_EQ(table[128], 0x41F0u);
     EXPECT_EQ(table[0], 0x03E0u);
 }
@@ -79,7 +79,7 @@ TEST(PixelTable, LayoutsItCannotWrite)
         {3, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000},  // alpha beyond three bytes
     };
     for (const PixelLayout& layout : refused) {
-        EXPECT_EQ(buildPixelTable(entries, layout, table), 0) << layout.bytesPerPixel;
+        EXPECT_FALSE(buildPixelTable(entries, layout, table)) << layout.bytesPerPixel;
         EXPECT_EQ(table[1], 0u);
     }
 }
@@ -116,7 +116,7 @@ TEST(ConvertRect, OneToOneInEachByteOrderAndWidth)
         if (c.layout.bytesPerPixel == 1)
             buildIndexPixelTable(table);
         else
-            ASSERT_EQ(buildPixelTable(entries, c.layout, table), 1);
+            ASSERT_TRUE(buildPixelTable(entries, c.layout, table));
         const int32_t n = c.layout.bytesPerPixel, stride = 5 * n + 3;
         std::vector<uint8_t> data(size_t(stride) * 3 + 1, 0xAA);
         const ImageView image = {data.data(), stride, 5, 3};
@@ -138,7 +138,7 @@ TEST(ConvertRect, StretchedIsNearestNeighbourRoundedDown)
 {
     fillEntries();
     uint32_t table[256];
-    ASSERT_EQ(buildPixelTable(entries, rgb32, table), 1);
+    ASSERT_TRUE(buildPixelTable(entries, rgb32, table));
     // A 4 by 4 frame shown in a 3 by 2 image (smaller) and a 6 by 8 one (larger).
     uint8_t pixels[16];
     for (int i = 0; i < 16; ++i)
@@ -152,6 +152,50 @@ TEST(ConvertRect, StretchedIsNearestNeighbourRoundedDown)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 EXPECT_EQ(data[size_t(y * w + x)], table[(y * 4 / h) * 4 + x * 4 / w]) << w << " " << x << "," << y;
+    }
+}
+
+// Enlarged by whole numbers: each image pixel holds the bytes its canvas pixel has one
+// to one, in every layout, for rectangles that start and end inside blocks.
+TEST(ConvertRect, WholeNumberBlocksRepeatTheOneToOnePixels)
+{
+    fillEntries();
+    uint8_t pixels[4 * 6];
+    for (int i = 0; i < 24; ++i)
+        pixels[i] = uint8_t(i * 11);
+    const FrameView frame = {pixels, 6, 5, 4};  // pitch 6, 5 by 4
+    const PixelLayout layouts[] = {
+        {4, 0, 0xFF0000, 0xFF00, 0xFF}, {4, 1, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {3, 0, 0xFF0000, 0xFF00, 0xFF},
+        {3, 1, 0xFF0000, 0xFF00, 0xFF}, {2, 0, 0xF800, 0x07E0, 0x001F},             {2, 1, 0x7C00, 0x03E0, 0x001F},
+        {1, 0, 0, 0, 0},
+    };
+    for (const PixelLayout& layout : layouts) {
+        uint32_t table[256];
+        if (layout.bytesPerPixel == 1)
+            buildIndexPixelTable(table);
+        else
+            ASSERT_EQ(buildPixelTable(entries, layout, table), 1);
+        const int32_t n = layout.bytesPerPixel;
+        std::vector<uint8_t> plain(size_t(5 * 4 * n));
+        convertRect({0, 0, 5, 4}, frame, table, layout, {plain.data(), 5 * n, 5, 4});
+        for (int32_t block = 2; block <= 4; ++block) {
+            const int32_t w = 5 * block, h = 4 * block, stride = w * n + 5;
+            const ChangedRect rects[] = {{0, 0, w, h}, {1, 1, w - 1, h - 3}, {block + 1, 3, 2 * block + 1, 4}};
+            for (const ChangedRect& r : rects) {
+                std::vector<uint8_t> data(size_t(stride) * size_t(h), 0xAA);
+                convertRect(r, frame, table, layout, {data.data(), stride, w, h});
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < w; ++x) {
+                        const uint8_t* got = &data[size_t(y) * size_t(stride) + size_t(x) * size_t(n)];
+                        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                        const uint8_t* want = &plain[size_t((y / block) * 5 + x / block) * size_t(n)];
+                        for (int32_t k = 0; k < n; ++k)
+                            ASSERT_EQ(got[k], inside ? want[k] : 0xAA)
+                                << n << (layout.msbFirst ? " msb" : " lsb") << " block " << block << " at " << x
+                                << "," << y << " of " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+                    }
+            }
+        }
     }
 }
 

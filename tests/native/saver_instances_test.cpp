@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "assets/sheet_layout.h"
-#include "engine/changed_area.h"
+#include "engine/saver_internals.h"
 #include "engine/picture_sheet.h"
-#include "engine/saver.h"
 #include "tests/reference/scene.h"
+#include "tools/png/indexed_png.h"
 #include "tests/native/saver_fixture.h"
 
 namespace {
@@ -55,7 +55,7 @@ Tick step(Saver& saver)
 {
     composeNextFrame(saver);
     const ChangedRect* rects = nullptr;
-    const int32_t count = changedFrameRects(saver, &rects);
+    const int32_t count = changedFrame(saver, ChangedShape::mergedBoxes, &rects);
     return Tick{hashFrame(saverFrame(saver)), std::vector<ChangedRect>(rects, rects + count)};
 }
 
@@ -83,7 +83,7 @@ Snapshot snapshot(const Saver& saver)
         const uint8_t* row = view.pixels + size_t(y) * size_t(view.pitch);
         shot.pixels.insert(shot.pixels.end(), row, row + view.width);
     }
-    shot.actors.assign(saver.actors, saver.actors + saver.settings.pictureCount);
+    shot.actors.assign(saver.internals.actors, saver.internals.actors + saver.internals.settings.pictureCount);
     return shot;
 }
 
@@ -113,7 +113,7 @@ struct SaverInstances : SaverFixture {
         Saver saver = {};
         std::vector<Tick> run;
         EXPECT_TRUE(make(saver, instance));
-        if (!saver.canvas.framePixels)
+        if (!saver.internals.canvas.framePixels)
             return run;
         for (int tick = 1; tick <= ticks; ++tick) {
             markIfDue(saver, instance, tick);
@@ -180,4 +180,19 @@ TEST_F(SaverInstances, TwoSideBySideRunAsEachDoesAloneAndOutliveEachOther)
     EXPECT_TRUE(sameSnapshot(snapshot(second), bAlone)) << "second instance after tick " << together + bAfterwards;
     EXPECT_TRUE(std::equal(sheetBefore.begin(), sheetBefore.end(), sheet.pixels))
         << "an instance wrote the shared sheet";
+}
+
+// Every instance shows its frames through one palette: the committed sheet's colours,
+// with the last entry black since the fill is black whatever the sheet stores there.
+TEST(SaverPalette, IsTheSheetsColoursForEveryInstance)
+{
+    IndexedPng image;
+    ASSERT_EQ(readIndexedPng(ZINTRA_SOURCE_DIR "/assets/sheet.png", image), "");
+    ASSERT_EQ(image.palette.size(), 256u);
+    const SaverPalette& palette = saverPalette();
+    EXPECT_EQ(&saverPalette(), &palette) << "one table for the process";
+    for (int k = 0; k < 255; ++k)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(palette[k][c], image.palette[size_t(k)][size_t(c)]) << "entry " << k << ", component " << c;
+    EXPECT_EQ(palette[255][0] | palette[255][1] | palette[255][2], 0);
 }

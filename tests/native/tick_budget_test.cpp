@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/changed_area.h"
+#include "engine/drawn_cells.h"
 #include "engine/picture_sheet.h"
 #include "engine/saver.h"
 #include "tests/reference/scene.h"
@@ -82,7 +82,7 @@ int statusOfTicks(Saver& saver, int ticks, Extra extra)
         for (int t = 0; t < ticks; ++t) {
             composeNextFrame(saver);
             const ChangedRect* rects = nullptr;
-            (void)changedFrameRects(saver, &rects);
+            (void)changedFrame(saver, ChangedShape::mergedBoxes, &rects);
             extra();
         }
         syscall(SYS_exit_group, allocations == before ? 0 : allocatedExitCode);

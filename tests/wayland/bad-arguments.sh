@@ -16,10 +16,12 @@ cases=(
   "--scale '5': expected a scale from 1 to 4|--scale 5"
   "--frames '0': expected a number of frames|--frames 0"
   "--trail takes no value|--trail=1"
-  "--root is an X11 option|--root"
-  "--root is an X11 option|-root"
-  "--window-id is an X11 option|--window-id 0x400001"
-  "--display is an X11 option|--display :0"
+  "--root is an option of zintra only; zintra-wayland does not take it|--root"
+  "-root is an option of zintra only|-root"
+  "--window-id is an option of zintra only|--window-id 0x400001"
+  "--display is an option of zintra only|--display :0"
+  "--visual is an option of zintra only|--visual default"
+  "--mono is an option of zintra only|--mono"
 )
 for entry in "${cases[@]}"; do
   expected=${entry%%|*}

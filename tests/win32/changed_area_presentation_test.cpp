@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas.h"
+#include "engine/saver_internals.h"
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "tests/win32/reference_frames_win32.h"
@@ -64,7 +64,7 @@ struct ChangedAreaPresentation : ::testing::Test {
             return false;
         KillTimer(window, frameTimerId);
         pumpMessages(100);
-        return runningSaver.shown[0].saver.canvas.width == reference.width && runningSaver.shown[0].saver.canvas.height == reference.height && !runningSaver.shown[0].saver.canvas.stretched;
+        return runningSaver.shown[0].saver.internals.canvas.width == reference.width && runningSaver.shown[0].saver.internals.canvas.height == reference.height && !runningSaver.shown[0].saver.internals.canvas.stretched;
     }
     void tick(int count)
     {
@@ -80,7 +80,7 @@ struct ChangedAreaPresentation : ::testing::Test {
                 if (shown[size_t(y) * c.width + x] == reference.colourAt(x, y))
                     continue;
                 const bool background =
-                    reference.indices[size_t(y) * c.width + x] == runningSaver.shown[0].saver.canvas.background[size_t(y) * runningSaver.shown[0].saver.canvas.pitch + x];
+                    reference.indices[size_t(y) * c.width + x] == runningSaver.shown[0].saver.internals.canvas.background[size_t(y) * runningSaver.shown[0].saver.internals.canvas.pitch + x];
                 ++(background ? result.staleBackground : result.wrongInPictures);
             }
         return result;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/canvas.h"
+#include "engine/saver_internals.h"
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
@@ -122,13 +122,13 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
                 return false;
             Seen now = {};
             GetWindowRect(window, &now.window);
-            now.canvas = runningSaver.shown[0].saver.canvas;
+            now.canvas = runningSaver.shown[0].saver.internals.canvas;
             now.palette = runningSaver.shown[0].gdi.palette;
             // Frames go on: the new canvas's pictures keep moving.
-            if (runningSaver.shown[0].saver.actors) {
-                const Actor before = runningSaver.shown[0].saver.actors[0];
+            if (runningSaver.shown[0].saver.internals.actors) {
+                const Actor before = runningSaver.shown[0].saver.internals.actors[0];
                 pumpMessages(100);
-                const Actor after = runningSaver.shown[0].saver.actors[0];
+                const Actor after = runningSaver.shown[0].saver.internals.actors[0];
                 now.framesGoOn = after.x != before.x || after.y != before.y;
             }
             seen.push_back(now);

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "win32/saver_proc_win32.h"
-#include "engine/scratch_heap.h"
-#include "engine/canvas.h"
+#include "engine/saver_internals.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
 #include "tests/win32/test_support_win32.h"
@@ -24,13 +23,13 @@ int liveHeaps = 0;
 int heapsDestroyed = 0;
 }  // namespace
 
-int createScratchHeap(ScratchHeap& heap)
+bool createScratchHeap(ScratchHeap& heap)
 {
     if (!heap.state) {
         heap.state = new std::vector<void*>;
         ++liveHeaps;
     }
-    return 1;
+    return true;
 }
 
 void* scratchAlloc(ScratchHeap& heap, uint32_t n)
@@ -113,7 +112,7 @@ TEST(SaverCreationFailure, ADisplayChangeThatCannotBuildAgainEndsTheRunWithMinus
         EXPECT_EQ(exitCode, again < 3 ? -1 : 0) << again << " blocks for the rebuild";
         EXPECT_EQ(saverWindowOfThisThread(L"Screen Saver"), nullptr) << again;
         EXPECT_EQ(liveHeaps, 0) << again;
-        EXPECT_EQ(runningSaver.shown[0].saver.canvas.framePixels, nullptr) << again;
+        EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.framePixels, nullptr) << again;
         pumpMessages(30);
     }
     deleteSettingsKey();

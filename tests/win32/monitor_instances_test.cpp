@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/saver.h"
+#include "engine/saver_internals.h"
 #include "engine/screen_layout.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/monitors_win32.h"
@@ -38,10 +38,10 @@ BOOL WINAPI stillCursor(POINT* at)
     return TRUE;
 }
 
-uint32_t shownColour(const Saver& saver, uint8_t index)
+uint32_t shownColour(uint8_t index)
 {
-    return uint32_t(saver.palette[index][2]) | uint32_t(saver.palette[index][1]) << 8 |
-           uint32_t(saver.palette[index][0]) << 16;
+    return uint32_t(saverPalette()[index][2]) | uint32_t(saverPalette()[index][1]) << 8 |
+           uint32_t(saverPalette()[index][0]) << 16;
 }
 
 struct MonitorInstances : ::testing::Test {
@@ -100,11 +100,11 @@ struct MonitorInstances : ::testing::Test {
 
 bool sameFrame(const Saver& a, const Saver& b)
 {
-    if (a.canvas.width != b.canvas.width || a.canvas.height != b.canvas.height)
+    if (a.internals.canvas.width != b.internals.canvas.width || a.internals.canvas.height != b.internals.canvas.height)
         return false;
-    for (int32_t y = 0; y < a.canvas.height; ++y)
-        if (std::memcmp(a.canvas.framePixels + size_t(y) * a.canvas.pitch,
-                        b.canvas.framePixels + size_t(y) * b.canvas.pitch, size_t(a.canvas.width)) != 0)
+    for (int32_t y = 0; y < a.internals.canvas.height; ++y)
+        if (std::memcmp(a.internals.canvas.framePixels + size_t(y) * a.internals.canvas.pitch,
+                        b.internals.canvas.framePixels + size_t(y) * b.internals.canvas.pitch, size_t(a.internals.canvas.width)) != 0)
             return false;
     return true;
 }
@@ -177,7 +177,7 @@ TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
         int wrong = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
-                wrong += pixels[size_t(y) * 1024 + x] != shownColour(first, first.canvas.framePixels[y * first.canvas.pitch + x]);
+                wrong += pixels[size_t(y) * 1024 + x] != shownColour(first.internals.canvas.framePixels[y * first.internals.canvas.pitch + x]);
         EXPECT_EQ(wrong, 0) << "round " << round;
         for (int y = 480; y < 768; ++y)
             for (int x = 0; x < 640; ++x)
@@ -202,7 +202,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
         std::memcpy(notice.head.Data, &state, sizeof state);
         return SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&notice));
     };
-    auto actorAt = [] { return runningSaver.shown[0].saver.actors[0]; };
+    auto actorAt = [] { return runningSaver.shown[0].saver.internals.actors[0]; };
 
     EXPECT_EQ(displayState(2), TRUE);  // dimmed: goes on
     const Actor beforeDim = actorAt();
@@ -228,7 +228,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
     int wrong = 0;
     for (int y = 0; y < 768; ++y)
         for (int x = 0; x < 1024; ++x)
-            wrong += pixels[size_t(y) * 1024 + x] != shownColour(shown, shown.canvas.framePixels[y * shown.canvas.pitch + x]);
+            wrong += pixels[size_t(y) * 1024 + x] != shownColour(shown.internals.canvas.framePixels[y * shown.internals.canvas.pitch + x]);
     EXPECT_EQ(wrong, 0) << "the first picture after waking is the whole frame";
     EXPECT_TRUE(KillTimer(window, frameTimerId)) << "the timer runs again";
     // Count the ticks so far against an instance of the same seed stepped as often.

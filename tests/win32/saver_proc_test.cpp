@@ -8,8 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/actors.h"
-#include "engine/canvas.h"
+#include "engine/saver_internals.h"
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
@@ -73,16 +72,16 @@ TEST_F(SaverWindow, CreationBuildsEverythingAndTakesTwoHeaps)
     const DWORD heapsBefore = heapCount();
     ASSERT_NE(create(800, 600), nullptr) << "WM_CREATE must be answered with 0";
     EXPECT_EQ(heapCount(), heapsBefore + 2) << "one for the sheet, one for the saver instance";
-    EXPECT_EQ(runningSaver.shown[0].saver.canvas.width, 800);
-    EXPECT_EQ(runningSaver.shown[0].saver.canvas.height, 600);
-    EXPECT_EQ(runningSaver.shown[0].saver.canvas.stretched, 0);
-    EXPECT_NE(runningSaver.shown[0].saver.canvas.framePixels, nullptr);
-    EXPECT_NE(runningSaver.shown[0].saver.canvas.background, nullptr);
+    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.width, 800);
+    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.height, 600);
+    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.stretched, 0);
+    EXPECT_NE(runningSaver.shown[0].saver.internals.canvas.framePixels, nullptr);
+    EXPECT_NE(runningSaver.shown[0].saver.internals.canvas.background, nullptr);
     EXPECT_NE(runningSaver.shown[0].gdi.palette, nullptr);
     ASSERT_NE(runningSaver.sheet.pixels, nullptr);
     EXPECT_EQ(runningSaver.sheet.pixels[-4] | runningSaver.sheet.pixels[-3] << 8, 640);
     EXPECT_EQ(runningSaver.sheet.pixels[-2] | runningSaver.sheet.pixels[-1] << 8, 2055);
-    EXPECT_NE(runningSaver.shown[0].saver.actors, nullptr);
+    EXPECT_NE(runningSaver.shown[0].saver.internals.actors, nullptr);
     EXPECT_EQ(runningSaver.settings.pictureCount, 1);  // no stored settings: the defaults
     // The frame timer runs: killing it succeeds exactly once.
     EXPECT_TRUE(KillTimer(window, frameTimerId));
@@ -94,14 +93,14 @@ TEST_F(SaverWindow, EveryTimerMessageRendersExactlyOneFrame)
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);  // only the ticks sent below
     for (WPARAM id : {WPARAM(frameTimerId), WPARAM(1), WPARAM(0), WPARAM(0xBEEF)}) {
-        const Actor before = runningSaver.shown[0].saver.actors[0];
-        const Canvas& canvas = runningSaver.shown[0].saver.canvas;
+        const Actor before = runningSaver.shown[0].saver.internals.actors[0];
+        const Canvas& canvas = runningSaver.shown[0].saver.internals.canvas;
         const std::vector<uint8_t> frameBefore(canvas.framePixels, canvas.framePixels + size_t(canvas.pitch) * canvas.height);
         EXPECT_EQ(SendMessageW(window, WM_TIMER, id, 0), 0);
-        const Actor after = runningSaver.shown[0].saver.actors[0];
+        const Actor after = runningSaver.shown[0].saver.internals.actors[0];
         // One step: the position moved by the speed (or was put on an edge by a bounce).
         const bool moved = after.x == float(double(before.x) + double(before.vx)) || after.x == 0.0f ||
-                           after.x == float(runningSaver.shown[0].saver.canvas.width - 160);
+                           after.x == float(runningSaver.shown[0].saver.internals.canvas.width - 160);
         EXPECT_TRUE(moved) << "timer id " << id;
         EXPECT_NE(after.x, before.x) << "timer id " << id;
         // The frame was composed again, with the picture where it moved to.
@@ -201,11 +200,11 @@ TEST_F(SaverWindow, FollowsTheStoredSettings)
     KillTimer(window, frameTimerId);
     EXPECT_EQ(runningSaver.settings.pictureCount, 5);
     EXPECT_EQ(runningSaver.settings.trail, 1u);
-    EXPECT_EQ(runningSaver.shown[0].saver.enabledKindCount, 2);
+    EXPECT_EQ(runningSaver.shown[0].saver.internals.enabledKindCount, 2);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(runningSaver.shown[0].saver.actors[i].kind == 4 || runningSaver.shown[0].saver.actors[i].kind == 7) << i;
+        EXPECT_TRUE(runningSaver.shown[0].saver.internals.actors[i].kind == 4 || runningSaver.shown[0].saver.internals.actors[i].kind == 7) << i;
     // Logo off: the whole background is the black fill.
-    std::vector<uint8_t> row(runningSaver.shown[0].saver.canvas.background + 300 * runningSaver.shown[0].saver.canvas.pitch, runningSaver.shown[0].saver.canvas.background + 300 * runningSaver.shown[0].saver.canvas.pitch + 800);
+    std::vector<uint8_t> row(runningSaver.shown[0].saver.internals.canvas.background + 300 * runningSaver.shown[0].saver.internals.canvas.pitch, runningSaver.shown[0].saver.internals.canvas.background + 300 * runningSaver.shown[0].saver.internals.canvas.pitch + 800);
     EXPECT_EQ(std::count(row.begin(), row.end(), uint8_t(255)), 800);
 }
 

@@ -23,6 +23,9 @@ cases=(
   "320x240|3|80|--count 6 --kinds 0x1fff --trail 1|--count 6 --all-kinds --trail --logo"
   "320x240|4|1|--count 1|"
   "1000x300|6|40|--count 4 --kinds 0x0ff --trail 1|--count 4 --kinds 0xff --trail"
+  # Each canvas pixel a 2x2 block; the odd size cuts the last blocks in half.
+  "1280x962|13|50|--count 5 --kinds 0x1fff --trail 1 --scale 2|--count 5 --all-kinds --trail --scale 2"
+  "1279x963|14|70|--count 20 --kinds 0x1fff --trail 1 --scale 2|--count 20 --all-kinds --trail --scale 2"
 )
 # run_cases LABEL CHECK-OPTIONS CASE...
 run_cases() {
@@ -63,7 +66,7 @@ run_cases "30-bit visual" "" "${cases[1]}" "${cases[6]}"
 
 # Five and six bits a component: each colour the nearest the masks hold.
 start_xvfb -screen 0 1280x1024x16
-run_cases "16-bit visual" "" "${cases[1]}" "${cases[4]}" "${cases[6]}"
+run_cases "16-bit visual" "" "${cases[1]}" "${cases[4]}" "${cases[6]}" "${cases[10]}"
 start_xvfb -screen 0 1280x1024x16 -extension MIT-SHM
 run_cases "16-bit visual, XPutImage" "" "${cases[1]}" "${cases[6]}"
 start_xvfb -screen 0 1280x1024x15
@@ -72,7 +75,7 @@ run_cases "15-bit visual" "" "${cases[1]}" "${cases[6]}"
 # 8-bit PseudoColor: the frame's indices through a colormap of the palette; the resize
 # reads the colours through the window's colormap while zintra runs.
 start_xvfb -screen 0 1280x1024x8
-run_cases "8-bit PseudoColor" "" "${cases[1]}" "${cases[4]}" "${cases[6]}"
+run_cases "8-bit PseudoColor" "" "${cases[1]}" "${cases[4]}" "${cases[6]}" "${cases[10]}"
 "$check" --size 1024x768 --resize 500x400 "${resize_expected[@]}" -- "$zintra" --seed 8 --count 3 --trail \
   > "$work/out" 2>&1 || fail "8-bit resize: $(cat "$work/out")"
 start_xvfb -screen 0 1280x1024x8 -extension MIT-SHM
@@ -94,6 +97,6 @@ start_xvfb -screen 0 640x480x24
 refused "24-bit DirectColor" "--visual DirectColor"
 
 [ $failures -eq 0 ] &&
-  echo "ok   ${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit, 2 on 30-bit, 5 on 16-bit, 2 on 15-bit" \
-    "and 5 on 8-bit PseudoColor visuals, two resizes, 5 visuals refused"
+  echo "ok   ${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit, 2 on 30-bit, 6 on 16-bit, 2 on 15-bit" \
+    "and 6 on 8-bit PseudoColor visuals (scale 2 among them), two resizes, 5 visuals refused"
 exit $((failures != 0))

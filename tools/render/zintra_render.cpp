@@ -315,12 +315,12 @@ int parseOptions(int argc, char** argv, Options& o)
                 return bad("a whole number from 0 to 4294967295");
             o.seed = uint32_t(n);
         } else if (name == "--count") {
-            const std::string expected = parseCountText(value, o.count);
-            if (!expected.empty())
+            std::string expected;
+            if (!parseCountText(value, o.count, expected))
                 return bad(expected);
         } else if (name == "--kinds") {
-            const std::string expected = parseKindMaskText(value, o.kinds);
-            if (!expected.empty())
+            std::string expected;
+            if (!parseKindMaskText(value, o.kinds, expected))
                 return bad(expected);
         } else if (name == "--trail" || name == "--logo") {
             if (value != "0" && value != "1")
@@ -470,9 +470,9 @@ bool writePng(const std::string& path, const Picture& picture)
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int k = 0; k < 256; ++k) {
-        colours[k].red = savers[0].palette[k][0];
-        colours[k].green = savers[0].palette[k][1];
-        colours[k].blue = savers[0].palette[k][2];
+        colours[k].red = saverPalette()[k][0];
+        colours[k].green = saverPalette()[k][1];
+        colours[k].blue = saverPalette()[k][2];
     }
     png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
@@ -512,9 +512,9 @@ public:
         if (!map)
             return fail("out of memory");
         for (int k = 0; k < 256; ++k) {
-            map->Colors[k].Red = savers[0].palette[k][0];
-            map->Colors[k].Green = savers[0].palette[k][1];
-            map->Colors[k].Blue = savers[0].palette[k][2];
+            map->Colors[k].Red = saverPalette()[k][0];
+            map->Colors[k].Green = saverPalette()[k][1];
+            map->Colors[k].Blue = saverPalette()[k][2];
         }
         EGifSetGifVersion(gif_, true);
         const bool ok = EGifPutScreenDesc(gif_, width, height, 8, 0, map) == GIF_OK;
@@ -631,8 +631,8 @@ bool createSavers(const Options& o)
         screenHeight = int32_t(box.height);
         screenImage.assign(size_t(screenWidth) * size_t(screenHeight), 255);
     } else {
-        screenWidth = savers[0].canvas.width;
-        screenHeight = savers[0].canvas.height;
+        screenWidth = saverFrame(savers[0]).width;
+        screenHeight = saverFrame(savers[0]).height;
     }
     return true;
 }

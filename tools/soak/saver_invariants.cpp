@@ -7,6 +7,7 @@
 
 #include "assets/picture_kind.h"
 #include "assets/sheet_layout.h"
+#include "engine/saver_internals.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ std::string actorProblem(const Actor* actors, int32_t i, const char* what)
 
 std::string brokenActorInvariant(const Saver& saver)
 {
-    const Settings& settings = saver.settings;
-    const Canvas& canvas = saver.canvas;
-    const Actor* actors = saver.actors;
+    const Settings& settings = saver.internals.settings;
+    const Canvas& canvas = saver.internals.canvas;
+    const Actor* actors = saver.internals.actors;
     for (int32_t i = 0; i < settings.pictureCount; ++i) {
         const Actor& a = actors[i];
         if (!insideCanvas(canvas, a.x, a.y))
@@ -69,7 +70,7 @@ std::string brokenActorInvariant(const Saver& saver)
 
 std::string brokenFrameInvariant(const Saver& saver)
 {
-    const Canvas& canvas = saver.canvas;
+    const Canvas& canvas = saver.internals.canvas;
     for (int32_t y = 0; y < canvas.height; ++y) {
         const uint8_t* row = canvas.framePixels + size_t(y) * size_t(canvas.pitch);
         if (const void* hole = std::memchr(row, 0, size_t(canvas.width)))

@@ -1,4 +1,4 @@
-// The canvas on a real window: the bitmap description after createCanvas, the
+// The GDI presenter on a real window: the bitmap description after createPresenter, the
 // window's pixels after one frame, one to one and stretched, and painting.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "assets/palette_table.h"
-#include "engine/canvas.h"
-#include "win32/canvas_win32.h"
+#include "engine/saver_internals.h"
+#include "win32/gdi_presenter_win32.h"
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "settings/settings.h"
@@ -40,11 +40,11 @@ Pixels readWindow(HWND window)
 // The colour a palette index should show as, in the DIB section's blue-green-red word.
 uint32_t colourOf(uint8_t index)
 {
-    const uint8_t* entry = runningSaver.shown[0].saver.palette[index];  // red, green, blue
+    const uint8_t* entry = saverPalette()[index];  // red, green, blue
     return uint32_t(entry[2]) | uint32_t(entry[1]) << 8 | uint32_t(entry[0]) << 16;
 }
 
-uint8_t frameIndex(int x, int y) { return runningSaver.shown[0].saver.canvas.framePixels[size_t(y) * runningSaver.shown[0].saver.canvas.pitch + x]; }
+uint8_t frameIndex(int x, int y) { return runningSaver.shown[0].saver.internals.canvas.framePixels[size_t(y) * runningSaver.shown[0].saver.internals.canvas.pitch + x]; }
 
 struct Presentation : ::testing::Test {
     HWND window = nullptr;
@@ -107,12 +107,12 @@ TEST_F(Presentation, OneToOneShowsEveryPixelInItsColourAtEveryWidth)
 {
     for (int width : {640, 1024, 1023, 1021, 1018}) {
         showOneFrame(width, 600);
-        ASSERT_EQ(runningSaver.shown[0].saver.canvas.stretched, 0);
+        ASSERT_EQ(runningSaver.shown[0].saver.internals.canvas.stretched, 0);
         Pixels shown = readWindow(window);
         ASSERT_EQ(shown.width, width);
         int mismatches = 0;
-        for (int y = 0; y < runningSaver.shown[0].saver.canvas.height; ++y)
-            for (int x = 0; x < runningSaver.shown[0].saver.canvas.width; ++x)
+        for (int y = 0; y < runningSaver.shown[0].saver.internals.canvas.height; ++y)
+            for (int x = 0; x < runningSaver.shown[0].saver.internals.canvas.width; ++x)
                 mismatches += shown.at(x, y) != colourOf(frameIndex(x, y));
         EXPECT_EQ(mismatches, 0) << "width " << width;
         DestroyWindow(window);
@@ -150,8 +150,8 @@ TEST_F(Presentation, StretchedShowsTheCanvasScaledToTheClientArea)
 {
     for (SIZE client : {SIZE{1024, 479}, SIZE{639, 700}, SIZE{152, 112}}) {
         showOneFrame(client.cx, client.cy);
-        ASSERT_EQ(runningSaver.shown[0].saver.canvas.stretched, 1);
-        ASSERT_EQ(runningSaver.shown[0].saver.canvas.width, 640);
+        ASSERT_EQ(runningSaver.shown[0].saver.internals.canvas.stretched, 1);
+        ASSERT_EQ(runningSaver.shown[0].saver.internals.canvas.width, 640);
         Pixels shown = readWindow(window);
         ASSERT_EQ(shown.width, client.cx);
         ASSERT_EQ(shown.height, client.cy);
@@ -169,13 +169,13 @@ TEST_F(Presentation, StretchedShrinkNeverDarkensAlternatingColours)
     const uint8_t yellow = 10, cyan = 11;
     for (SIZE client : {SIZE{152, 112}, SIZE{320, 240}, SIZE{639, 479}}) {
         showOneFrame(client.cx, client.cy);
-        ASSERT_EQ(runningSaver.shown[0].saver.canvas.stretched, 1);
+        ASSERT_EQ(runningSaver.shown[0].saver.internals.canvas.stretched, 1);
         auto* table = runningSaver.shown[0].gdi.bitmap.colours;
         table[yellow] = RGBQUAD{0, 255, 255, 0};
         table[cyan] = RGBQUAD{255, 255, 0, 0};
-        for (int y = 0; y < runningSaver.shown[0].saver.canvas.height; ++y)
-            for (int x = 0; x < runningSaver.shown[0].saver.canvas.width; ++x)
-                runningSaver.shown[0].saver.canvas.framePixels[size_t(y) * runningSaver.shown[0].saver.canvas.pitch + x] = (x + y) % 2 ? yellow : cyan;
+        for (int y = 0; y < runningSaver.shown[0].saver.internals.canvas.height; ++y)
+            for (int x = 0; x < runningSaver.shown[0].saver.internals.canvas.width; ++x)
+                runningSaver.shown[0].saver.internals.canvas.framePixels[size_t(y) * runningSaver.shown[0].saver.internals.canvas.pitch + x] = (x + y) % 2 ? yellow : cyan;
         HDC deviceContext = GetDC(window);
         presentFrame(runningSaver.shown[0].gdi, runningSaver.shown[0].saver, deviceContext);
         ReleaseDC(window, deviceContext);

@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "assets/sheet_layout.h"
-#include "engine/canvas.h"
-#include "engine/changed_area.h"
+#include "engine/saver_internals.h"
 #include "engine/picture_sheet.h"
-#include "engine/saver.h"
 #include "settings/settings.h"
 #include "tests/native/saver_fixture.h"
 
 namespace {
 
-std::vector<ChangedRect> currentRects(ChangedArea& area, int32_t width, int32_t height)
+std::vector<ChangedRect> currentRects(DrawnCells& area, int32_t width, int32_t height)
 {
     const ChangedRect* rects = nullptr;
     const int32_t count = changedRects(area, width, height, &rects);
@@ -27,14 +25,14 @@ std::vector<ChangedRect> currentRects(ChangedArea& area, int32_t width, int32_t 
 std::vector<ChangedRect> currentRects(Saver& saver)
 {
     const ChangedRect* rects = nullptr;
-    const int32_t count = changedFrameRects(saver, &rects);
+    const int32_t count = changedFrame(saver, ChangedShape::mergedBoxes, &rects);
     return std::vector<ChangedRect>(rects, rects + count);
 }
 
 std::vector<ChangedRect> currentRegion(Saver& saver)
 {
     const ChangedRect* rects = nullptr;
-    const int32_t count = changedFrameRegion(saver, &rects);
+    const int32_t count = changedFrame(saver, ChangedShape::exactRegion, &rects);
     return std::vector<ChangedRect>(rects, rects + count);
 }
 
@@ -44,7 +42,7 @@ bool same(const ChangedRect& a, const ChangedRect& b)
 }
 
 // A whole 160 by 105 cell drawn at (x, y).
-void noteWholeCell(ChangedArea& area, int32_t x, int32_t y)
+void noteWholeCell(DrawnCells& area, int32_t x, int32_t y)
 {
     noteDrawnBox(area, ChangedRect{x, y, x + cellWidth, y + cellHeight});
 }
@@ -52,25 +50,25 @@ void noteWholeCell(ChangedArea& area, int32_t x, int32_t y)
 bool inside(const ChangedRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // A 1000 by 800 canvas.
-struct ChangedAreas : ::testing::Test {
-    ChangedArea area = {};
+struct ChangedRects : ::testing::Test {
+    DrawnCells area = {};
 
-    void SetUp() override { resetChangedAreas(area); }
+    void SetUp() override { resetDrawnCells(area); }
     std::vector<ChangedRect> currentRects() { return ::currentRects(area, 1000, 800); }
     // One tick that drew the given cells.
     std::vector<ChangedRect> tick(std::initializer_list<std::pair<int32_t, int32_t>> cells)
     {
-        startTickAreas(area);
+        startTickCells(area);
         for (const auto& cell : cells)
             noteWholeCell(area, cell.first, cell.second);
         return currentRects();
     }
 };
 
-struct ChangedAreasOfTheEngine : SaverFixture {
+struct ChangedRectsOfTheEngine : SaverFixture {
 };
 
-TEST_F(ChangedAreas, TheFirstTickAndAMarkedTickAreTheWholeCanvas)
+TEST_F(ChangedRects, TheFirstTickAndAMarkedTickAreTheWholeCanvas)
 {
     std::vector<ChangedRect> rects = tick({{10, 10}});
     ASSERT_EQ(rects.size(), 1u);
@@ -80,13 +78,13 @@ TEST_F(ChangedAreas, TheFirstTickAndAMarkedTickAreTheWholeCanvas)
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_TRUE(same(rects[0], {10, 10, 10 + cellWidth, 10 + cellHeight}));
 
-    markWholeFrameChanged(area);
+    markWholeCanvasChanged(area);
     rects = tick({{10, 10}});
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
 }
 
-TEST_F(ChangedAreas, LastTicksCellsAreSentAgainSoTheyAreCleared)
+TEST_F(ChangedRects, LastTicksCellsAreSentAgainSoTheyAreCleared)
 {
     tick({});  // the whole canvas
     tick({{500, 600}});
@@ -96,7 +94,7 @@ TEST_F(ChangedAreas, LastTicksCellsAreSentAgainSoTheyAreCleared)
     EXPECT_TRUE(tick({}).empty());
 }
 
-TEST_F(ChangedAreas, CellsMergeWhenTheyOverlapOrNearlyTouch)
+TEST_F(ChangedRects, CellsMergeWhenTheyOverlapOrNearlyTouch)
 {
     struct Case {
         const char* what;
@@ -112,14 +110,14 @@ TEST_F(ChangedAreas, CellsMergeWhenTheyOverlapOrNearlyTouch)
         {"diagonally apart", 400, 400, 2},
     };
     for (const Case& c : cases) {
-        resetChangedAreas(area);
+        resetDrawnCells(area);
         tick({});
         const std::vector<ChangedRect> rects = tick({{0, 0}, {c.secondX, c.secondY}});
         EXPECT_EQ(rects.size(), c.rects) << c.what;
     }
 }
 
-TEST_F(ChangedAreas, AChainOfMergesLeavesRectanglesThatAreApart)
+TEST_F(ChangedRects, AChainOfMergesLeavesRectanglesThatAreApart)
 {
     tick({});
     // The third cell bridges the first two, which were apart until it came.
@@ -131,10 +129,10 @@ TEST_F(ChangedAreas, AChainOfMergesLeavesRectanglesThatAreApart)
                 same(rects[1], {0, 0, 300 + cellWidth, cellHeight}));
 }
 
-TEST_F(ChangedAreas, MoreCellsThanRoomFallBackToTheWholeCanvas)
+TEST_F(ChangedRects, MoreCellsThanRoomFallBackToTheWholeCanvas)
 {
     tick({});
-    startTickAreas(area);
+    startTickCells(area);
     for (int32_t i = 0; i <= maxDrawnCells; ++i)
         noteWholeCell(area, i, i);
     std::vector<ChangedRect> rects = currentRects();
@@ -147,20 +145,20 @@ TEST_F(ChangedAreas, MoreCellsThanRoomFallBackToTheWholeCanvas)
 
 // A drawn cell counts only as the box around the pixels it wrote: blitted onto a frame
 // of index 0 (which no cell writes), the box of what is no longer 0, for every cell.
-TEST_F(ChangedAreasOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
+TEST_F(ChangedRectsOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
 {
     Settings settings;
     setDefaultSettings(settings);
     ASSERT_TRUE(makeSaver(saver, sheet, settings, 5, 800, 600));
-    const Canvas& canvas = saver.canvas;
+    const Canvas& canvas = saver.internals.canvas;
     const int32_t px = 301, py = 207;
     for (int32_t band = 0; band < bandCount; ++band)
         for (int32_t column = 0; column < cellColumns; ++column) {
-            resetChangedAreas(saver.changes);
-            startTickAreas(saver.changes);
+            resetDrawnCells(saver.internals.drawn);
+            startTickCells(saver.internals.drawn);
             (void)currentRects(saver);  // the whole canvas
             std::memset(canvas.framePixels, 0, size_t(canvas.pitch) * canvas.height);
-            startTickAreas(saver.changes);
+            startTickCells(saver.internals.drawn);
             blitCell(saver, firstBandRow + band * cellHeight, column, px, py);
             ChangedRect written{canvas.width, canvas.height, 0, 0};
             for (int32_t y = 0; y < canvas.height; ++y)
@@ -184,10 +182,33 @@ TEST_F(ChangedAreasOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
         }
 }
 
+// Each shape keeps its answer in storage of its own: asking for one leaves the other's
+// answer of the same frame as it was.
+TEST_F(ChangedRectsOfTheEngine, EachShapeKeepsItsOwnAnswer)
+{
+    Settings settings;
+    setDefaultSettings(settings);
+    settings.pictureCount = 20;
+    settings.trail = 1;
+    ASSERT_TRUE(makeSaver(saver, sheet, settings, 11, 1024, 768));
+    for (int tick = 1; tick <= 40; ++tick) {
+        composeNextFrame(saver);
+        const ChangedShape first = tick % 2 ? ChangedShape::mergedBoxes : ChangedShape::exactRegion;
+        const ChangedShape second = tick % 2 ? ChangedShape::exactRegion : ChangedShape::mergedBoxes;
+        const ChangedRect* firstRects = nullptr;
+        const int32_t firstCount = changedFrame(saver, first, &firstRects);
+        const std::vector<ChangedRect> kept(firstRects, firstRects + firstCount);
+        const ChangedRect* secondRects = nullptr;
+        (void)changedFrame(saver, second, &secondRects);
+        for (int32_t i = 0; i < firstCount; ++i)
+            ASSERT_TRUE(same(firstRects[i], kept[size_t(i)])) << "tick " << tick << ", rectangle " << i;
+    }
+}
+
 // The real engine: every pixel that differs between two frames lies in a rectangle,
 // and rectangles never overlap, across sizes, counts and the trail, for the merged
 // rectangles and the exact region alike.
-TEST_F(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
+TEST_F(ChangedRectsOfTheEngine, CoverEveryChangedPixel)
 {
     struct Case {
         int32_t width, height, count;
@@ -205,7 +226,7 @@ TEST_F(ChangedAreasOfTheEngine, CoverEveryChangedPixel)
         for (uint32_t& kind : settings.kindEnabled)
             kind = 1;
         ASSERT_TRUE(makeSaver(saver, sheet, settings, 77, c.width, c.height));
-        const Canvas& canvas = saver.canvas;
+        const Canvas& canvas = saver.internals.canvas;
         std::vector<uint8_t> previous(size_t(canvas.pitch) * canvas.height, 0);
         std::vector<uint8_t> covered(previous.size());
         for (int tick = 1; tick <= 300; ++tick) {
@@ -244,11 +265,11 @@ int64_t areaOf(const std::vector<ChangedRect>& rects)
 
 // The region is the cells' boxes of both ticks and nothing beside them, where the
 // merged rectangles span the gaps between.
-TEST_F(ChangedAreas, TheRegionIsExactlyTheCellsOfBothTicks)
+TEST_F(ChangedRects, TheRegionIsExactlyTheCellsOfBothTicks)
 {
     tick({});
     tick({{0, 0}, {300, 0}});
-    startTickAreas(area);
+    startTickCells(area);
     noteWholeCell(area, 150, 50);  // bridges the two, and the gap between them with them
     const ChangedRect* rects = nullptr;
     const int32_t count = changedRegion(area, 1000, 800, &rects);
@@ -271,7 +292,7 @@ TEST_F(ChangedAreas, TheRegionIsExactlyTheCellsOfBothTicks)
         }
     EXPECT_EQ(areaOf(region), cellPixels);
     // The same two ticks merged: one box around all three cells.
-    resetChangedAreas(area);
+    resetDrawnCells(area);
     tick({});
     tick({{0, 0}, {300, 0}});
     const std::vector<ChangedRect> merged = tick({{150, 50}});
@@ -279,18 +300,18 @@ TEST_F(ChangedAreas, TheRegionIsExactlyTheCellsOfBothTicks)
     EXPECT_TRUE(same(merged[0], {0, 0, 300 + cellWidth, 50 + cellHeight}));
 }
 
-TEST_F(ChangedAreas, TheRegionIsTheWholeCanvasWhenTheRectanglesAre)
+TEST_F(ChangedRects, TheRegionIsTheWholeCanvasWhenTheRectanglesAre)
 {
     const ChangedRect* rects = nullptr;
-    startTickAreas(area);
+    startTickCells(area);
     noteWholeCell(area, 10, 10);
     ASSERT_EQ(changedRegion(area, 1000, 800, &rects), 1) << "the first tick";
     EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
-    markWholeFrameChanged(area);
-    startTickAreas(area);
+    markWholeCanvasChanged(area);
+    startTickCells(area);
     ASSERT_EQ(changedRegion(area, 1000, 800, &rects), 1) << "a marked tick";
     EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
-    startTickAreas(area);
+    startTickCells(area);
     for (int32_t i = 0; i <= maxDrawnCells; ++i)
         noteWholeCell(area, i, i);
     ASSERT_EQ(changedRegion(area, 1000, 800, &rects), 1) << "more cells than room";
@@ -299,29 +320,29 @@ TEST_F(ChangedAreas, TheRegionIsTheWholeCanvasWhenTheRectanglesAre)
 
 // What last tick blitted is known, whole cells even where they drew nothing, from the
 // second tick after a reset on and until a tick blits more cells than there is room for.
-TEST_F(ChangedAreasOfTheEngine, LastTickRegionIsTheCellsLastTickBlitted)
+TEST_F(ChangedRectsOfTheEngine, LastTickRegionIsTheCellsLastTickBlitted)
 {
     Settings settings;
     setDefaultSettings(settings);
     ASSERT_TRUE(makeSaver(saver, sheet, settings, 5, 800, 600));
-    ChangedArea& changes = saver.changes;
+    DrawnCells& drawn = saver.internals.drawn;
     const ChangedRect* rects = nullptr;
-    startTickAreas(changes);
-    EXPECT_EQ(lastTickRegion(changes, &rects), -1) << "the first tick knows no last tick";
+    startTickCells(drawn);
+    EXPECT_EQ(lastTickRegion(drawn, &rects), -1) << "the first tick knows no last tick";
     blitCell(saver, firstBandRow, 0, 100, 200);
     blitCell(saver, firstBandRow, 1, 100 + cellWidth, 200);
-    startTickAreas(changes);
-    ASSERT_EQ(lastTickRegion(changes, &rects), 1);
+    startTickCells(drawn);
+    ASSERT_EQ(lastTickRegion(drawn, &rects), 1);
     EXPECT_TRUE(same(rects[0], {100, 200, 100 + 2 * cellWidth, 200 + cellHeight}));
     for (int32_t i = 0; i <= maxDrawnCells; ++i)
         blitCell(saver, firstBandRow, 0, i, i);
-    startTickAreas(changes);
-    EXPECT_EQ(lastTickRegion(changes, &rects), -1) << "more cells than room";
-    startTickAreas(changes);
-    EXPECT_EQ(lastTickRegion(changes, &rects), 0) << "a tick that blitted nothing";
-    resetChangedAreas(changes);
-    startTickAreas(changes);
-    EXPECT_EQ(lastTickRegion(changes, &rects), -1) << "after a reset";
+    startTickCells(drawn);
+    EXPECT_EQ(lastTickRegion(drawn, &rects), -1) << "more cells than room";
+    startTickCells(drawn);
+    EXPECT_EQ(lastTickRegion(drawn, &rects), 0) << "a tick that blitted nothing";
+    resetDrawnCells(drawn);
+    startTickCells(drawn);
+    EXPECT_EQ(lastTickRegion(drawn, &rects), -1) << "after a reset";
 }
 
 }  // namespace

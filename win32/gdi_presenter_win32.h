@@ -12,7 +12,7 @@ struct FrameBitmap {
 };
 
 // The platform's half of one saver instance.
-struct GdiCanvas {
+struct GdiPresenter {
     HPALETTE palette;    // made from the saver's colours, for 256-colour displays
     FrameBitmap bitmap;  // describes the whole frame
     bool frameComposed;  // a tick has put a frame into the saver since this was made
@@ -23,16 +23,16 @@ struct GdiCanvas {
 
 // Makes the logical palette and the bitmap description, completed by the device, for
 // an instance shown in area of the window, enlarged scale times.
-void createCanvas(GdiCanvas& gdi, const Saver& saver, HWND window, RECT area, int32_t scale);
+void createPresenter(GdiPresenter& gdi, const Saver& saver, HWND window, RECT area, int32_t scale);
 // Deletes the logical palette, first taking it out of the window's device context.
-void releaseCanvas(GdiCanvas& gdi, HWND window);
+void releasePresenter(GdiPresenter& gdi, HWND window);
 // One tick: composes the frame and presents it.
-void renderFrame(GdiCanvas& gdi, Saver& saver, HWND window);
+void renderFrame(GdiPresenter& gdi, Saver& saver, HWND window);
 // The tick's presentation: one to one, the rectangles that changed since the last
 // tick; stretched, the whole canvas. Returns false when a blit failed.
-bool presentFrame(GdiCanvas& gdi, Saver& saver, HDC deviceContext);
+bool presentFrame(GdiPresenter& gdi, Saver& saver, HDC deviceContext);
 // The whole frame, for a window that has lost what it showed.
-void presentWholeFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext);
+void presentWholeFrame(GdiPresenter& gdi, const Saver& saver, HDC deviceContext);
 // A paint: the whole frame once a tick has made one; before that the frame holds
 // nothing to show and the window's own background stands.
-void paintFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext);
+void paintFrame(GdiPresenter& gdi, const Saver& saver, HDC deviceContext);

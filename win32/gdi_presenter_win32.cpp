@@ -1,6 +1,6 @@
 // Where a saver's frame meets GDI: the palette object, the bitmap description, and the
 // presentation: each tick only the changed rectangles, the whole frame when painting.
-#include "win32/canvas_win32.h"
+#include "win32/gdi_presenter_win32.h"
 
 #include "assets/palette_table.h"
 
@@ -19,27 +19,29 @@ void fillFrameHeader(BITMAPINFOHEADER& header, const FrameView& frame)
     header.biSizeImage = DWORD(frame.pitch) * DWORD(frame.height);  // padded rows
 }
 
-void fillColourTable(RGBQUAD* table, const Saver& saver)
+void fillColourTable(RGBQUAD* table)
 {
+    const SaverPalette& palette = saverPalette();
     for (int k = 0; k < 256; ++k)
-        table[k] = RGBQUAD{saver.palette[k][2], saver.palette[k][1], saver.palette[k][0], 0};
+        table[k] = RGBQUAD{palette[k][2], palette[k][1], palette[k][0], 0};
 }
 
-HPALETTE createLogicalPalette(const Saver& saver)
+HPALETTE createLogicalPalette()
 {
+    const SaverPalette& palette = saverPalette();
     struct {
         WORD version;
         WORD entryCount;
         PALETTEENTRY entries[256];
     } record = {0x300, 256, {}};
     for (int k = 0; k < 256; ++k)
-        record.entries[k] = PALETTEENTRY{saver.palette[k][0], saver.palette[k][1], saver.palette[k][2],
+        record.entries[k] = PALETTEENTRY{palette[k][0], palette[k][1], palette[k][2],
                                          paletteTable[4 * k + 3]};  // the stored flags
     return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&record));
 }
 
 // Selects and realizes the palette; it only matters on 256-colour displays.
-void selectCanvasPalette(const GdiCanvas& gdi, HDC deviceContext)
+void selectPresenterPalette(const GdiPresenter& gdi, HDC deviceContext)
 {
     (void)SelectPalette(deviceContext, gdi.palette, FALSE);
     (void)RealizePalette(deviceContext);
@@ -49,7 +51,7 @@ void selectCanvasPalette(const GdiCanvas& gdi, HDC deviceContext)
 // first row for the call, so GDI reads a plain top-down bitmap of its rows whatever
 // its own rules for the source origin of top-down bitmaps are.
 // Enlarged, each frame pixel becomes a block of whole device pixels, no smoothing.
-bool blitFrameRows(GdiCanvas& gdi, const FrameView& frame, HDC deviceContext, const ChangedRect& r)
+bool blitFrameRows(GdiPresenter& gdi, const FrameView& frame, HDC deviceContext, const ChangedRect& r)
 {
     BITMAPINFOHEADER& header = gdi.bitmap.header;
     const LONG wholeHeight = header.biHeight;
@@ -77,7 +79,7 @@ bool blitFrameRows(GdiCanvas& gdi, const FrameView& frame, HDC deviceContext, co
 
 // Keeps an enlarged frame's last blocks inside the instance's area; one to one, the
 // frame fits the area exactly and no clip is needed. Answers what restoreClip takes.
-int clipToArea(const GdiCanvas& gdi, HDC deviceContext)
+int clipToArea(const GdiPresenter& gdi, HDC deviceContext)
 {
     if (gdi.scale == 1)
         return 0;
@@ -92,7 +94,7 @@ void restoreClip(HDC deviceContext, int saved)
         (void)RestoreDC(deviceContext, saved);
 }
 
-bool stretchWholeFrame(const GdiCanvas& gdi, const FrameView& frame, HDC deviceContext)
+bool stretchWholeFrame(const GdiPresenter& gdi, const FrameView& frame, HDC deviceContext)
 {
     // The default mode ANDs the pixels a shrink drops, which darkens the picture
     // and loses its small features; halftone averages them.
@@ -106,13 +108,13 @@ bool stretchWholeFrame(const GdiCanvas& gdi, const FrameView& frame, HDC deviceC
 
 }  // namespace
 
-void createCanvas(GdiCanvas& gdi, const Saver& saver, HWND window, RECT area, int32_t scale)
+void createPresenter(GdiPresenter& gdi, const Saver& saver, HWND window, RECT area, int32_t scale)
 {
     gdi.frameComposed = false;
     gdi.origin = POINT{area.left, area.top};
     gdi.scale = scale;
     gdi.area = area;
-    gdi.palette = createLogicalPalette(saver);
+    gdi.palette = createLogicalPalette();
 
     HDC deviceContext = GetDC(window);
     const FrameView frame = saverFrame(saver);
@@ -123,12 +125,12 @@ void createCanvas(GdiCanvas& gdi, const Saver& saver, HWND window, RECT area, in
     // Let the platform complete the description; the colour table is ours afterwards.
     (void)GetDIBits(deviceContext, probe, 0, UINT(frame.height), nullptr, reinterpret_cast<BITMAPINFO*>(&gdi.bitmap),
                     DIB_RGB_COLORS);
-    fillColourTable(gdi.bitmap.colours, saver);
+    fillColourTable(gdi.bitmap.colours);
     (void)DeleteObject(probe);
     (void)ReleaseDC(window, deviceContext);
 }
 
-void releaseCanvas(GdiCanvas& gdi, HWND window)
+void releasePresenter(GdiPresenter& gdi, HWND window)
 {
     if (!gdi.palette)
         return;
@@ -142,9 +144,9 @@ void releaseCanvas(GdiCanvas& gdi, HWND window)
     gdi.palette = nullptr;
 }
 
-bool presentFrame(GdiCanvas& gdi, Saver& saver, HDC deviceContext)
+bool presentFrame(GdiPresenter& gdi, Saver& saver, HDC deviceContext)
 {
-    selectCanvasPalette(gdi, deviceContext);
+    selectPresenterPalette(gdi, deviceContext);
     const FrameView frame = saverFrame(saver);
     const int saved = clipToArea(gdi, deviceContext);
     bool shown = true;
@@ -152,7 +154,7 @@ bool presentFrame(GdiCanvas& gdi, Saver& saver, HDC deviceContext)
         shown = stretchWholeFrame(gdi, frame, deviceContext);
     } else {
         const ChangedRect* rects = nullptr;
-        const int32_t count = changedFrameRects(saver, &rects);
+        const int32_t count = changedFrame(saver, ChangedShape::mergedBoxes, &rects);
         for (int32_t i = 0; i < count; ++i) {
             shown = blitFrameRows(gdi, frame, deviceContext, rects[i]) && shown;
             // A window surface that gathers its drawing until the thread goes idle would
@@ -165,9 +167,9 @@ bool presentFrame(GdiCanvas& gdi, Saver& saver, HDC deviceContext)
     return shown;
 }
 
-void presentWholeFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext)
+void presentWholeFrame(GdiPresenter& gdi, const Saver& saver, HDC deviceContext)
 {
-    selectCanvasPalette(gdi, deviceContext);
+    selectPresenterPalette(gdi, deviceContext);
     const FrameView frame = saverFrame(saver);
     const int saved = clipToArea(gdi, deviceContext);
     if (frame.stretched)
@@ -177,7 +179,7 @@ void presentWholeFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext)
     restoreClip(deviceContext, saved);
 }
 
-void renderFrame(GdiCanvas& gdi, Saver& saver, HWND window)
+void renderFrame(GdiPresenter& gdi, Saver& saver, HWND window)
 {
     if (!saverFrame(saver).pixels)
         return;  // a rebuild failed and the window is going
@@ -191,7 +193,7 @@ void renderFrame(GdiCanvas& gdi, Saver& saver, HWND window)
         (void)ReleaseDC(window, deviceContext);
 }
 
-void paintFrame(GdiCanvas& gdi, const Saver& saver, HDC deviceContext)
+void paintFrame(GdiPresenter& gdi, const Saver& saver, HDC deviceContext)
 {
     if (saverFrame(saver).pixels && gdi.frameComposed)
         presentWholeFrame(gdi, saver, deviceContext);
