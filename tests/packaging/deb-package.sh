@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/make-deb.sh makes a package that lintian finds nothing to say about; it holds
-# the stripped hack, its settings description, its compressed man page, the copyright
-# and the changelog, and depends on what dpkg-shlibdeps found the hack linked with.
+# the stripped hack and zintra-wayland, the hack's settings description, their compressed
+# man pages, the copyright and the changelog, and depends on what dpkg-shlibdeps found
+# the two linked with.
 # Leaves it in OUT_DIR for the tests that install it.
 # usage: deb-package.sh SOURCE_DIR OUT_DIR
 set -u
@@ -26,30 +27,35 @@ echo "ok   lintian: nothing to report"
 
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' >"$work/contents"
 cat >"$work/expected" <<'CONTENTS'
+-rwxr-xr-x root/root ./usr/bin/zintra-wayland
 -rwxr-xr-x root/root ./usr/libexec/xscreensaver/zintra
 -rw-r--r-- root/root ./usr/share/doc/zintra/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/zintra/copyright
+-rw-r--r-- root/root ./usr/share/man/man6/zintra-wayland.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/zintra.6.gz
 -rw-r--r-- root/root ./usr/share/xscreensaver/config/zintra.xml
 CONTENTS
-diff "$work/expected" "$work/contents" || fail "the package holds other files than the hack's five"
+diff "$work/expected" "$work/contents" || fail "the package holds other files than the expected seven"
 dpkg-deb -x "$deb" "$work/tree"
 hack=$work/tree/usr/libexec/xscreensaver/zintra
-readelf -S "$hack" | grep -q -E '\.(symtab|debug_)' && fail "the packaged hack is not stripped"
+for program in "$hack" "$work/tree/usr/bin/zintra-wayland"; do
+  readelf -S "$program" | grep -q -E '\.(symtab|debug_)' && fail "the packaged $(basename "$program") is not stripped"
+done
+zcat "$work/tree/usr/share/man/man6/zintra-wayland.6.gz" | grep -q '^\.TH ZINTRA-WAYLAND 6' || fail "the man page is not zintra-wayland(6)"
 zcat "$work/tree/usr/share/man/man6/zintra.6.gz" | grep -q '^\.TH ZINTRA 6' || fail "the man page is not zintra(6)"
 cmp "$src/x11/zintra.xml" "$work/tree/usr/share/xscreensaver/config/zintra.xml" || fail "the settings description is not x11/zintra.xml"
 copyright=$work/tree/usr/share/doc/zintra/copyright
 head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in the machine-readable format"
 # The licence's text, as it stands in LICENSE after its copyright line.
-sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/licence"
+sed -n '/^License: Expat$/,/^$/p' "$copyright" | sed '/^$/d' | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/licence"
 sed '1,/^Copyright/d' "$src/LICENSE" | sed '/./,$!d' | cmp -s - "$work/licence" || fail "the copyright file does not carry LICENSE's text"
 
-# Each library the hack needs at run time belongs to a package the control file names.
+# Each library the programs need at run time belongs to a package the control file names.
 depends=$(dpkg-deb -f "$deb" Depends)
 # The package names alone, one a line: versions and alternatives dropped.
 names=$(sed 's/ *([^)]*)//g; s/ *[|,] */\n/g' <<<"$depends")
-for library in $(readelf -d "$hack" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+for library in $(readelf -d "$hack" "$work/tree/usr/bin/zintra-wayland" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u); do
   path=$(ldconfig -p | awk -v l="$library" '$1 == l { print $NF; exit }')
   # dpkg knows a file by the path its package ships, under /lib or /usr/lib.
   owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null | head -n1 | cut -d: -f1)
