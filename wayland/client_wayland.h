@@ -23,8 +23,8 @@ constexpr int buffersPerOutput = 3;
 constexpr int maxOutputs = 32;
 constexpr int maxSeats = 8;
 
-// One wl_shm buffer and its own converted image, brought up to date only where the
-// frame changed since it was last shown.
+// One wl_shm buffer, brought up to date from the output's converted image only where
+// the frame changed since it was last shown.
 struct ShmBuffer {
     wl_buffer* buffer;
     uint8_t* data;
@@ -57,6 +57,8 @@ struct WaylandOutput {
     wl_callback* frameCallback;
     ShmBuffer buffers[buffersPerOutput];
     PendingRects damage;  // changed since the last commit
+    uint8_t* converted;   // the frame in XRGB8888 at the buffers' size, rows 4 x width apart
+    int32_t convertedWidth, convertedHeight;
     // The saver shown on it.
     bool running;
     Saver saver;

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 
 #include "hack/pixel_conversion.h"
+#include "wayland/damage_boxes.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -126,34 +129,72 @@ int makeBuffer(ShmBuffer& b, int32_t width, int32_t height)
     return 1;
 }
 
-// The buffer's image as the conversion sees it: as wide and high as the enlarged canvas
-// reaches, every rectangle cut back to the buffer before it is written.
-ImageView imageOf(const ShmBuffer& b, const FrameView& frame, int32_t scale)
+// An image of the output's buffer size as the conversion sees it: as wide and high as
+// the enlarged canvas reaches, every rectangle cut back to the buffer size.
+ImageView viewOf(uint8_t* data, int32_t stride, int32_t width, int32_t height, const FrameView& frame, int32_t scale)
 {
-    return ImageView{b.data, b.stride, frame.stretched ? b.width : frame.width * scale,
-                     frame.stretched ? b.height : frame.height * scale};
+    return ImageView{data, stride, frame.stretched ? width : frame.width * scale,
+                     frame.stretched ? height : frame.height * scale};
 }
 
-bool bufferRect(const ChangedRect& frameRect, const FrameView& frame, const ImageView& image, const ShmBuffer& b,
-                ChangedRect& r)
+bool bufferRect(const ChangedRect& frameRect, const FrameView& frame, const ImageView& image, int32_t width,
+                int32_t height, ChangedRect& r)
 {
     r = imageRectForFrameRect(frameRect, frame, image);
-    r.right = std::min(r.right, b.width);
-    r.bottom = std::min(r.bottom, b.height);
+    r.right = std::min(r.right, width);
+    r.bottom = std::min(r.bottom, height);
     return r.right > r.left && r.bottom > r.top;
 }
 
-void bringUpToDate(ShmBuffer& b, const Saver& saver, int32_t scale, const uint32_t table[256])
+// The output's converted image: made at the buffers' size, once, and converted only
+// where the frame changes; buffers copy from it what they lack.
+bool haveConvertedImage(WaylandOutput& o)
 {
-    const FrameView frame = saverFrame(saver);
-    const ImageView image = imageOf(b, frame, scale);
-    const ChangedRect whole = {0, 0, frame.width, frame.height};
-    const ChangedRect* rects = b.pending.whole ? &whole : b.pending.rects;
-    const int32_t count = b.pending.whole ? 1 : b.pending.count;
+    const int32_t width = o.width * o.bufferScale, height = o.height * o.bufferScale;
+    if (o.converted && o.convertedWidth == width && o.convertedHeight == height)
+        return true;
+    std::free(o.converted);
+    o.converted = static_cast<uint8_t*>(std::malloc(size_t(width) * size_t(height) * 4));
+    o.convertedWidth = o.converted ? width : 0;
+    o.convertedHeight = o.converted ? height : 0;
+    return o.converted != nullptr;
+}
+
+void convertFrameRects(WaylandOutput& o, const ChangedRect* rects, int32_t count)
+{
+    uint32_t table[256];
+    buildPixelTable(saverPalette(), xrgbLayout, table);
+    const FrameView frame = saverFrame(o.saver);
+    const ImageView image = viewOf(o.converted, o.convertedWidth * 4, o.convertedWidth, o.convertedHeight, frame,
+                                   o.place.scale);
     for (int32_t i = 0; i < count; ++i) {
         ChangedRect r;
-        if (bufferRect(rects[i], frame, image, b, r))
+        if (bufferRect(rects[i], frame, image, o.convertedWidth, o.convertedHeight, r))
             convertRect(r, frame, table, xrgbLayout, image);
+    }
+}
+
+void copyRect(const WaylandOutput& o, ShmBuffer& b, const ChangedRect& r)
+{
+    const size_t bytes = size_t(r.right - r.left) * 4;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        std::memcpy(b.data + size_t(y) * size_t(b.stride) + size_t(r.left) * 4,
+                    o.converted + (size_t(y) * size_t(o.convertedWidth) + size_t(r.left)) * 4, bytes);
+}
+
+// Copies into the buffer what changed since it was last shown.
+void bringUpToDate(const WaylandOutput& o, ShmBuffer& b)
+{
+    const FrameView frame = saverFrame(o.saver);
+    const ImageView image = viewOf(b.data, b.stride, b.width, b.height, frame, o.place.scale);
+    if (b.pending.whole) {
+        std::memcpy(b.data, o.converted, b.size);
+    } else {
+        for (int32_t i = 0; i < b.pending.count; ++i) {
+            ChangedRect r;
+            if (bufferRect(b.pending.rects[i], frame, image, b.width, b.height, r))
+                copyRect(o, b, r);
+        }
     }
     clearPending(b.pending);
 }
@@ -192,6 +233,9 @@ void dropBuffers(WaylandOutput& o)
 {
     for (ShmBuffer& b : o.buffers)
         destroyBuffer(b);
+    std::free(o.converted);
+    o.converted = nullptr;
+    o.convertedWidth = o.convertedHeight = 0;
     markWholePending(o.damage);
 }
 
@@ -216,12 +260,18 @@ void destroySurfaceOf(WaylandOutput& o)
     o.configured = false;
 }
 
-void noteChangedRects(WaylandOutput& o, const ChangedRect* rects, int32_t count)
+int noteChangedRegion(WaylandOutput& o, const ChangedRect* region, int32_t count)
 {
-    addPending(o.damage, rects, count);
+    if (!haveConvertedImage(o))
+        return 0;
+    convertFrameRects(o, region, count);
+    ChangedRect boxes[maxDamageBoxes];
+    const int32_t boxCount = mergeIntoDamageBoxes(region, count, boxes);
+    addPending(o.damage, boxes, boxCount);
     for (ShmBuffer& b : o.buffers)
         if (b.buffer)
-            addPending(b.pending, rects, count);
+            addPending(b.pending, region, count);
+    return 1;
 }
 
 void noteWholeFrameChanged(WaylandOutput& o)
@@ -254,20 +304,17 @@ int presentOutput(WaylandOutput& o)
             }
     if (!chosen)
         return 1;  // the compositor holds every buffer: the next release brings the frame
-    uint32_t table[256];
-    buildPixelTable(saverPalette(), xrgbLayout, table);
-    bringUpToDate(*chosen, o.saver, o.place.scale, table);
-
+    bringUpToDate(o, *chosen);
     wl_surface_attach(o.surface, chosen->buffer, 0, 0);
     wl_surface_set_buffer_scale(o.surface, o.bufferScale);
     const FrameView frame = saverFrame(o.saver);
-    const ImageView image = imageOf(*chosen, frame, o.place.scale);
+    const ImageView image = viewOf(chosen->data, chosen->stride, width, height, frame, o.place.scale);
     if (o.damage.whole || wayland.compositorVersion < 4) {
         wl_surface_damage(o.surface, 0, 0, INT32_MAX, INT32_MAX);
     } else {
         for (int32_t i = 0; i < o.damage.count; ++i) {
             ChangedRect r;
-            if (bufferRect(o.damage.rects[i], frame, image, *chosen, r))
+            if (bufferRect(o.damage.rects[i], frame, image, width, height, r))
                 wl_surface_damage_buffer(o.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
         }
     }

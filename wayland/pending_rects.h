@@ -5,7 +5,7 @@
 
 #include "engine/changed_rect.h"
 
-constexpr int32_t maxPendingRects = 512;
+constexpr int32_t maxPendingRects = 4096;
 
 struct PendingRects {
     ChangedRect rects[maxPendingRects];
