@@ -164,7 +164,9 @@ int run(const HackOptions& options)
         if (status)
             break;
         if (!serveWayland(stepping ? due : -1)) {
-            status = fail(1, "the connection to the compositor failed");
+            // A signal that ends the compositor's session may reach it first.
+            if (!endSignalCaught())
+                status = fail(1, "the connection to the compositor failed");
             break;
         }
     }
