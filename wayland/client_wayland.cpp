@@ -15,6 +15,7 @@
 #include "wayland/output_surface_wayland.h"
 #include "wayland/pointer_travel.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 WaylandClient wayland;
@@ -29,8 +30,10 @@ void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32
                     const char*, int32_t)
 {
     auto* o = static_cast<WaylandOutput*>(data);
-    o->x = x;
-    o->y = y;
+    if (!o->xdgOutput) {
+        o->x = x;
+        o->y = y;
+    }
 }
 
 void outputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
@@ -61,6 +64,28 @@ void outputDescription(void*, wl_output*, const char*) {}
 const wl_output_listener outputListener = {outputGeometry, outputMode,       outputDone,
                                            outputScale,    outputName,       outputDescription};
 
+void xdgOutputPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y)
+{
+    auto* o = static_cast<WaylandOutput*>(data);
+    o->x = x;
+    o->y = y;
+    wayland.layoutChanged = true;
+}
+void xdgOutputSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void xdgOutputDone(void*, zxdg_output_v1*) {}
+void xdgOutputName(void*, zxdg_output_v1*, const char*) {}
+void xdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener xdgOutputListener = {xdgOutputPosition, xdgOutputSize, xdgOutputDone, xdgOutputName,
+                                                   xdgOutputDescription};
+
+void describeInLayout(WaylandOutput& o)
+{
+    if (!wayland.outputManager || o.xdgOutput)
+        return;
+    o.xdgOutput = zxdg_output_manager_v1_get_xdg_output(wayland.outputManager, o.output);
+    zxdg_output_v1_add_listener(o.xdgOutput, &xdgOutputListener, &o);
+}
+
 void addOutput(uint32_t name, uint32_t version)
 {
     if (wayland.outputCount >= maxOutputs)
@@ -71,6 +96,7 @@ void addOutput(uint32_t name, uint32_t version)
     o->output = static_cast<wl_output*>(
         wl_registry_bind(wayland.registry, name, &wl_output_interface, lowerVersion(version, 3)));
     wl_output_add_listener(o->output, &outputListener, o);
+    describeInLayout(*o);
     wayland.outputs[wayland.outputCount++] = o;
     if (wayland.surfacesWanted)
         createSurfaceFor(*o);
@@ -229,6 +255,11 @@ void registryGlobal(void*, wl_registry* registry, uint32_t name, const char* int
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         wayland.wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(wayland.wmBase, &wmBaseListener, nullptr);
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+        wayland.outputManager = static_cast<zxdg_output_manager_v1*>(
+            wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, lowerVersion(version, 2)));
+        for (int i = 0; i < wayland.outputCount; ++i)
+            describeInLayout(*wayland.outputs[i]);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         addOutput(name, version);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
@@ -351,6 +382,8 @@ void forgetRemovedOutputs()
             continue;
         }
         destroyOutputSurface(*o);
+        if (o->xdgOutput)
+            zxdg_output_v1_destroy(o->xdgOutput);
         if (o->output)
             wl_output_destroy(o->output);
         delete o;
@@ -371,6 +404,8 @@ void disconnectWayland()
         zwlr_layer_shell_v1_destroy(wayland.layerShell);
     if (wayland.wmBase)
         xdg_wm_base_destroy(wayland.wmBase);
+    if (wayland.outputManager)
+        zxdg_output_manager_v1_destroy(wayland.outputManager);
     if (wayland.shm)
         wl_shm_destroy(wayland.shm);
     if (wayland.compositor)

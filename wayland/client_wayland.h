@@ -16,6 +16,8 @@ struct zwlr_layer_surface_v1;
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 // sway's pixman renderer keeps the last buffer until the next commit, so two are in use
 // at once; a third lets a frame go out while the compositor still holds both.
@@ -39,6 +41,7 @@ struct ShmBuffer {
 struct WaylandOutput {
     uint32_t globalName;
     wl_output* output;
+    zxdg_output_v1* xdgOutput;  // where offered: the place in the layout, which wl_output may not give
     int32_t x, y;              // its place in the compositor's layout
     int32_t modeWidth, modeHeight;
     int32_t scale, nextScale;  // nextScale until the done event
@@ -83,6 +86,7 @@ struct WaylandClient {
     wl_shm* shm;
     zwlr_layer_shell_v1* layerShell;
     xdg_wm_base* wmBase;
+    zxdg_output_manager_v1* outputManager;
     bool surfacesWanted;  // after the first round trip: every output gets its surface at once
     WaylandOutput* outputs[maxOutputs];
     int outputCount;
