@@ -8,6 +8,8 @@ if(BUILD_TESTING)
   enable_testing()
 endif()
 
+# The portable core alone, in both builds; a program that runs savers links
+# zintra_saver_engine, which adds the packed sheet and the build's heap.
 add_library(zintra_core STATIC ${ZINTRA_CORE_SOURCES})
 target_include_directories(zintra_core PUBLIC ${CMAKE_SOURCE_DIR})
 
@@ -47,6 +49,10 @@ add_custom_command(
 # packer twice at once in a parallel build.
 add_library(zintra_sheet_data STATIC ${ZINTRA_SHEET_SOURCE})
 target_include_directories(zintra_sheet_data PUBLIC ${CMAKE_SOURCE_DIR})
+
+# What a program that runs savers links: the core, the packed sheet and this build's heap.
+add_library(zintra_saver_engine INTERFACE)
+target_link_libraries(zintra_saver_engine INTERFACE zintra_core zintra_sheet_data zintra_portable_heap)
 
 # The tools; the tests run them, so they come with the tests.
 if(ZINTRA_TOOLS)
@@ -97,7 +103,8 @@ endif()
 if(ZINTRA_TOOLS)
   add_subdirectory(benchmarks)
 endif()
-# Several monitors under Wine, against the render tool's virtual screen.
-if(BUILD_TESTING AND ZINTRA_WINDOWS)
+# Several monitors on Xorg's dummy driver, against the render tool's virtual screen:
+# zintra --root with the X11 hack, the saver under Wine with the Windows half.
+if(BUILD_TESTING AND (ZINTRA_X11 OR ZINTRA_WINDOWS))
   add_subdirectory(tests/multimonitor)
 endif()

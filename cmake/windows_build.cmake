@@ -14,16 +14,20 @@ add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=zintra
   -ffile-prefix-map=${CMAKE_BINARY_DIR}=build -ffile-prefix-map=${ZINTRA_SHEET_DIR}=generated)
 add_link_options(-Wl,--no-insert-timestamp)
 
-# Each library links what it uses, so any order on a link line works. The core takes
-# its blocks from the platform heap; a test that links a stand-in heap of its own
-# defines every heap function in an object file, which the linker prefers to the
-# archive's, so the platform heap is then never pulled in.
+# Each library links what it uses, so any order on a link line works. A program that
+# runs savers links zintra_saver_engine, whose heap is the platform heap here; a test
+# that links a stand-in heap of its own defines every heap function in an object file,
+# which the linker prefers to the archive's, so the platform heap is then never pulled in.
 add_library(zintra_platform_heap STATIC ${CMAKE_SOURCE_DIR}/win32/scratch_heap_win32.cpp)
 target_include_directories(zintra_platform_heap PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_library(zintra_core STATIC ${ZINTRA_CORE_SOURCES} ${ZINTRA_SHEET_SOURCE})
+# The portable core alone, as in the native build.
+add_library(zintra_core STATIC ${ZINTRA_CORE_SOURCES})
 target_include_directories(zintra_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zintra_core PUBLIC zintra_version zintra_platform_heap)
+add_library(zintra_sheet_data STATIC ${ZINTRA_SHEET_SOURCE})
+target_include_directories(zintra_sheet_data PUBLIC ${CMAKE_SOURCE_DIR})
+add_library(zintra_saver_engine INTERFACE)
+target_link_libraries(zintra_saver_engine INTERFACE zintra_core zintra_sheet_data zintra_platform_heap)
 
 # The default saver procedure and the cursor baseline: the saver procedure hands it
 # what it does not handle, and the host's modes set it up.
@@ -41,7 +45,8 @@ add_library(zintra_win32 STATIC
   ${CMAKE_SOURCE_DIR}/win32/config_dialog_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/dialog_layout_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/dialog_resources_win32.cpp)
-target_link_libraries(zintra_win32 PUBLIC zintra_core zintra_default_saver_proc gdi32 user32 advapi32 winmm comctl32)
+target_link_libraries(zintra_win32 PUBLIC zintra_saver_engine zintra_version zintra_default_saver_proc gdi32 user32
+  advapi32 winmm comctl32)
 
 # The host's parts that tests use too (its modes among them); its entry point goes
 # only into the saver.

@@ -52,18 +52,43 @@ void copyRowNative(const uint8_t* __restrict source, const uint32_t* __restrict 
     }
 }
 
-// One canvas row's pixels each repeated block times across, the machine's own order.
-template <typename Pixel>
+// One canvas row's pixels each repeated block times across, the machine's own order:
+// the cut blocks at the ends pixel by pixel, the whole ones between a block at a time
+// (Block is the block when known here, so those loops unroll; else 0).
+template <typename Pixel, int32_t Block>
 void blockRowNative(const uint8_t* __restrict source, const uint32_t* __restrict table, uint8_t* __restrict out,
                     int32_t left, int32_t right, int32_t block)
 {
+    if (Block != 0)
+        block = Block;
+    const auto put = [out](int32_t at, Pixel pixel) { std::memcpy(out + size_t(at) * sizeof pixel, &pixel, sizeof pixel); };
     int32_t x = left;
-    while (x < right) {
-        const Pixel pixel = Pixel(table[source[x / block]]);
-        const int32_t end = std::min(right, (x / block + 1) * block);
-        for (; x < end; ++x)
-            std::memcpy(out + size_t(x) * sizeof pixel, &pixel, sizeof pixel);
+    const int32_t firstWhole = std::min(right, (left + block - 1) / block * block);
+    for (; x < firstWhole; ++x)
+        put(x, Pixel(table[source[x / block]]));
+    const int32_t lastWhole = std::max(x, right / block * block);
+    for (int32_t sx = x / block; x < lastWhole; ++sx) {
+        const Pixel pixel = Pixel(table[source[sx]]);
+        for (int32_t k = 0; k < block; ++k)
+            put(x + k, pixel);
+        x += block;
     }
+    for (; x < right; ++x)
+        put(x, Pixel(table[source[x / block]]));
+}
+
+template <typename Pixel>
+void blockRowOfSize(const uint8_t* source, const uint32_t* table, uint8_t* out, int32_t left, int32_t right,
+                    int32_t block)
+{
+    if (block == 2)
+        blockRowNative<Pixel, 2>(source, table, out, left, right, block);
+    else if (block == 3)
+        blockRowNative<Pixel, 3>(source, table, out, left, right, block);
+    else if (block == 4)
+        blockRowNative<Pixel, 4>(source, table, out, left, right, block);
+    else
+        blockRowNative<Pixel, 0>(source, table, out, left, right, block);
 }
 
 // The whole-number enlargement: each canvas row converted once into the image's first
@@ -72,24 +97,26 @@ void convertRectInBlocks(const ChangedRect& r, const FrameView& frame, const uin
                          const PixelLayout& layout, const ImageView& image, int32_t block, bool nativeOrder)
 {
     const int32_t n = layout.bytesPerPixel;
+    const size_t stride = size_t(image.stride);
     const size_t rowBytes = size_t(r.right - r.left) * size_t(n);
     for (int32_t y = r.top; y < r.bottom;) {
         const int32_t sy = y / block;
-        const int32_t end = std::min(r.bottom, (sy + 1) * block);
+        const int32_t rows = std::min(r.bottom, (sy + 1) * block) - y;
         const uint8_t* source = frame.pixels + size_t(sy) * size_t(frame.pitch);
-        uint8_t* first = image.data + size_t(y) * size_t(image.stride);
+        uint8_t* first = image.data + size_t(y) * stride;
         if (nativeOrder && n == 4)
-            blockRowNative<uint32_t>(source, table, first, r.left, r.right, block);
+            blockRowOfSize<uint32_t>(source, table, first, r.left, r.right, block);
         else if (nativeOrder && n == 2)
-            blockRowNative<uint16_t>(source, table, first, r.left, r.right, block);
+            blockRowOfSize<uint16_t>(source, table, first, r.left, r.right, block);
         else if (n == 1)
-            blockRowNative<uint8_t>(source, table, first, r.left, r.right, block);
+            blockRowOfSize<uint8_t>(source, table, first, r.left, r.right, block);
         else
             for (int32_t x = r.left; x < r.right; ++x)
                 storePixel(first + size_t(x) * size_t(n), table[source[x / block]], layout);
-        const uint8_t* copied = first + size_t(r.left) * size_t(n);
-        for (++y; y < end; ++y)
-            std::memcpy(image.data + size_t(y) * size_t(image.stride) + size_t(r.left) * size_t(n), copied, rowBytes);
+        const uint8_t* converted = first + size_t(r.left) * size_t(n);
+        for (int32_t row = 1; row < rows; ++row)
+            std::memcpy(first + size_t(row) * stride + size_t(r.left) * size_t(n), converted, rowBytes);
+        y += rows;
     }
 }
 

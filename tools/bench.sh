@@ -5,8 +5,9 @@
 # under Wine on Xvfb against the present-only saver at 1920x1080, with the display
 # asleep, at 3840x2160, and at 3840x2160 with 200 % scale (also set against 1920x1080
 # per device pixel), on two monitors of Xorg's dummy driver against one, and zintra on
-# Xvfb against a present-only X11 program and against Debian's galaxy hack, and
-# zintra-wayland on headless sway against zintra on Xvfb. Exits 1 when a goal is missed.
+# Xvfb against a present-only X11 program and against Debian's galaxy hack, zintra at
+# 3840x2160 with scale 2 against scale 1, and zintra-wayland on headless sway against
+# zintra on Xvfb. Exits 1 when a goal is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
@@ -39,6 +40,10 @@ neighbour_runs=$((2 * ${ZINTRA_NEIGHBOUR_ROUNDS:-6} + 3 * ${ZINTRA_NEIGHBOUR_CON
 echo "zintra against galaxy, about $((neighbour_runs * (neighbour_seconds + 4))) s" \
   "(log in $build/neighbours_cpu.log)..." >&2
 bash "$root/benchmarks/neighbours_cpu.sh" "$build" >>"$rows" 2>"$build/neighbours_cpu.log"
+
+echo "zintra at 3840x2160, scale 2 against 1, about $((2 * ${ZINTRA_SCALE_ROUNDS:-3} * 14)) s" \
+  "(log in $build/hack_scale_cpu.log)..." >&2
+bash "$root/benchmarks/hack_scale_cpu.sh" "$build" >>"$rows" 2>"$build/hack_scale_cpu.log"
 
 wayland_runs=$((2 * ${ZINTRA_WAYLAND_BENCH_ROUNDS:-4}))
 echo "zintra-wayland on sway against zintra on Xvfb, about $((wayland_runs * (${ZINTRA_WAYLAND_BENCH_SECONDS:-10} + 4))) s" \

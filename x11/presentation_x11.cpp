@@ -261,4 +261,25 @@ void presentWholeFrame(const Saver& saver, const ScreenRect& area, int32_t scale
     presentRects(saver, area, scale, &whole, 1);
 }
 
+void presentBlackAround(const ScreenRect& outer, const ScreenRect& inner)
+{
+    const ScreenRect strips[4] = {
+        {outer.x, outer.y, outer.width, inner.y - outer.y},
+        {outer.x, inner.y + inner.height, outer.width, outer.y + outer.height - inner.y - inner.height},
+        {outer.x, inner.y, inner.x - outer.x, inner.height},
+        {inner.x + inner.width, inner.y, outer.x + outer.width - inner.x - inner.width, inner.height},
+    };
+    Display* display = hackWindow.display;
+    if (presentation.clipped) {
+        XSetClipMask(display, presentation.gc, None);
+        presentation.clipped = false;
+    }
+    // Entry 255 is black in every palette.
+    XSetForeground(display, presentation.gc, presentation.table[255]);
+    for (const ScreenRect& r : strips)
+        if (r.width > 0 && r.height > 0)
+            XFillRectangle(display, hackWindow.window, presentation.gc, r.x, r.y, unsigned(r.width),
+                           unsigned(r.height));
+}
+
 void finishFrame() { XSync(hackWindow.display, False); }

@@ -17,6 +17,8 @@ void destroyPresentation();
 // area instead); nothing outside the area is written.
 void presentRects(const Saver& saver, const ScreenRect& area, int32_t scale, const ChangedRect* rects, int count);
 void presentWholeFrame(const Saver& saver, const ScreenRect& area, int32_t scale);
+// Fills the part of outer outside inner (window coordinates) with the palette's black.
+void presentBlackAround(const ScreenRect& outer, const ScreenRect& inner);
 // Waits until the server has every rectangle put since the last call, so the next frame
 // may be written into shared memory.
 void finishFrame();

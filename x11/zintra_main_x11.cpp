@@ -9,6 +9,7 @@
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
 #include "settings/settings.h"
+#include "hack/canvas_fit.h"
 #include "hack/end_signals.h"
 #include "hack/frame_clock.h"
 #include "hack/hack_options.h"
@@ -23,7 +24,8 @@ namespace {
 // other window), all drawing from one sheet, each shown in its area at its scale.
 struct ShownSaver {
     Saver saver;
-    ScreenRect area;
+    ScreenRect place;  // the instance's part of the window
+    ScreenRect area;   // where its canvas shows: all of place, or a stretched canvas in its shape
     int32_t scale;
 };
 PictureSheet sheet;
@@ -67,7 +69,7 @@ int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t 
     }
     for (int i = 0; i < count; ++i) {
         const InstancePlace& p = places[i];
-        shown[i].area = p.area;
+        shown[i].place = p.area;
         shown[i].scale = p.scale;
         if (!makeSaver(shown[i].saver, sheet, settings, p.seed, p.clientWidth, p.clientHeight)) {
             releaseSavers();
@@ -75,12 +77,17 @@ int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t 
                       " canvas";
             return 0;
         }
+        const FrameView frame = saverFrame(shown[i].saver);
+        shown[i].area = frame.stretched ? canvasShownArea(p.area, frame.width, frame.height) : p.area;
         shownCount = i + 1;
     }
     if (!createPresentation(message)) {
         releaseSavers();
         return 0;
     }
+    // A window already shown gets no exposure: its margins are painted now.
+    for (int i = 0; i < shownCount; ++i)
+        presentBlackAround(shown[i].place, shown[i].area);
     return 1;
 }
 
@@ -129,9 +136,12 @@ int run(const HackOptions& options)
             due = steadyNowNs();  // the new canvas shows at once
             continue;
         }
-        if (events.exposed && frames > 0) {
-            for (int i = 0; i < shownCount; ++i)
-                presentWholeFrame(shown[i].saver, shown[i].area, shown[i].scale);
+        if (events.exposed) {
+            for (int i = 0; i < shownCount; ++i) {
+                presentBlackAround(shown[i].place, shown[i].area);
+                if (frames > 0)
+                    presentWholeFrame(shown[i].saver, shown[i].area, shown[i].scale);
+            }
             finishFrame();
         }
         const int64_t now = steadyNowNs();

@@ -1,23 +1,17 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The committed art is what the sources make: regenerate into a scratch
 # folder (twice, to catch output that varies from run to run) and compare
 # every file byte for byte with the tree.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/zintra-regen.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
+source "$root/tests/shell/test-lib.sh"
+make_work_dir
 
-"$root/tools/art/regenerate.sh" "$work/a"
-"$root/tools/art/regenerate.sh" "$work/b"
-status=0
+"$root/tools/art/regenerate.sh" "$work/a" || die "tools/art/regenerate.sh failed"
+"$root/tools/art/regenerate.sh" "$work/b" || die "tools/art/regenerate.sh failed the second time"
 for f in assets/sheet.png win32/resources/bitmap103.bmp win32/resources/zintra.ico packaging/welcome.bmp \
          docs/contact-sheet.png; do
-    if ! cmp -s "$work/a/$f" "$work/b/$f"; then
-        echo "FAIL: $f differs between two runs"; status=1
-    fi
-    if ! cmp -s "$work/a/$f" "$root/$f"; then
-        echo "FAIL: $f does not match what art/ makes; run tools/art/regenerate.sh"; status=1
-    fi
+    cmp -s "$work/a/$f" "$work/b/$f" || fail "$f differs between two runs"
+    cmp -s "$work/a/$f" "$root/$f" || fail "$f does not match what art/ makes; run tools/art/regenerate.sh"
 done
-[ $status -eq 0 ] && echo "art matches its sources"
-exit $status
+finish "art matches its sources"

@@ -5,8 +5,8 @@
 # leaves the input in FINDINGS and fails. To replay one: FUZZER FINDINGS/crash-...
 set -u
 fuzzer=$1 seeds=$2 seconds=$3 findings=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../shell/test-lib.sh"
+make_work_dir
 mkdir -p "$findings"
 # A small quarantine: images of up to 64 MiB pixels come and go thousands of times.
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=32 \
@@ -16,7 +16,6 @@ status=$?
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
 if [ $status -ne 0 ]; then
   tail -n 60 "$work/log"
-  echo "FAIL $(basename "$fuzzer"): finding kept in $findings" >&2
-  exit 1
+  die "$(basename "$fuzzer"): finding kept in $findings"
 fi
-echo "ok   $(basename "$fuzzer"): ${runs:-?} executions in ${seconds} s from $(ls "$seeds" | wc -l) seeds, no finding"
+finish "$(basename "$fuzzer"): ${runs:-?} executions in ${seconds} s from $(ls "$seeds" | wc -l) seeds, no finding"

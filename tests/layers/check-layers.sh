@@ -3,8 +3,8 @@
 # front ends (win32, x11, wayland) on top; hack holds what the Linux-side front ends share. A file includes only its own folder and the layers
 # below it, and only the front ends name a platform header.
 set -u
+source "$(dirname "$0")/../shell/test-lib.sh"
 cd "${1:-$(dirname "$0")/../..}"
-status=0
 allowed() {
   case $1 in
     assets) echo "assets" ;;
@@ -23,14 +23,14 @@ for layer in assets settings engine hack win32 x11 wayland; do
       [ "$top" = "$included" ] && continue  # a generated header beside the build, such as the version
       case " $(allowed "$layer") " in
         *" $top "*) ;;
-        *) echo "$file includes $included, a folder above or beside its layer"; status=1 ;;
+        *) fail "$file includes $included, a folder above or beside its layer" ;;
       esac
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
     if [ "$layer" != win32 ] && grep -n -i -E '#include *<(windows|commctrl|mmsystem|shellscalingapi)\.h>' "$file"; then
-      echo "$file names a Windows header outside win32/"; status=1
+      fail "$file names a Windows header outside win32/"
     fi
     if [ "$layer" != x11 ] && grep -n -E '#include *<X11/' "$file"; then
-      echo "$file names an X11 header outside x11/"; status=1
+      fail "$file names an X11 header outside x11/"
     fi
     if [ "$layer" != wayland ] && grep -n -E '#include *<wayland-|#include *"[^/"]*-client-protocol\.h"' "$file"; then
       echo "$file names a Wayland header outside wayland/"; status=1
@@ -44,13 +44,12 @@ for layer in assets settings engine hack win32 x11 wayland; do
           case $included in
             engine/saver.h | engine/screen_layout.h | engine/changed_rect.h) ;;
             engine/scratch_heap.h) [ "$file" = win32/scratch_heap_win32.cpp ] ||
-              { echo "$file includes $included, which is not the contract"; status=1; } ;;
-            *) echo "$file includes $included, which is not the contract"; status=1 ;;
+              fail "$file includes $included, which is not the contract" ;;
+            *) fail "$file includes $included, which is not the contract" ;;
           esac
         done < <(sed -n 's/^#include "\(engine\/[^"]*\)".*/\1/p' "$file")
         ;;
     esac
   done
 done
-[ $status -eq 0 ] && echo "layers: every include runs downwards"
-exit $status
+finish "every include runs downwards"

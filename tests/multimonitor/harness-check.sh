@@ -10,37 +10,14 @@
 #               virtual-screen reference; painted over the gaps too, every gap pixel counts
 # usage: harness-check.sh CHECK WINEPREFIX MONITOR_REPORT_EXE ZINTRA_MONITOR_CHECK
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-if [ $# -ne 4 ]; then
-  echo "usage: harness-check.sh prefix|layouts|replug|screenshot WINEPREFIX MONITOR_REPORT_EXE ZINTRA_MONITOR_CHECK" >&2
-  exit 2
-fi
+source "$(dirname "$0")/../shell/test-lib.sh"
+[ $# -eq 4 ] || usage "harness-check.sh prefix|layouts|replug|screenshot WINEPREFIX MONITOR_REPORT_EXE ZINTRA_MONITOR_CHECK"
 check=$1 report_exe=$3 checker=$4
 export WINEPREFIX=$2
-# shellcheck source=xorg-dummy.sh
-source "$here/xorg-dummy.sh"
-wine_session_dir=$(mktemp -d /tmp/zintra-multimonitor.XXXXXX)
+# shellcheck source=dummy-display.sh
+source "$(dirname "$0")/dummy-display.sh"
 # shellcheck source=wine-session.sh
-source "$here/wine-session.sh"
-work=$wine_session_dir
-
-side_by_side=1920x1080+0+0,1920x1080+1920+0
-left_and_above=1920x1080+0+0,1280x1024-1280+0,1024x768+0-768
-uneven=1920x1080+0+0,2560x1440+1920-360,1366x768+200+1080
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-finish() {
-  end_wine_session
-  stop_xorg_dummy
-  rm -rf "$work"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM HUP
+source "$(dirname "$0")/wine-session.sh"
 
 # A killed run gets no EXIT trap: a detached watcher ends its wineserver and Xorg once
 # this shell is gone without having removed its folder.
@@ -55,9 +32,7 @@ watch_for_kill() {
     </dev/null >/dev/null 2>&1 &)
 }
 
-start_xorg_dummy || exit 1
 watch_for_kill
-echo "dummy Xorg on $DISPLAY"
 
 # Each layout needs a Wine session started after it.
 use_layout() {
@@ -194,10 +169,6 @@ case $check in
   layouts) check_layouts ;;
   replug) check_replug ;;
   screenshot) check_screenshot ;;
-  *)
-    echo "unknown check $check" >&2
-    exit 2
-    ;;
+  *) usage "harness-check.sh prefix|layouts|replug|screenshot ... (not $check)" ;;
 esac
-[ $failures -eq 0 ] && echo "multimonitor $check: all passed"
-[ $failures -eq 0 ]
+finish "multimonitor $check"

@@ -8,43 +8,19 @@
 #            layout of the moment), and a key then ends it with 0
 # usage: saver-check.sh CHECK WINEPREFIX SAVER_DRIVER_EXE MONITOR_REPORT_EXE ZINTRA_RENDER ZINTRA_MONITOR_CHECK
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-if [ $# -ne 6 ]; then
-  echo "usage: saver-check.sh layouts|replug WINEPREFIX SAVER_DRIVER_EXE MONITOR_REPORT_EXE ZINTRA_RENDER ZINTRA_MONITOR_CHECK" >&2
-  exit 2
-fi
+source "$(dirname "$0")/../shell/test-lib.sh"
+[ $# -eq 6 ] ||
+  usage "saver-check.sh layouts|replug WINEPREFIX SAVER_DRIVER_EXE MONITOR_REPORT_EXE ZINTRA_RENDER ZINTRA_MONITOR_CHECK"
 check=$1 driver=$3 report_exe=$4 render=$5 checker=$6
 export WINEPREFIX=$2
-# shellcheck source=xorg-dummy.sh
-source "$here/xorg-dummy.sh"
-wine_session_dir=$(mktemp -d /tmp/zintra-saver-monitors.XXXXXX)
+# shellcheck source=dummy-display.sh
+source "$(dirname "$0")/dummy-display.sh"
 # shellcheck source=wine-session.sh
-source "$here/wine-session.sh"
-work=$wine_session_dir
+source "$(dirname "$0")/wine-session.sh"
+driver_pid=""
+stop_at_exit driver_pid
 seed=2718 run_ticks=300 ticks=360
 settings="--count 20 --kinds 0x1fff --trail 1 --logo 1"
-
-side_by_side=1920x1080+0+0,1920x1080+1920+0
-left_and_above=1920x1080+0+0,1280x1024-1280+0,1024x768+0-768
-uneven=1920x1080+0+0,2560x1440+1920-360,1366x768+200+1080
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-driver_pid=""
-finish() {
-  [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null
-  end_wine_session
-  stop_xorg_dummy
-  rm -rf "$work"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM HUP
-
-start_xorg_dummy || exit 1
-echo "dummy Xorg on $DISPLAY"
 
 use_layout() {
   end_wine_session
@@ -130,12 +106,12 @@ check_replug() {
   expect_render "$layout" "two monitors" "$(cat "$work/ready-0")"
   run_windows "$report_exe" detach "$right" "$(windows_path "$work/detach.txt")" || fail "detaching $right"
   device=$(sed -n 's/^device //p' "$work/detach.txt" 2>/dev/null)
-  wait_for_file "$work/ready-1" 50 || { fail "the saver did not follow the detached monitor: $(ls "$work" | tr "\n" " ") $(cat "$work/detach.txt")"; return; }
+  wait_for_file "$work/ready-1" || { fail "the saver did not follow the detached monitor: $(ls "$work" | tr "\n" " ") $(cat "$work/detach.txt")"; return; }
   kill -0 "$driver_pid" 2>/dev/null || { fail "the saver ended when a monitor was detached"; return; }
   expect_render "$primary" "right monitor detached" "$(cat "$work/ready-1")"
   run_windows "$report_exe" attach "$device" "$right" "$(windows_path "$work/attach.txt")" ||
     fail "attaching $device as $right"
-  wait_for_file "$work/ready-2" 50 || { fail "the saver did not follow the attached monitor"; return; }
+  wait_for_file "$work/ready-2" || { fail "the saver did not follow the attached monitor"; return; }
   expect_render "$layout" "right monitor attached again" "$(cat "$work/ready-2")"
   end_driver
 }
@@ -145,10 +121,6 @@ case $check in
     for layout in "$side_by_side" "$left_and_above" "$uneven"; do check_layout "$layout"; done
     ;;
   replug) check_replug ;;
-  *)
-    echo "unknown check $check" >&2
-    exit 2
-    ;;
+  *) usage "saver-check.sh layouts|replug ... (not $check)" ;;
 esac
-[ $failures -eq 0 ] && echo "saver-check $check: every check held"
-exit $((failures > 0))
+finish "saver-check $check"

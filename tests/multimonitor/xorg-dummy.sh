@@ -15,6 +15,7 @@
 # its Windows position minus the layout's top-left corner (layout_shift_x/_y, set by
 # apply_layout); monitor i goes on output DUMMYi, the first is RandR's primary, and the
 # outputs the layout does not use are off. Xorg runs as root here.
+source "$(dirname "${BASH_SOURCE[0]}")/../shell/test-lib.sh"
 
 xorg_dummy_dir=""
 xorg_dummy_pid=""
@@ -102,6 +103,7 @@ stop_xorg_dummy() {
   [ -n "$xorg_dummy_dir" ] && rm -rf "$xorg_dummy_dir"
   xorg_dummy_dir=""
 }
+add_cleanup stop_xorg_dummy
 
 # A mode of that size with a 60 Hz refresh, made once per server; its name goes to
 # xorg_dummy_mode.
@@ -218,8 +220,6 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     echo "usage: xorg-dummy.sh LAYOUT COMMAND [ARGS...]" >&2
     exit 2
   fi
-  trap stop_xorg_dummy EXIT
-  trap 'exit 130' INT TERM HUP
   start_xorg_dummy || exit 1
   apply_layout "$1" || exit 2
   shift

@@ -5,35 +5,16 @@
 # --scale 2, each canvas pixel a 2 by 2 block.
 # usage: zintra-check.sh ZINTRA ZINTRA_RENDER ZINTRA_MONITOR_CHECK
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-if [ $# -ne 3 ]; then
-  echo "usage: zintra-check.sh ZINTRA ZINTRA_RENDER ZINTRA_MONITOR_CHECK" >&2
-  exit 2
-fi
+source "$(dirname "$0")/../shell/test-lib.sh"
+[ $# -eq 3 ] || usage "zintra-check.sh ZINTRA ZINTRA_RENDER ZINTRA_MONITOR_CHECK"
 zintra=$1 render=$2 checker=$3
-# shellcheck source=xorg-dummy.sh
-source "$here/xorg-dummy.sh"
-work=$(mktemp -d /tmp/zintra-x11-monitors.XXXXXX)
+# shellcheck source=dummy-display.sh
+source "$(dirname "$0")/dummy-display.sh"
+hack_pid=""
+stop_at_exit hack_pid
 seed=4711 frames=150
 settings="--count 20 --kinds 0x1fff --trail 1 --logo 1"
 hack_settings="--count 20 --all-kinds --trail --logo"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-hack_pid=""
-finish() {
-  [ -n "$hack_pid" ] && kill "$hack_pid" 2>/dev/null
-  stop_xorg_dummy
-  rm -rf "$work"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM HUP
-
-start_xorg_dummy || exit 1
-echo "dummy Xorg on $DISPLAY"
 
 # The root against the render tool's screen; the root keeps the last frame after zintra
 # has ended.
@@ -79,10 +60,8 @@ check_layout() {
   expect_render "$layout" "$layout at scale $scale" "$scale"
 }
 
-check_layout 1920x1080+0+0,1920x1080+1920+0 1
-check_layout 1920x1080+0+0,1280x1024-1280+0,1024x768+0-768 1
-check_layout 1920x1080+0+0,2560x1440+1920-360,1366x768+200+1080 1
+check_layout "$side_by_side" 1
+check_layout "$left_and_above" 1
+check_layout "$uneven" 1
 check_layout 2560x1600+0+0,1920x1080+2560+0 2
-
-[ $failures -eq 0 ] && echo "zintra-check: every check held"
-exit $((failures > 0))
+finish "three layouts at scale 1, one at scale 2"

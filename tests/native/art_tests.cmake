@@ -20,5 +20,5 @@ if(NOT ZINTRA_SANITIZED)
   zintra_require_found(ZINTRA_ART_TOOLS_FOUND "librsvg, cairo or libimagequant (for the art check)"
     "librsvg2-dev libcairo2-dev libimagequant-dev" BUILD_TESTING)
   add_test(NAME art_regenerate_matches
-           COMMAND sh "${ZINTRA_ART_SOURCE_DIR}/tests/art/regenerate_matches.sh")
+           COMMAND bash "${ZINTRA_ART_SOURCE_DIR}/tests/art/regenerate_matches.sh")
 endif()

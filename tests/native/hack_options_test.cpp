@@ -362,3 +362,196 @@ TEST(HackOptions, TheSettingsPageXmlPassesOnlyTheTablesOptions)
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(man.find(std::to_string(scale->lowest) + " to " + std::to_string(scale->highest), at), std::string::npos);
 }
+
+namespace {
+
+// The settings page as xscreensaver-settings builds it from the XML: its widgets in
+// order, each reading its own words from a command line and writing them back.
+struct PageWidget {
+    std::string type;                       // command, boolean, number, select
+    std::vector<std::string> set, unset;    // boolean: the words when ticked / unticked
+    std::string name, defaultValue;         // number: "--count", its default
+    std::vector<std::vector<std::string>> choices;  // select: each option's words
+    bool ticked = false;
+    std::string value;
+    size_t chosen = 0;
+};
+
+std::vector<std::string> wordsOf(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+std::vector<PageWidget> pageFromXml(const std::string& xml)
+{
+    std::vector<PageWidget> page;
+    const std::regex elementPattern("<(command|number|boolean|select|option)\\b[^>]*>");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), elementPattern), end; it != end; ++it) {
+        const std::string element = it->str(), type = (*it)[1].str();
+        if (type == "option") {
+            if (!page.empty() && page.back().type == "select")
+                page.back().choices.push_back(wordsOf(attribute(element, "arg-set")));
+            continue;
+        }
+        PageWidget w;
+        w.type = type;
+        if (type == "command") {
+            w.set = wordsOf(attribute(element, "arg"));
+        } else if (type == "boolean") {
+            w.set = wordsOf(attribute(element, "arg-set"));
+            w.unset = wordsOf(attribute(element, "arg-unset"));
+        } else if (type == "number") {
+            const std::vector<std::string> arg = wordsOf(attribute(element, "arg"));
+            w.name = arg.empty() ? "" : arg[0];
+            w.defaultValue = attribute(element, "default");
+        }
+        page.push_back(w);
+    }
+    return page;
+}
+
+bool wordsAt(const std::vector<std::string>& line, size_t at, const std::vector<std::string>& words)
+{
+    if (words.empty() || at + words.size() > line.size())
+        return false;
+    return std::equal(words.begin(), words.end(), line.begin() + long(at));
+}
+
+// The line after the program's name, read into the widgets (words no widget knows
+// are dropped, as the page drops them) and written back.
+std::vector<std::string> throughThePage(std::vector<PageWidget> page, const std::vector<std::string>& line)
+{
+    for (PageWidget& w : page) {
+        w.ticked = !w.unset.empty();  // a box with only an unset word is ticked by default
+        w.value = w.defaultValue;
+        w.chosen = 0;
+        for (size_t i = 0; i < w.choices.size(); ++i)
+            if (w.choices[i].empty())
+                w.chosen = i;
+    }
+    for (size_t at = 0; at < line.size();) {
+        size_t used = 1;
+        for (PageWidget& w : page) {
+            if (w.type == "command" && wordsAt(line, at, w.set)) {
+                used = w.set.size();
+                break;
+            }
+            if (w.type == "boolean" && (wordsAt(line, at, w.set) || wordsAt(line, at, w.unset))) {
+                w.ticked = wordsAt(line, at, w.set);
+                used = w.ticked ? w.set.size() : w.unset.size();
+                break;
+            }
+            if (w.type == "number" && line[at] == w.name && at + 1 < line.size()) {
+                w.value = line[at + 1];
+                used = 2;
+                break;
+            }
+            bool matched = false;
+            for (size_t i = 0; i < w.choices.size() && !matched; ++i)
+                if (wordsAt(line, at, w.choices[i])) {
+                    w.chosen = i;
+                    used = w.choices[i].size();
+                    matched = true;
+                }
+            if (matched)
+                break;
+        }
+        at += used;
+    }
+    std::vector<std::string> written;
+    const auto add = [&](const std::vector<std::string>& words) { written.insert(written.end(), words.begin(), words.end()); };
+    for (const PageWidget& w : page) {
+        if (w.type == "command")
+            add(w.set);
+        else if (w.type == "boolean")
+            add(w.ticked ? w.set : w.unset);
+        else if (w.type == "number" && w.value != w.defaultValue)
+            add({w.name, w.value});
+        else if (w.type == "select" && !w.choices.empty())
+            add(w.choices[w.chosen]);
+    }
+    return written;
+}
+
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& w : words)
+        text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
+// The zintra lines the docs suggest: the README's programs entries ("Zintra" zintra ...)
+// and the man page's examples (lines that start with "zintra " between .nf and .fi).
+std::vector<std::string> documentedLines()
+{
+    std::vector<std::string> lines;
+    std::istringstream readme(readSourceFile("README.md"));
+    const std::regex entry("\"Zintra\"\\s+(zintra\\s[^\\\\]*)");
+    for (std::string line; std::getline(readme, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, entry))
+            lines.push_back(match[1].str());
+    }
+    std::istringstream man(readSourceFile("x11/zintra.6"));
+    bool example = false;
+    for (std::string line; std::getline(man, line);) {
+        if (line == ".nf")
+            example = true;
+        else if (line == ".fi")
+            example = false;
+        else if (example && line.compare(0, 7, "zintra ") == 0) {
+            std::string plain;
+            for (size_t i = 0; i < line.size(); ++i)
+                if (!(line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-'))
+                    plain += line[i];
+            lines.push_back(plain);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Every line the docs suggest, and one using every widget, keeps its settings when the
+// settings page reads it and writes it back.
+TEST(HackOptions, SuggestedLinesSurviveTheSettingsPage)
+{
+    const std::vector<PageWidget> page = pageFromXml(readSourceFile("x11/zintra.xml"));
+    std::vector<std::string> lines = documentedLines();
+    EXPECT_GE(lines.size(), 2u) << "the README's programs entry and the man page's examples";
+    lines.insert(lines.end(), {
+                                  "zintra --root",
+                                  "zintra --root --count 20 --all-kinds --trail",
+                                  "zintra --root --count 7 --no-crest --dragon --ghost --no-logo --scale 2 --fps",
+                                  "zintra --root --boy --scale 4",
+                                  "zintra --root --count 1 --scale 1 --all-kinds",
+                              });
+    for (const std::string& line : lines) {
+        std::vector<std::string> words = wordsOf(line);
+        ASSERT_FALSE(words.empty());
+        words.erase(words.begin());
+        const std::vector<std::string> written = throughThePage(page, words);
+        HackOptions given, saved;
+        std::string message;
+        std::vector<const char*> a, b;
+        for (const std::string& w : words)
+            a.push_back(w.c_str());
+        for (const std::string& w : written)
+            b.push_back(w.c_str());
+        ASSERT_EQ(parse(a, given, message), 0) << line << ": " << message;
+        ASSERT_EQ(parse(b, saved, message), 0) << joined(written) << ": " << message;
+        const std::string context = line + " -> zintra " + joined(written);
+        EXPECT_EQ(saved.settings.pictureCount, given.settings.pictureCount) << context;
+        EXPECT_EQ(kindMask(saved.settings) & kindBitsMask, kindMask(given.settings) & kindBitsMask) << context;
+        EXPECT_EQ(saved.settings.trail, given.settings.trail) << context;
+        EXPECT_EQ(saved.settings.showLogo, given.settings.showLogo) << context;
+        EXPECT_EQ(saved.scale, given.scale) << context;
+        EXPECT_EQ(saved.fps, given.fps) << context;
+        EXPECT_EQ(saved.root, given.root) << context;
+    }
+}

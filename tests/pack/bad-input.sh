@@ -5,8 +5,8 @@
 set -u
 pack=$1 sheet=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/../shell/test-lib.sh"
+make_work_dir
 # Fixtures made from the real sheet, so each differs from a good one in one way only.
 head -c 4000 "$sheet" >"$work/truncated.png"
 head -c 8 "$sheet" >"$work/signature-only.png"
@@ -37,30 +37,17 @@ cases=(
   "1|100000 by 100000 pixels is more than the tools take|fixtures:oversized.png"
   "1|not a readable PNG|fixtures:huge-chunk.png"
 )
-failures=0
 for entry in "${cases[@]}"; do
   IFS='|' read -r want message input <<<"$entry"
   case $input in
     fixtures:*) path=$here/${input#fixtures:} ;;
     *) path=$work/$input ;;
   esac
-  out=$work/out/sheet.cpp
   mkdir -p "$work/out"
-  "$pack" "$path" "$out" >"$work/stdout" 2>"$work/stderr"
-  status=$?
-  problem=""
-  if [ $status -ne "$want" ]; then
-    problem="exit status $status, expected $want: $(head -c 300 "$work/stderr")"
-  elif ! grep -qF -- "$message" "$work/stderr"; then
-    problem="message lacks \"$message\": $(head -c 300 "$work/stderr")"
-  elif [ -n "$(ls -A "$work/out")" ]; then
-    problem="wrote $(ls "$work/out")"
+  if expect_exit "[$input]" "$want" "$message" "$pack" "$path" "$work/out/sheet.cpp" && [ -n "$(ls -A "$work/out")" ]; then
+    fail "[$input] wrote $(ls "$work/out")"
   fi
   rm -rf "$work/out"
-  if [ -n "$problem" ]; then
-    echo "FAIL [$input]: $problem" >&2
-    failures=$((failures + 1))
-  fi
 done
 # Wrong argument counts: usage, status 2, nothing written.
 for arguments in "" "$sheet" "$sheet $work/a.cpp extra"; do
@@ -68,14 +55,11 @@ for arguments in "" "$sheet" "$sheet $work/a.cpp extra"; do
   "$pack" $arguments >/dev/null 2>"$work/stderr"
   status=$?
   if [ $status -ne 2 ] || ! grep -q "usage: zintra-pack" "$work/stderr" || [ -e "$work/a.cpp" ]; then
-    echo "FAIL [zintra-pack $arguments]: status $status, $(head -c 200 "$work/stderr")" >&2
-    failures=$((failures + 1))
+    fail "[zintra-pack $arguments] status $status, $(head -c 200 "$work/stderr")"
   fi
 done
 # The good sheet still packs, so the refusals above are about the inputs.
 if ! "$pack" "$sheet" "$work/good.cpp" 2>"$work/stderr" || [ ! -s "$work/good.cpp" ]; then
-  echo "FAIL: the committed sheet did not pack: $(head -c 200 "$work/stderr")" >&2
-  failures=$((failures + 1))
+  fail "the committed sheet did not pack: $(head -c 200 "$work/stderr")"
 fi
-[ $failures -eq 0 ] && echo "ok   ${#cases[@]} bad sheets and 3 bad command lines refused, nothing written"
-exit $((failures != 0))
+finish "${#cases[@]} bad sheets and 3 bad command lines refused, nothing written"

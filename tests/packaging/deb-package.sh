@@ -7,22 +7,21 @@
 # usage: deb-package.sh SOURCE_DIR OUT_DIR
 set -u
 src=$1 out=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL $*" >&2; exit 1; }
+source "$(dirname "$0")/../shell/test-lib.sh"
+make_work_dir
 
-SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct) || fail "not a git clone: $src"
+SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct) || die "not a git clone: $src"
 export SOURCE_DATE_EPOCH
 rm -rf "$out"
-deb=$(bash "$src/tools/make-deb.sh" "$out" "$src") || fail "make-deb.sh failed in $src"
+deb=$(bash "$src/tools/make-deb.sh" "$out" "$src") || die "make-deb.sh failed in $src"
 echo "ok   made $(basename "$deb") ($(stat -c %s "$deb") bytes)"
 
 # No errors, warnings or notes; root may run lintian, which only says it need not.
 lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>"$work/lintian.err"
 status=$?
 cat "$work/lintian"
-[ $status -eq 0 ] || fail "lintian: $(cat "$work/lintian.err")"
-! grep -q . "$work/lintian" || fail "lintian has remarks"
+[ $status -eq 0 ] || die "lintian: $(cat "$work/lintian.err")"
+! grep -q . "$work/lintian" || die "lintian has remarks"
 echo "ok   lintian: nothing to report"
 
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' >"$work/contents"
@@ -35,21 +34,21 @@ cat >"$work/expected" <<'CONTENTS'
 -rw-r--r-- root/root ./usr/share/man/man6/zintra.6.gz
 -rw-r--r-- root/root ./usr/share/xscreensaver/config/zintra.xml
 CONTENTS
-diff "$work/expected" "$work/contents" || fail "the package holds other files than the expected seven"
+diff "$work/expected" "$work/contents" || die "the package holds other files than the expected seven"
 dpkg-deb -x "$deb" "$work/tree"
 hack=$work/tree/usr/libexec/xscreensaver/zintra
 for program in "$hack" "$work/tree/usr/bin/zintra-wayland"; do
-  readelf -S "$program" | grep -q -E '\.(symtab|debug_)' && fail "the packaged $(basename "$program") is not stripped"
+  readelf -S "$program" | grep -q -E '\.(symtab|debug_)' && die "the packaged $(basename "$program") is not stripped"
 done
-zcat "$work/tree/usr/share/man/man6/zintra-wayland.6.gz" | grep -q '^\.TH ZINTRA-WAYLAND 6' || fail "the man page is not zintra-wayland(6)"
-zcat "$work/tree/usr/share/man/man6/zintra.6.gz" | grep -q '^\.TH ZINTRA 6' || fail "the man page is not zintra(6)"
-cmp "$src/x11/zintra.xml" "$work/tree/usr/share/xscreensaver/config/zintra.xml" || fail "the settings description is not x11/zintra.xml"
+zcat "$work/tree/usr/share/man/man6/zintra-wayland.6.gz" | grep -q '^\.TH ZINTRA-WAYLAND 6' || die "the man page is not zintra-wayland(6)"
+zcat "$work/tree/usr/share/man/man6/zintra.6.gz" | grep -q '^\.TH ZINTRA 6' || die "the man page is not zintra(6)"
+cmp "$src/x11/zintra.xml" "$work/tree/usr/share/xscreensaver/config/zintra.xml" || die "the settings description is not x11/zintra.xml"
 copyright=$work/tree/usr/share/doc/zintra/copyright
 head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
-  fail "the copyright file is not in the machine-readable format"
+  die "the copyright file is not in the machine-readable format"
 # The licence's text, as it stands in LICENSE after its copyright line.
 sed -n '/^License: Expat$/,/^$/p' "$copyright" | sed '/^$/d' | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/licence"
-sed '1,/^Copyright/d' "$src/LICENSE" | sed '/./,$!d' | cmp -s - "$work/licence" || fail "the copyright file does not carry LICENSE's text"
+sed '1,/^Copyright/d' "$src/LICENSE" | sed '/./,$!d' | cmp -s - "$work/licence" || die "the copyright file does not carry LICENSE's text"
 
 # Each library the programs need at run time belongs to a package the control file names.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -59,7 +58,7 @@ for library in $(readelf -d "$hack" "$work/tree/usr/bin/zintra-wayland" | sed -n
   path=$(ldconfig -p | awk -v l="$library" '$1 == l { print $NF; exit }')
   # dpkg knows a file by the path its package ships, under /lib or /usr/lib.
   owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null | head -n1 | cut -d: -f1)
-  [ -n "$owner" ] || fail "no package on this machine holds $library"
-  grep -qxF "$owner" <<<"$names" || fail "Depends ($depends) does not name $owner, which holds $library"
+  [ -n "$owner" ] || die "no package on this machine holds $library"
+  grep -qxF "$owner" <<<"$names" || die "Depends ($depends) does not name $owner, which holds $library"
 done
-echo "ok   Depends: $depends"
+finish "Depends: $depends"

@@ -9,10 +9,8 @@
 # usage: hack-only-build.sh SOURCE_DIR
 set -u
 src=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../shell/test-lib.sh"
+make_work_dir
 
 # Every program of this machine but those of the other halves and of the tests.
 mkdir "$work/bin"
@@ -32,10 +30,8 @@ hidden=(env PATH="$work/bin")
 build=$work/build
 configure=(cmake -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX=/usr
   -DBUILD_TESTING=OFF -DZINTRA_WINDOWS=OFF -DZINTRA_TOOLS=OFF -DZINTRA_WAYLAND=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
-if ! "${hidden[@]}" "${configure[@]}" --trace-expand --trace-redirect="$work/trace" >"$work/configure.log" 2>&1; then
-  echo "FAIL the hack-only configure failed: $(tail -c 1500 "$work/configure.log")" >&2
-  exit 1
-fi
+"${hidden[@]}" "${configure[@]}" --trace-expand --trace-redirect="$work/trace" >"$work/configure.log" 2>&1 ||
+  die "the hack-only configure failed: $(tail -c 1500 "$work/configure.log")"
 # What the configure looked for, as CMake's trace lists each call.
 grep -E 'find_package\(GTest|add_subdirectory\([^)]*googletest' "$work/trace" && fail "the configure looked for GoogleTest"
 grep -E 'ExternalProject_Add\(|find_program\(ZINTRA_(MINGW|MAKENSIS|WINE|CLANG)' "$work/trace" &&
@@ -50,7 +46,7 @@ extra=$(sed -n 's/^\.\.\. \([^ ]*\).*/\1/p' "$work/targets" |
 [ -z "$extra" ] || fail "the hack-only build has other targets: $(echo $extra)"
 
 "${hidden[@]}" cmake --build "$build" -j4 >"$work/build.log" 2>&1 ||
-  { echo "FAIL the hack-only build failed: $(tail -c 1500 "$work/build.log")" >&2; exit 1; }
+  die "the hack-only build failed: $(tail -c 1500 "$work/build.log")"
 DESTDIR=$work/root "${hidden[@]}" cmake --install "$build" --strip >"$work/install.log" 2>&1 ||
   fail "cmake --install --strip failed: $(tail -c 800 "$work/install.log")"
 (cd "$work/root" && find . -type f -printf '%m %p\n' | sort) >"$work/installed"
@@ -91,5 +87,15 @@ fi
 grep -q 'GoogleTest not found: install libgtest-dev' "$work/with-tests.log" ||
   fail "the failed configure does not name GoogleTest: $(tail -c 600 "$work/with-tests.log")"
 
-[ $failures -eq 0 ] && echo "ok   hack-only configure, build, install --strip and uninstall without GoogleTest, mingw-w64 or Wine"
-exit $((failures != 0))
+# The X11 tests that need no Wine come with the tests on and the Windows half off:
+# zintra --root on several monitors among them.
+if cmake -S "$src" -B "$work/x11-tests" -DBUILD_TESTING=ON -DZINTRA_WINDOWS=OFF -DZINTRA_SANITIZED_TWIN=OFF \
+    >"$work/x11-tests.log" 2>&1; then
+  (cd "$work/x11-tests" && ctest -N) >"$work/x11-tests.list" 2>&1
+  grep -q -E 'Test +#[0-9]+: multimonitor\.zintra_root$' "$work/x11-tests.list" ||
+    fail "without the Windows half multimonitor.zintra_root is not registered: $(grep multimonitor "$work/x11-tests.list")"
+else
+  fail "the configure with the tests on and the Windows half off failed: $(tail -c 600 "$work/x11-tests.log")"
+fi
+
+finish "hack-only configure, build, install --strip and uninstall without GoogleTest, mingw-w64 or Wine"

@@ -7,13 +7,14 @@
 # usage: readme-hack-build.sh SOURCE_DIR CACHE_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/clean-root.sh"
+source "$here/../shell/test-lib.sh"
+source "$here/clean-root.sh"
 
 if [ "${1:-}" = inside ]; then
   root=$2 src=$3 block=$4
   mkdir "$root/tmp/src"
   (cd "$src" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -c) | tar -x -C "$root/tmp/src" ||
-    fail "cannot copy the tree into the root"
+    die "cannot copy the tree into the root"
   # The root's own apt answers yes, as a person would, and dpkg need not sync each file
   # of a root that is thrown away.
   printf 'APT::Get::Assume-Yes "true";\nDPkg::Options { "--force-unsafe-io"; };\n' >"$root/etc/apt/apt.conf.d/90test"
@@ -21,30 +22,28 @@ if [ "${1:-}" = inside ]; then
   while IFS= read -r line; do
     number=$((number + 1))
     in_root sh -c "cd /tmp/src && ${line#sudo }" >"$root/tmp/step.log" 2>&1 ||
-      fail "README line '$line' failed in a clean root: $(tail -c 1500 "$root/tmp/step.log")"
+      die "README line '$line' failed in a clean root: $(tail -c 1500 "$root/tmp/step.log")"
     [ $number -eq 1 ] && snapshot >"$root/tmp/before"
   done <"$block"
-  grep -q -- '--root' "$root/tmp/step.log" || fail "the last README line did not print zintra's help"
-  [ -x "$root/usr/libexec/xscreensaver/zintra" ] || fail "the README's install put no hack in /usr/libexec/xscreensaver"
-  in_root readelf -S /usr/libexec/xscreensaver/zintra | grep -q -E '\.(symtab|debug_)' && fail "the README's install is not stripped"
+  grep -q -- '--root' "$root/tmp/step.log" || die "the last README line did not print zintra's help"
+  [ -x "$root/usr/libexec/xscreensaver/zintra" ] || die "the README's install put no hack in /usr/libexec/xscreensaver"
+  in_root readelf -S /usr/libexec/xscreensaver/zintra | grep -q -E '\.(symtab|debug_)' && die "the README's install is not stripped"
   echo "ok   the README's $number lines build, install and run the hack in a clean root"
   in_root sh -c "cd /tmp/src && cmake --build build --target uninstall" >"$root/tmp/uninstall.log" 2>&1 ||
-    fail "the uninstall target failed: $(tail -c 1000 "$root/tmp/uninstall.log")"
+    die "the uninstall target failed: $(tail -c 1000 "$root/tmp/uninstall.log")"
   snapshot >"$root/tmp/after"
   diff "$root/tmp/before" "$root/tmp/after" >"$root/tmp/left" ||
-    fail "after uninstall the root differs from before the build: $(head -c 1500 "$root/tmp/left")"
-  echo "ok   the uninstall target left the root as it was before the install"
-  exit 0
+    die "after uninstall the root differs from before the build: $(head -c 1500 "$root/tmp/left")"
+  finish "the uninstall target left the root as it was before the install"
 fi
 
 src=$1 cache=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL $*" >&2; exit 1; }
+make_work_dir
 # The block: from the apt-get line to the fence that closes it.
 sed -n '/^sudo apt-get install --no-install-recommends /,/^```$/p' "$src/README.md" | sed '$d' >"$work/block"
-[ "$(wc -l <"$work/block")" -ge 4 ] || fail "no hack-only build block in README.md"
+[ "$(wc -l <"$work/block")" -ge 4 ] || die "no hack-only build block in README.md"
 tail -n1 "$work/block" | grep -qx '/usr/libexec/xscreensaver/zintra --help' ||
-  fail "the README block does not end with the installed hack's --help"
-grep -qF 'sudo cmake --build build --target uninstall' "$src/README.md" || fail "the README gives no uninstall command"
+  die "the README block does not end with the installed hack's --help"
+grep -qF 'sudo cmake --build build --target uninstall' "$src/README.md" || die "the README gives no uninstall command"
 run_clean_root "$cache" "$here/readme-hack-build.sh" "$src" "$work/block"
+finish

@@ -5,8 +5,8 @@
 set -u
 render=$1
 version=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../shell/test-lib.sh"
+make_work_dir
 out="--out $work/x.png"
 seventeen=$(for i in $(seq 0 16); do printf '640x480%+d+0,' $((i * 640)); done)
 seventeen=${seventeen%,}
@@ -122,41 +122,19 @@ cases=(
   "1|x.png: No such file or directory|--out $work/missing/x.png"
   "1|x.gif: |--gif $work/missing/x.gif --to 2"
 )
-failures=0
 for entry in "${cases[@]}"; do
   IFS='|' read -r want message words <<< "$entry"
   eval "set -- $words"
-  "$render" "$@" > "$work/stdout" 2> "$work/stderr"
-  status=$?
-  problem=""
-  if [ $status -ne "$want" ]; then
-    problem="exit status $status, expected $want"
-  elif ! grep -qF -- "$message" "$work/stderr"; then
-    problem="message lacks \"$message\": $(head -c 200 "$work/stderr")"
-  elif [ -e "$work/x.png" ] || [ -e "$work/x.gif" ]; then
-    problem="an output file was written"
+  if expect_exit "[$words]" "$want" "$message" "$render" "$@" && { [ -e "$work/x.png" ] || [ -e "$work/x.gif" ]; }; then
+    fail "[$words] an output file was written"
   fi
   rm -f "$work/x.png" "$work/x.gif"
-  if [ -n "$problem" ]; then
-    echo "FAIL [$words]: $problem" >&2
-    failures=$((failures + 1))
-  fi
 done
 # --help succeeds, writes to stdout and documents every option the tool accepts.
-if ! "$render" --help > "$work/help" 2>&1; then
-  echo "FAIL: --help did not succeed" >&2
-  failures=$((failures + 1))
-fi
+check "--help did not succeed" "$render" --help > "$work/help" 2>&1
 for option in --size --monitors --scale --seed --count --kinds --trail --logo --ticks --out --gif --from --to --every --help --version; do
-  if ! grep -q -- "^  $option " "$work/help"; then
-    echo "FAIL: --help does not document $option" >&2
-    failures=$((failures + 1))
-  fi
+  check "--help does not document $option" grep -q -- "^  $option " "$work/help"
 done
 printed=$("$render" --version 2>&1)
-if [ "$printed" != "zintra-render $version" ]; then
-  echo "FAIL: --version printed '$printed', expected 'zintra-render $version'" >&2
-  failures=$((failures + 1))
-fi
-[ $failures -eq 0 ] && echo "ok   ${#cases[@]} bad command lines, --help and --version"
-exit $((failures != 0))
+[ "$printed" = "zintra-render $version" ] || fail "--version printed '$printed', expected 'zintra-render $version'"
+finish "${#cases[@]} bad command lines, --help and --version"

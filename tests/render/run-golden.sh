@@ -2,14 +2,12 @@
 # Renders every case of golden.txt and compares (check) or rewrites (update) the
 # SHA-256 of the decoded image: "image W H", 768 palette bytes, the indices.
 set -u
+source "$(dirname "$0")/../shell/test-lib.sh"
 if [ $# -ne 4 ] || { [ "$1" != check ] && [ "$1" != update ]; }; then
-  echo "usage: run-golden.sh check|update ZINTRA_RENDER ZINTRA_IMAGE_DUMP GOLDEN_FILE" >&2
-  exit 2
+  usage "run-golden.sh check|update ZINTRA_RENDER ZINTRA_IMAGE_DUMP GOLDEN_FILE"
 fi
 mode=$1 render=$2 dump=$3 golden=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+make_work_dir
 : > "$work/golden.new"
 while IFS= read -r line || [ -n "$line" ]; do
   case "$line" in
@@ -24,8 +22,7 @@ while IFS= read -r line || [ -n "$line" ]; do
   fi
   # shellcheck disable=SC2086  # the case's options are whitespace-separated words
   if ! "$render" $args "${output[@]}"; then
-    echo "FAIL $name: zintra-render failed" >&2
-    failures=$((failures + 1))
+    fail "$name: zintra-render failed"
     echo "$line" >> "$work/golden.new"
     continue
   fi
@@ -35,19 +32,17 @@ while IFS= read -r line || [ -n "$line" ]; do
     if [ "$got" = "$want" ]; then
       echo "ok   $name"
     else
-      echo "FAIL $name: got $got, golden $want" >&2
-      failures=$((failures + 1))
+      fail "$name: got $got, golden $want"
     fi
   fi
 done < "$golden"
 if [ "$mode" = update ]; then
-  [ $failures -eq 0 ] || { echo "not updated: $failures case(s) failed to render" >&2; exit 1; }
+  [ "$test_failures" -eq 0 ] || die "not updated: $test_failures case(s) failed to render"
   cp "$work/golden.new" "$golden"
-  echo "updated $golden"
-  exit 0
+  finish "updated $golden"
 fi
-if [ $failures -ne 0 ]; then
-  echo "$failures case(s) differ. If the change is intended (new art, deliberate engine change)," >&2
-  echo "regenerate with tests/render/regenerate-golden.sh and commit golden.txt." >&2
-  exit 1
+if [ "$test_failures" -ne 0 ]; then
+  note "if the change is intended (new art, deliberate engine change), regenerate with" \
+    "tests/render/regenerate-golden.sh and commit golden.txt"
 fi
+finish

@@ -6,8 +6,20 @@
 # Usage: sizes.sh ZINTRA_RENDER ZINTRA_IMAGE_DUMP
 set -u
 render=$1 dump=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../shell/test-lib.sh"
+make_work_dir
+# renders_as IMAGE WORDS...: zintra-render with those options writes a WxH image.
+renders_as() {
+  local image=$1 header
+  shift
+  if ! "$render" "$@" --out "$work/frame.png" 2>"$work/stderr"; then
+    fail "[$*] $(head -c 300 "$work/stderr")"
+    return
+  fi
+  header=$("$dump" "$work/frame.png" | head -c 40 | head -n 1)
+  [ "$header" = "image ${image%x*} ${image#*x}" ] || fail "[$*] wrote '$header', expected $image"
+  rm -f "$work/frame.png"
+}
 # client size | canvas | further options
 cases=(
   "1x1|640x480|--count 20 --kinds 0x1fff --trail 1 --ticks 300"
@@ -23,21 +35,10 @@ cases=(
   "641x8192|641x8192|--count 20 --kinds 0x1fff --trail 1 --ticks 100"
   "8192x8192|8192x8192|--count 20 --kinds 0x1fff --trail 1 --ticks 3"
 )
-failures=0
 for entry in "${cases[@]}"; do
   IFS='|' read -r size canvas options <<<"$entry"
   # shellcheck disable=SC2086  # the case's options are whitespace-separated words
-  if ! "$render" --size "$size" $options --out "$work/frame.png" 2>"$work/stderr"; then
-    echo "FAIL [--size $size $options]: $(head -c 300 "$work/stderr")" >&2
-    failures=$((failures + 1))
-    continue
-  fi
-  header=$("$dump" "$work/frame.png" | head -c 40 | head -n 1)
-  if [ "$header" != "image ${canvas%x*} ${canvas#*x}" ]; then
-    echo "FAIL [--size $size $options]: wrote '$header', expected a $canvas canvas" >&2
-    failures=$((failures + 1))
-  fi
-  rm -f "$work/frame.png"
+  renders_as "$canvas" --size "$size" $options
 done
 # Virtual screens at the limits: the largest box, the widest, the largest scaled client,
 # coordinates at both ends of 32 bits.
@@ -53,26 +54,12 @@ screens=(
 for entry in "${screens[@]}"; do
   IFS='|' read -r screen image options <<<"$entry"
   # shellcheck disable=SC2086  # the case's options are whitespace-separated words
-  if ! "$render" $screen $options --out "$work/frame.png" 2>"$work/stderr"; then
-    echo "FAIL [$screen $options]: $(head -c 300 "$work/stderr")" >&2
-    failures=$((failures + 1))
-    continue
-  fi
-  header=$("$dump" "$work/frame.png" | head -c 40 | head -n 1)
-  if [ "$header" != "image ${image%x*} ${image#*x}" ]; then
-    echo "FAIL [$screen $options]: wrote '$header', expected $image" >&2
-    failures=$((failures + 1))
-  fi
-  rm -f "$work/frame.png"
+  renders_as "$image" $screen $options
 done
 # One animation at an odd size exercises the GIF writer's changed rectangles (a build
 # without giflib says so and is let off).
 if ! "$render" --size 1023x767 --count 20 --kinds 0x1fff --trail 1 --gif "$work/a.gif" --from 1 --to 60 \
   2>"$work/stderr" || [ ! -s "$work/a.gif" ]; then
-  if ! grep -q "no GIF support" "$work/stderr"; then
-    echo "FAIL [gif]: $(head -c 300 "$work/stderr")" >&2
-    failures=$((failures + 1))
-  fi
+  grep -q "no GIF support" "$work/stderr" || fail "[gif] $(head -c 300 "$work/stderr")"
 fi
-[ $failures -eq 0 ] && echo "ok   ${#cases[@]} client sizes, ${#screens[@]} screens and an animation rendered"
-exit $((failures != 0))
+finish "${#cases[@]} client sizes, ${#screens[@]} screens and an animation rendered"

@@ -11,6 +11,7 @@ set -u
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 state=${ZINTRA_WINE_STATE:?}
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../shell/test-lib.sh"
 mkdir -p "$state"
 
 # Xvfb picks a free display number and writes it to a pipe (-displayfd), so two runs
@@ -132,9 +133,8 @@ case "${1:-}" in
     shift
     use_display || exit 1
     [ -n "${ZINTRA_LOG_PIXELS:-}" ] || exec wine "$@" </dev/null
+    add_cleanup 'set_log_pixels ""'
     set_log_pixels "$ZINTRA_LOG_PIXELS" || exit 1
-    trap 'set_log_pixels ""' EXIT
-    trap 'exit 1' INT TERM
     wine "$@" </dev/null
     ;;
   with-display)

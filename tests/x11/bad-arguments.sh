@@ -4,8 +4,8 @@
 # documents every option; --version gives the project's version.
 set -u
 zintra=$1 version=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../shell/test-lib.sh"
+make_work_dir
 # part of the message | options (words; '' is an empty argument)
 cases=(
   "unknown option '--bogus'|--bogus"
@@ -38,46 +38,30 @@ cases=(
   "--display '': expected a display name|--display ''"
   "--count '30'|--count 5 --trail --count 30"
 )
-failures=0
 for entry in "${cases[@]}"; do
   IFS='|' read -r message words <<< "$entry"
   eval "set -- $words"
   # No display at all: a bad command line is found before one is opened.
-  env -u DISPLAY -u XSCREENSAVER_WINDOW "$zintra" "$@" > "$work/stdout" 2> "$work/stderr"
-  status=$?
-  if [ $status -ne 2 ]; then
-    echo "FAIL [$words]: exit status $status, expected 2" >&2
-    failures=$((failures + 1))
-  elif ! grep -qF -- "zintra: $message" "$work/stderr" || ! grep -qF "Try 'zintra --help'" "$work/stderr"; then
-    echo "FAIL [$words]: message lacks \"$message\": $(head -c 200 "$work/stderr")" >&2
-    failures=$((failures + 1))
-  fi
+  expect_exit "[$words]" 2 "zintra: $message" env -u DISPLAY -u XSCREENSAVER_WINDOW "$zintra" "$@" &&
+    check "[$words] no pointer to --help: $(head -c 200 "$work/stderr")" grep -qF "Try 'zintra --help'" "$work/stderr"
 done
 # A window id in the environment is read as strictly as the option.
 env -u DISPLAY XSCREENSAVER_WINDOW=0x12zz "$zintra" --count 2 > /dev/null 2> "$work/stderr"
 status=$?
 if [ $status -ne 2 ] || ! grep -qF "\$XSCREENSAVER_WINDOW '0x12zz'" "$work/stderr"; then
-  echo "FAIL [XSCREENSAVER_WINDOW=0x12zz]: status $status, $(head -c 200 "$work/stderr")" >&2
-  failures=$((failures + 1))
+  fail "[XSCREENSAVER_WINDOW=0x12zz] status $status, $(head -c 200 "$work/stderr")"
 fi
-if ! "$zintra" --help > "$work/help" 2>&1; then
-  echo "FAIL: --help did not succeed" >&2
-  failures=$((failures + 1))
-fi
+check "--help did not succeed" "$zintra" --help > "$work/help" 2>&1
 for option in --root --window-id --display --count --kinds --KIND --all-kinds --trail --logo --seed --frames --version \
   --help; do
-  if ! grep -q -- "^  $option[ ,]" "$work/help"; then
-    echo "FAIL: --help does not document $option" >&2
-    failures=$((failures + 1))
-  fi
+  check "--help does not document $option" grep -q -- "^  $option[ ,]" "$work/help"
 done
 for words in "--version" "-version" "--count 3 --version"; do
   # shellcheck disable=SC2086
   env -u DISPLAY "$zintra" $words > "$work/stdout" 2> "$work/stderr"
   status=$?
   if [ $status -ne 0 ] || [ "$(cat "$work/stdout")" != "zintra $version" ] || [ -s "$work/stderr" ]; then
-    echo "FAIL [$words]: status $status, printed '$(head -c 200 "$work/stdout")', expected 'zintra $version'" >&2
-    failures=$((failures + 1))
+    fail "[$words] status $status, printed '$(head -c 200 "$work/stdout")', expected 'zintra $version'"
   fi
 done
 # No display to open: said plainly, with status 1, for an empty DISPLAY as for none.
@@ -86,10 +70,7 @@ for display_setting in "-u DISPLAY" "DISPLAY="; do
   env -u XSCREENSAVER_WINDOW $display_setting "$zintra" --frames 1 > /dev/null 2> "$work/stderr"
   status=$?
   if [ $status -ne 1 ] || ! grep -q "^zintra: DISPLAY is not set" "$work/stderr"; then
-    echo "FAIL [env $display_setting]: status $status, $(head -c 200 "$work/stderr")" >&2
-    failures=$((failures + 1))
+    fail "[env $display_setting] status $status, $(head -c 200 "$work/stderr")"
   fi
 done
-[ $failures -eq 0 ] &&
-  echo "ok   ${#cases[@]} bad command lines, a bad \$XSCREENSAVER_WINDOW, --help, --version and no DISPLAY"
-exit $((failures != 0))
+finish "${#cases[@]} bad command lines, a bad \$XSCREENSAVER_WINDOW, --help, --version and no DISPLAY"

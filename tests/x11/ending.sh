@@ -4,18 +4,9 @@
 # window (status 0); and every one of these while a window manager holds its map.
 set -u
 zintra=$1 check=$2
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-work=$(mktemp -d)
-holder=""
-finish() {
-  [ -n "$holder" ] && { kill "$holder"; wait "$holder"; } 2>/dev/null
-  stop_xvfbs
-  rm -rf "$work"
-}
-trap finish EXIT
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../shell/test-lib.sh"
+source "$(dirname "$0")/xvfb.sh"
+make_work_dir
 start_xvfb -screen 0 1024x768x24
 
 for how in destroy term int; do
@@ -77,6 +68,8 @@ own_window_ends space
 # A window manager that never grants the map, as twm's interactive placement holds it
 # until a click (grabbing the server meanwhile), or one that grabs the server while
 # zintra draws: zintra waits, idle, and still ends on each of these within 3 s.
+holder=""
+stop_at_exit holder
 held_window_ends() {
   local mode=$1 how=$2 want=$3 pid window ticks waited
   rm -f "$work/held"  # not last case's lines, read before the new holder's shell truncates it
@@ -120,6 +113,5 @@ held_window_ends hold-grabbed SIGINT 130
 held_window_ends hold-grabbed SIGTERM 143
 held_window_ends grab-after-map SIGTERM 143
 
-[ $failures -eq 0 ] && echo "ok   window destroyed, SIGTERM, SIGINT, a key (${#modifiers[@]} modifiers alone not)" \
+finish "window destroyed, SIGTERM, SIGINT, a key (${#modifiers[@]} modifiers alone not)" \
   "and the close button end zintra; also while its map is held, and on a grabbed server"
-exit $((failures != 0))

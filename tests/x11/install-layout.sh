@@ -4,10 +4,8 @@
 # pass is one zintra accepts, at its lowest, highest and default value.
 set -u
 build=$1 zintra=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../shell/test-lib.sh"
+make_work_dir
 
 for prefix in /usr /opt/zintra; do
   DESTDIR="$work/root" cmake --install "$build" --prefix "$prefix" > "$work/log" 2>&1 ||
@@ -18,7 +16,7 @@ for prefix in /usr /opt/zintra; do
 done
 
 xml=$work/root/usr/share/xscreensaver/config/zintra.xml
-[ -f "$xml" ] || { echo "FAIL no description installed" >&2; exit 1; }
+[ -f "$xml" ] || die "no description installed"
 grep -q '<screensaver name="zintra"' "$xml" || fail "the description does not name the hack zintra"
 grep -q '<command arg="--root"/>' "$xml" || fail "the description does not run the hack with --root"
 # Each argument the settings dialog may add, with a number's % as low, high and default.
@@ -38,10 +36,11 @@ while IFS= read -r line; do
   done
 done < <(tr '\n' ' ' < "$xml" | sed 's/\/>/\/>\n/g' | grep -E '<(command|number|boolean|option) ')
 [ ${#args[@]} -ge 17 ] || fail "only ${#args[@]} arguments found in the description"
-# The twelve kind boxes are the whole choice: nothing else may switch kinds on or off.
+# The twelve kind boxes and the one "all kinds" box are the whole choice: a mask would
+# disagree with the boxes.
 for arg in "${args[@]}"; do
   case $arg in
-    --all-kinds* | --kinds*) fail "the description passes '$arg' beside the twelve kind boxes" ;;
+    --kinds*) fail "the description passes '$arg' beside the kind boxes" ;;
   esac
 done
 # The settings page heads the description with its last line, as for every other hack.
@@ -51,5 +50,4 @@ for arg in "${args[@]}"; do
   # shellcheck disable=SC2086
   env -u DISPLAY "$zintra" $arg --help > /dev/null 2> "$work/err" || fail "zintra rejects '$arg': $(cat "$work/err")"
 done
-[ $failures -eq 0 ] && echo "ok   installed under /usr and /opt/zintra; ${#args[@]} description arguments accepted"
-exit $((failures != 0))
+finish "installed under /usr and /opt/zintra; ${#args[@]} description arguments accepted"

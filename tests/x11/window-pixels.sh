@@ -5,12 +5,9 @@
 # and 8-bit PseudoColor visuals; after a resize; the visuals it cannot use.
 set -u
 zintra=$1 render=$2 check=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; stop_xvfbs' EXIT
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../shell/test-lib.sh"
+source "$(dirname "$0")/xvfb.sh"
+make_work_dir
 
 # size | seed | ticks | zintra-render settings | the same settings as zintra options
 cases=(
@@ -22,7 +19,9 @@ cases=(
   "1023x767|5|30|--count 3 --kinds 0x002 --logo 0|--count 3 --kinds 2 --no-logo --no-trail"
   "320x240|3|80|--count 6 --kinds 0x1fff --trail 1|--count 6 --all-kinds --trail --logo"
   "320x240|4|1|--count 1|"
-  "1000x300|6|40|--count 4 --kinds 0x0ff --trail 1|--count 4 --kinds 0xff --trail"
+  # A stretched canvas keeps its shape, centred on black, when the window is far from 4:3.
+  "1000x300|6|40|--count 4 --kinds 0x0ff --trail 1 --fit|--count 4 --kinds 0xff --trail"
+  "695x390|15|60|--count 5 --kinds 0x1fff --fit|--count 5 --all-kinds"
   # Each canvas pixel a 2x2 block; the odd size cuts the last blocks in half.
   "1280x962|13|50|--count 5 --kinds 0x1fff --trail 1 --scale 2|--count 5 --all-kinds --trail --scale 2"
   "1279x963|14|70|--count 20 --kinds 0x1fff --trail 1 --scale 2|--count 20 --all-kinds --trail --scale 2"
@@ -66,7 +65,7 @@ run_cases "30-bit visual" "" "${cases[1]}" "${cases[6]}"
 
 # Five and six bits a component: each colour the nearest the masks hold.
 start_xvfb -screen 0 1280x1024x16
-run_cases "16-bit visual" "" "${cases[1]}" "${cases[4]}" "${cases[6]}" "${cases[10]}"
+run_cases "16-bit visual" "" "${cases[1]}" "${cases[4]}" "${cases[6]}" "${cases[11]}"
 start_xvfb -screen 0 1280x1024x16 -extension MIT-SHM
 run_cases "16-bit visual, XPutImage" "" "${cases[1]}" "${cases[6]}"
 start_xvfb -screen 0 1280x1024x15
@@ -75,7 +74,7 @@ run_cases "15-bit visual" "" "${cases[1]}" "${cases[6]}"
 # 8-bit PseudoColor: the frame's indices through a colormap of the palette; the resize
 # reads the colours through the window's colormap while zintra runs.
 start_xvfb -screen 0 1280x1024x8
-run_cases "8-bit PseudoColor" "" "${cases[1]}" "${cases[4]}" "${cases[6]}" "${cases[10]}"
+run_cases "8-bit PseudoColor" "" "${cases[1]}" "${cases[4]}" "${cases[6]}" "${cases[9]}" "${cases[11]}"
 "$check" --size 1024x768 --resize 500x400 "${resize_expected[@]}" -- "$zintra" --seed 8 --count 3 --trail \
   > "$work/out" 2>&1 || fail "8-bit resize: $(cat "$work/out")"
 start_xvfb -screen 0 1280x1024x8 -extension MIT-SHM
@@ -96,7 +95,5 @@ refused "8-bit DirectColor" "--visual DirectColor"
 start_xvfb -screen 0 640x480x24
 refused "24-bit DirectColor" "--visual DirectColor"
 
-[ $failures -eq 0 ] &&
-  echo "ok   ${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit, 2 on 30-bit, 6 on 16-bit, 2 on 15-bit" \
-    "and 6 on 8-bit PseudoColor visuals (scale 2 among them), two resizes, 5 visuals refused"
-exit $((failures != 0))
+finish "${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit, 2 on 30-bit, 6 on 16-bit, 2 on 15-bit" \
+  "and 7 on 8-bit PseudoColor visuals (scale 2 and a kept shape among them), two resizes, 5 visuals refused"

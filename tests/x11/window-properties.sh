@@ -4,24 +4,16 @@
 # pipeline's icon as ImageMagick decodes it (alpha from its mask).
 set -u
 zintra=$1 icon=$2
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-work=$(mktemp -d)
-pid=""
-finish() {
-  [ -n "$pid" ] && { kill "$pid"; wait "$pid"; } 2>/dev/null
-  stop_xvfbs
-  rm -rf "$work"
-}
-trap finish EXIT
-failures=0
-fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../shell/test-lib.sh"
+source "$(dirname "$0")/xvfb.sh"
+make_work_dir
 start_xvfb -screen 0 800x600x24
 
 "$zintra" --count 1 &
 pid=$!
+stop_at_exit pid
 window=$(timeout 10 xdotool search --sync --name '^Zintra$' | head -n1)
-[ -n "$window" ] || { echo "FAIL no window titled Zintra" >&2; exit 1; }
+[ -n "$window" ] || die "no window titled Zintra"
 
 # property | what xprop must print for it
 expected=(
@@ -49,6 +41,4 @@ if ! cmp -s "$work/window-icon" "$work/ico-icon"; then
   fail "_NET_WM_ICON differs from $icon: $(diff "$work/window-icon" "$work/ico-icon" | head -n 6 | tr '\n' ' ')"
 fi
 
-[ $failures -eq 0 ] &&
-  echo "ok   WM_CLASS, _NET_WM_NAME, _NET_WM_PID, WM_CLIENT_MACHINE and the icon's $(wc -l < "$work/ico-icon") numbers"
-exit $((failures != 0))
+finish "WM_CLASS, _NET_WM_NAME, _NET_WM_PID, WM_CLIENT_MACHINE and the icon's $(wc -l < "$work/ico-icon") numbers"

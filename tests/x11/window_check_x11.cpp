@@ -365,17 +365,62 @@ unsigned long magentaPixel(const Visual* visual, int depth)
 
 const char* endName(int signalNumber) { return signalNumber == SIGTERM ? "SIGTERM" : "SIGINT"; }
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    int w = 0, h = 0, newW = 0, newH = 0;
+// What the window modes are asked for.
+struct WindowRun {
+    int w = 0, h = 0;
+    int newW = 0, newH = 0;  // --resize
     bool argb = false;
     int visualClass = -1;
     int wantStatus = 0;
     std::vector<IndexedPng> pictures;
-    std::string end;
+    std::string end;  // --end
     std::vector<std::string> command;
+};
+
+int usageError()
+{
+    std::fputs(usageText, stderr);
+    return 2;
+}
+
+// --window-manager MODE.
+int windowManagerMode(const char* mode)
+{
+    display = XOpenDisplay(nullptr);
+    return display ? actAsWindowManager(mode) : fail("no display");
+}
+
+// --screen-shows F.png.
+int screenShowsMode(const char* path)
+{
+    IndexedPng png;
+    const std::string problem = readIndexedPng(path, png);
+    if (!problem.empty())
+        return fail(std::string(path) + ": " + problem);
+    display = XOpenDisplay(nullptr);
+    return display ? screenShows(png) : fail("no display");
+}
+
+// --close ID and --destroy ID.
+int closeOrDestroyMode(const std::string& name, const char* value)
+{
+    display = XOpenDisplay(nullptr);
+    if (!display)
+        return fail("no display");
+    const Window window = Window(std::strtoul(value, nullptr, 0));
+    if (name == "--close")
+        return closeWindow(window);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return 0;
+}
+
+// Reads the options of a window run. A mode of its own (--window-manager,
+// --screen-shows, --close, --destroy) runs at once; then, as on a usage error or a
+// picture that cannot be read, done is set and the exit status returned.
+int parseWindowRun(int argc, char** argv, WindowRun& run, bool& done)
+{
+    done = true;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string name = argv[i];
@@ -384,88 +429,78 @@ int main(int argc, char** argv)
             break;
         }
         if (name == "--argb") {
-            argb = true;
+            run.argb = true;
             continue;
         }
-        if (i + 1 >= argc) {
-            std::fputs(usageText, stderr);
-            return 2;
-        }
+        if (i + 1 >= argc)
+            return usageError();
         const char* value = argv[++i];
-        if (name == "--size" && parseSize(value, w, h))
+        if (name == "--size" && parseSize(value, run.w, run.h))
             continue;
-        if (name == "--resize" && parseSize(value, newW, newH))
+        if (name == "--resize" && parseSize(value, run.newW, run.newH))
             continue;
-        if (name == "--visual" && visualClassNamed(value, visualClass))
+        if (name == "--visual" && visualClassNamed(value, run.visualClass))
             continue;
         if (name == "--window-manager" && (!std::strcmp(value, "hold") || !std::strcmp(value, "hold-grabbed") ||
-                                           !std::strcmp(value, "grab-after-map"))) {
-            display = XOpenDisplay(nullptr);
-            return display ? actAsWindowManager(value) : fail("no display");
-        }
+                                           !std::strcmp(value, "grab-after-map")))
+            return windowManagerMode(value);
         if (name == "--status") {
-            wantStatus = std::atoi(value);
+            run.wantStatus = std::atoi(value);
             continue;
         }
         if (name == "--end" && (!std::strcmp(value, "destroy") || !std::strcmp(value, "term") ||
                                 !std::strcmp(value, "int"))) {
-            end = value;
+            run.end = value;
             continue;
         }
         if (name == "--expect") {
-            pictures.emplace_back();
-            const std::string problem = readIndexedPng(value, pictures.back());
+            run.pictures.emplace_back();
+            const std::string problem = readIndexedPng(value, run.pictures.back());
             if (!problem.empty())
                 return fail(std::string(value) + ": " + problem);
             continue;
         }
-        if (name == "--screen-shows") {
-            IndexedPng png;
-            const std::string problem = readIndexedPng(value, png);
-            if (!problem.empty())
-                return fail(std::string(value) + ": " + problem);
-            display = XOpenDisplay(nullptr);
-            return display ? screenShows(png) : fail("no display");
-        }
-        if (name == "--close" || name == "--destroy") {
-            display = XOpenDisplay(nullptr);
-            if (!display)
-                return fail("no display");
-            const Window window = Window(std::strtoul(value, nullptr, 0));
-            if (name == "--close")
-                return closeWindow(window);
-            XDestroyWindow(display, window);
-            XSync(display, False);
-            return 0;
-        }
-        std::fputs(usageText, stderr);
-        return 2;
+        if (name == "--screen-shows")
+            return screenShowsMode(value);
+        if (name == "--close" || name == "--destroy")
+            return closeOrDestroyMode(name, value);
+        return usageError();
     }
     for (; i < argc; ++i)
-        command.push_back(argv[i]);
-    if (w == 0 || command.empty() || (end.empty() && wantStatus == 0 && pictures.empty()) ||
-        (argb && visualClass >= 0)) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+        run.command.push_back(argv[i]);
+    if (run.w == 0 || run.command.empty() || (run.end.empty() && run.wantStatus == 0 && run.pictures.empty()) ||
+        (run.argb && run.visualClass >= 0))
+        return usageError();
+    done = false;
+    return 0;
+}
 
+// The magenta WxH window of the run, mapped; 0 with problem said when it cannot be had.
+Window openMagentaWindow(const WindowRun& run, std::string& problem)
+{
     display = XOpenDisplay(nullptr);
-    if (!display)
-        return fail("cannot open the display");
+    if (!display) {
+        problem = "cannot open the display";
+        return 0;
+    }
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes = {};
     int depth = DefaultDepth(display, screen);
     Visual* visual = DefaultVisual(display, screen);
     unsigned long mask = CWBackPixel;
-    if (argb || visualClass >= 0) {
+    if (run.argb || run.visualClass >= 0) {
         // A 32-bit visual with alpha, as compositing desktops give windows, or one of
         // the screen's other visuals.
         XVisualInfo info;
-        if (argb && !XMatchVisualInfo(display, screen, 32, TrueColor, &info))
-            return fail("the display has no 32-bit TrueColor visual");
-        if (!argb && !XMatchVisualInfo(display, screen, depth, visualClass, &info))
-            return fail("the display has no " + std::to_string(depth) + "-bit visual of class " +
-                        std::to_string(visualClass));
+        if (run.argb && !XMatchVisualInfo(display, screen, 32, TrueColor, &info)) {
+            problem = "the display has no 32-bit TrueColor visual";
+            return 0;
+        }
+        if (!run.argb && !XMatchVisualInfo(display, screen, depth, run.visualClass, &info)) {
+            problem = "the display has no " + std::to_string(depth) + "-bit visual of class " +
+                      std::to_string(run.visualClass);
+            return 0;
+        }
         depth = info.depth;
         visual = info.visual;
         attributes.border_pixel = 0;
@@ -474,8 +509,8 @@ int main(int argc, char** argv)
     }
     // A colour the saver never shows: any pixel it leaves alone is caught.
     attributes.background_pixel = magentaPixel(visual, depth);
-    const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, unsigned(w), unsigned(h), 0,
-                                        depth, InputOutput, visual, mask, &attributes);
+    const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, unsigned(run.w),
+                                        unsigned(run.h), 0, depth, InputOutput, visual, mask, &attributes);
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
     XEvent event;
@@ -483,66 +518,100 @@ int main(int argc, char** argv)
         XNextEvent(display, &event);
     while (event.type != MapNotify);
     XSync(display, False);
+    return window;
+}
 
-    const pid_t child = startZintra(command, window);
-    if (!end.empty() || newW != 0) {
+// --end HOW: the window destroyed or zintra signalled while it runs.
+int endMode(const WindowRun& run, pid_t child, Window window)
+{
+    int want = 0;
+    if (run.end == "destroy") {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    } else {
+        const int signalNumber = run.end == "term" ? SIGTERM : SIGINT;
+        kill(child, signalNumber);
+        want = 128 + signalNumber;
+    }
+    const int status = waitForExit(child, 3000);
+    if (status != want)
+        return fail(status < 0 ? "zintra did not end within 3 s"
+                               : "zintra ended with status " + std::to_string(status) + ", expected " +
+                                     std::to_string(want));
+    if (want == 0)
+        std::printf("ok   destroying its window ends zintra with status 0\n");
+    else
+        std::printf("ok   %s ends zintra by that signal\n", endName(want - 128));
+    return 0;
+}
+
+// --resize WxH: the window caught between frames at the new size, then SIGTERM.
+int resizeMode(const WindowRun& run, pid_t child, Window window)
+{
+    XResizeWindow(display, window, unsigned(run.newW), unsigned(run.newH));
+    XSync(display, False);
+    // A frame may be caught half presented; a few looks between frames settle it.
+    std::string report;
+    int match = -1;
+    for (int attempt = 0; attempt < 5 && match < 0; ++attempt) {
+        pause(150);
+        kill(child, SIGSTOP);
+        pause(30);
+        match = matchingPicture(window, run.newW, run.newH, run.pictures, true, report);
+        kill(child, SIGCONT);
+    }
+    kill(child, SIGTERM);
+    const int status = waitForExit(child, 3000);
+    if (match < 0)
+        return fail("after the resize to " + std::to_string(run.newW) + "x" + std::to_string(run.newH) + ": " +
+                    report);
+    if (status != 128 + SIGTERM)
+        return fail("zintra ended with status " + std::to_string(status) + " after SIGTERM");
+    std::printf("ok   resized to %dx%d, the window shows tick %d at the new size\n", run.newW, run.newH, match + 1);
+    return 0;
+}
+
+// The default: zintra ends by itself with the status asked for, and with 0 the window
+// equals the expected picture.
+int endsByItselfMode(const WindowRun& run, pid_t child, Window window)
+{
+    const int status = waitForExit(child, 60000);
+    if (status != run.wantStatus)
+        return fail("zintra ended with status " + std::to_string(status) + ", expected " +
+                    std::to_string(run.wantStatus));
+    if (run.wantStatus != 0) {
+        std::printf("ok   zintra ended with status %d\n", run.wantStatus);
+        return 0;
+    }
+    std::string report;
+    if (matchingPicture(window, run.w, run.h, run.pictures, false, report) != 0)
+        return fail(report);
+    std::printf("ok   %dx%d window equals the expected frame\n", run.w, run.h);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    WindowRun run;
+    bool done = false;
+    const int status = parseWindowRun(argc, argv, run, done);
+    if (done)
+        return status;
+    std::string problem;
+    const Window window = openMagentaWindow(run, problem);
+    if (!window)
+        return fail(problem);
+    const pid_t child = startZintra(run.command, window);
+    if (!run.end.empty() || run.newW != 0) {
         pause(300);
         if (waitpid(child, nullptr, WNOHANG) == child)
             return fail("zintra ended before it was asked to");
     }
-    if (!end.empty()) {
-        int want = 0;
-        if (end == "destroy") {
-            XDestroyWindow(display, window);
-            XSync(display, False);
-        } else {
-            const int signalNumber = end == "term" ? SIGTERM : SIGINT;
-            kill(child, signalNumber);
-            want = 128 + signalNumber;
-        }
-        const int status = waitForExit(child, 3000);
-        if (status != want)
-            return fail(status < 0 ? "zintra did not end within 3 s"
-                                   : "zintra ended with status " + std::to_string(status) + ", expected " +
-                                         std::to_string(want));
-        if (want == 0)
-            std::printf("ok   destroying its window ends zintra with status 0\n");
-        else
-            std::printf("ok   %s ends zintra by that signal\n", endName(want - 128));
-        return 0;
-    }
-    if (newW != 0) {
-        XResizeWindow(display, window, unsigned(newW), unsigned(newH));
-        XSync(display, False);
-        // A frame may be caught half presented; a few looks between frames settle it.
-        std::string report;
-        int match = -1;
-        for (int attempt = 0; attempt < 5 && match < 0; ++attempt) {
-            pause(150);
-            kill(child, SIGSTOP);
-            pause(30);
-            match = matchingPicture(window, newW, newH, pictures, true, report);
-            kill(child, SIGCONT);
-        }
-        kill(child, SIGTERM);
-        const int status = waitForExit(child, 3000);
-        if (match < 0)
-            return fail("after the resize to " + std::to_string(newW) + "x" + std::to_string(newH) + ": " + report);
-        if (status != 128 + SIGTERM)
-            return fail("zintra ended with status " + std::to_string(status) + " after SIGTERM");
-        std::printf("ok   resized to %dx%d, the window shows tick %d at the new size\n", newW, newH, match + 1);
-        return 0;
-    }
-    const int status = waitForExit(child, 60000);
-    if (status != wantStatus)
-        return fail("zintra ended with status " + std::to_string(status) + ", expected " + std::to_string(wantStatus));
-    if (wantStatus != 0) {
-        std::printf("ok   zintra ended with status %d\n", wantStatus);
-        return 0;
-    }
-    std::string report;
-    if (matchingPicture(window, w, h, pictures, false, report) != 0)
-        return fail(report);
-    std::printf("ok   %dx%d window equals the expected frame\n", w, h);
-    return 0;
+    if (!run.end.empty())
+        return endMode(run, child, window);
+    if (run.newW != 0)
+        return resizeMode(run, child, window);
+    return endsByItselfMode(run, child, window);
 }

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# zintra at a high DPI: `zintra --root --scale 2` against `--scale 1` (20 pictures of
+# every kind, trail, logo) by turns on one 3840x2160 Xvfb, the CPU time of the hack's
+# whole process, pinned to a core of its own, the X server on another. Each round
+# measures both, the first alternating, and gives one ratio; the row is the median of
+# the rounds' ratios with their range (the X server's share is logged). Prints one
+# tab-separated row: figure, measured, goal, met. Usage: hack_scale_cpu.sh BUILD_DIR
+set -u
+build=$(cd "${1:?usage: hack_scale_cpu.sh BUILD_DIR}" && pwd) || exit 2
+root=$(cd "$(dirname "$0")/.." && pwd)
+window=${ZINTRA_SCALE_SECONDS:-10}  # seconds measured per run
+rounds=${ZINTRA_SCALE_ROUNDS:-3}
+warmup=${ZINTRA_BENCH_WARMUP:-3}
+zintra=${ZINTRA_SCALE_PROGRAM:-$build/x11/zintra}
+size=3840x2160
+goal=1.0
+hz=$(getconf CLK_TCK)
+run=("$zintra" --root --count 20 --all-kinds --trail --logo --seed 7)
+figure="zintra --root at $size, 20 pictures of every kind, trail, logo: --scale 2 / --scale 1, its whole process"
+
+[ -f "$zintra" ] || { echo "hack_scale_cpu.sh: $zintra is missing; build first" >&2; exit 1; }
+source "$root/tests/x11/xvfb.sh"
+source "$root/benchmarks/cpu_ticks.sh"
+
+cores=($(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+  awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; ++c) print c }'))
+pin=() server_core=""
+if [ ${#cores[@]} -ge 2 ]; then
+  server_core=${cores[-1]}
+  pin=(taskset -c "${cores[-2]}")
+fi
+
+# measure SCALE: "hack server" ticks of one run at that scale.
+measure() {
+  local pid
+  "${pin[@]}" "${run[@]}" --scale "$1" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  sleep "$warmup"
+  kill -0 "$pid" 2>/dev/null || { echo "hack_scale_cpu.sh: zintra --scale $1 ended early" >&2; return 1; }
+  local -a before after
+  before=($(cpu_ticks "$pid") $(cpu_ticks "$xvfb"))
+  sleep "$window"
+  after=($(cpu_ticks "$pid") $(cpu_ticks "$xvfb"))
+  kill "$pid" 2>/dev/null || { echo "hack_scale_cpu.sh: zintra --scale $1 ended while measured" >&2; return 1; }
+  wait "$pid" 2>/dev/null
+  sleep 0.5
+  echo "$((after[0] - before[0])) $((after[1] - before[1]))"
+}
+cores_of() { awk -v t="$1" -v hz="$hz" -v s="$window" 'BEGIN { printf "%.3f", t / hz / s }'; }
+
+start_xvfb -screen 0 "${size}x24"
+xvfb=${xvfb_pids[-1]}
+[ -z "$server_core" ] || taskset -a -p -c "$server_core" "$xvfb" >/dev/null
+
+ratios=() twos=() ones=()
+for round in $(seq "$rounds"); do
+  if [ $((round % 2)) = 1 ]; then order="2 1"; else order="1 2"; fi
+  for scale in $order; do
+    result=$(measure "$scale") || { printf '%s\tfailed to run (see the log)\t<= %sx\tNO\n' "$figure" "$goal"; exit 0; }
+    set -- $result
+    echo "hack_scale_cpu.sh: round $round, scale $scale: zintra $(cores_of "$1") core, X server $(cores_of "$2") core" >&2
+    eval "hack$scale=$1"
+  done
+  [ "$hack1" -gt 0 ] || { printf '%s\tscale 1 took no time\t<= %sx\tNO\n' "$figure" "$goal"; exit 0; }
+  ratios+=($(awk -v a="$hack2" -v b="$hack1" 'BEGIN { printf "%.4f", a / b }'))
+  twos+=("$hack2") ones+=("$hack1")
+done
+summary() {
+  printf '%s\n' "$@" | sort -g | awk '{ r[NR] = $1 }
+    END { m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2; printf "%.2f %.2f %.2f", m, r[1], r[NR] }'
+}
+read -r median low high <<<"$(summary "${ratios[@]}")"
+read -r two _ <<<"$(summary "${twos[@]}")"
+read -r one _ <<<"$(summary "${ones[@]}")"
+printf '%s\t%sx (median of %s rounds of %s s, %sx to %sx; %s / %s core)\t<= %sx\t%s\n' \
+  "$figure" "$median" "$rounds" "$window" "$low" "$high" "$(cores_of "$two")" "$(cores_of "$one")" "$goal" \
+  "$(awk -v m="$median" -v g="$goal" 'BEGIN { print m <= g ? "yes" : "NO" }')"
