@@ -25,8 +25,8 @@ constexpr int buffersPerOutput = 3;
 constexpr int maxOutputs = 32;
 constexpr int maxSeats = 8;
 
-// One wl_shm buffer, brought up to date from the output's converted image only where
-// the frame changed since it was last shown.
+// One wl_shm buffer and the frame rectangles that changed, up to the last commit, since
+// it last showed the frame.
 struct ShmBuffer {
     wl_buffer* buffer;
     uint8_t* data;
@@ -60,8 +60,8 @@ struct WaylandOutput {
     wl_callback* frameCallback;
     ShmBuffer buffers[buffersPerOutput];
     PendingRects damage;  // changed since the last commit
-    uint8_t* converted;   // the frame in XRGB8888 at the buffers' size, rows 4 x width apart
-    int32_t convertedWidth, convertedHeight;
+    PendingRects sinceCommit;   // the exact region changed since the last commit
+    ShmBuffer* lastCommitted;   // shows the frame of the last commit
     // The saver shown on it.
     bool running;
     Saver saver;

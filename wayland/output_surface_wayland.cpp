@@ -146,57 +146,67 @@ bool bufferRect(const ChangedRect& frameRect, const FrameView& frame, const Imag
     return r.right > r.left && r.bottom > r.top;
 }
 
-// The output's converted image: made at the buffers' size, once, and converted only
-// where the frame changes; buffers copy from it what they lack.
-bool haveConvertedImage(WaylandOutput& o)
-{
-    const int32_t width = o.width * o.bufferScale, height = o.height * o.bufferScale;
-    if (o.converted && o.convertedWidth == width && o.convertedHeight == height)
-        return true;
-    std::free(o.converted);
-    o.converted = static_cast<uint8_t*>(std::malloc(size_t(width) * size_t(height) * 4));
-    o.convertedWidth = o.converted ? width : 0;
-    o.convertedHeight = o.converted ? height : 0;
-    return o.converted != nullptr;
-}
-
-void convertFrameRects(WaylandOutput& o, const ChangedRect* rects, int32_t count)
+// Converts frame rectangles into the buffer, or the whole frame.
+void convertInto(const WaylandOutput& o, ShmBuffer& b, const PendingRects& rects)
 {
     uint32_t table[256];
     buildPixelTable(saverPalette(), xrgbLayout, table);
     const FrameView frame = saverFrame(o.saver);
-    const ImageView image = viewOf(o.converted, o.convertedWidth * 4, o.convertedWidth, o.convertedHeight, frame,
-                                   o.place.scale);
+    const ImageView image = viewOf(b.data, b.stride, b.width, b.height, frame, o.place.scale);
+    const ChangedRect whole = {0, 0, frame.width, frame.height};
+    const int32_t count = rects.whole ? 1 : rects.count;
     for (int32_t i = 0; i < count; ++i) {
         ChangedRect r;
-        if (bufferRect(rects[i], frame, image, o.convertedWidth, o.convertedHeight, r))
+        if (bufferRect(rects.whole ? whole : rects.rects[i], frame, image, b.width, b.height, r))
             convertRect(r, frame, table, xrgbLayout, image);
     }
 }
 
-void copyRect(const WaylandOutput& o, ShmBuffer& b, const ChangedRect& r)
+// Copies frame rectangles from the buffer last committed, which shows the frame of that
+// commit: the compositor may still read it, and so may we.
+void copyFromLast(const WaylandOutput& o, const ShmBuffer& from, ShmBuffer& to)
 {
-    const size_t bytes = size_t(r.right - r.left) * 4;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        std::memcpy(b.data + size_t(y) * size_t(b.stride) + size_t(r.left) * 4,
-                    o.converted + (size_t(y) * size_t(o.convertedWidth) + size_t(r.left)) * 4, bytes);
+    if (to.pending.whole) {
+        std::memcpy(to.data, from.data, to.size);
+        return;
+    }
+    const FrameView frame = saverFrame(o.saver);
+    const ImageView image = viewOf(to.data, to.stride, to.width, to.height, frame, o.place.scale);
+    for (int32_t i = 0; i < to.pending.count; ++i) {
+        ChangedRect r;
+        if (!bufferRect(to.pending.rects[i], frame, image, to.width, to.height, r))
+            continue;
+        const size_t bytes = size_t(r.right - r.left) * 4;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            std::memcpy(to.data + size_t(y) * size_t(to.stride) + size_t(r.left) * 4,
+                        from.data + size_t(y) * size_t(from.stride) + size_t(r.left) * 4, bytes);
+    }
 }
 
-// Copies into the buffer what changed since it was last shown.
-void bringUpToDate(const WaylandOutput& o, ShmBuffer& b)
+// Brings the buffer to the latest frame: what changed up to the last commit is copied
+// from that commit's buffer, what changed since is converted, once.
+void bringUpToDate(WaylandOutput& o, ShmBuffer& b)
 {
-    const FrameView frame = saverFrame(o.saver);
-    const ImageView image = viewOf(b.data, b.stride, b.width, b.height, frame, o.place.scale);
-    if (b.pending.whole) {
-        std::memcpy(b.data, o.converted, b.size);
-    } else {
-        for (int32_t i = 0; i < b.pending.count; ++i) {
-            ChangedRect r;
-            if (bufferRect(b.pending.rects[i], frame, image, b.width, b.height, r))
-                copyRect(o, b, r);
-        }
+    ShmBuffer* last = o.lastCommitted;
+    const bool lastUsable = last && last != &b && last->buffer && last->width == b.width && last->height == b.height;
+    if (!o.sinceCommit.whole && (b.pending.whole || b.pending.count > 0)) {
+        if (lastUsable)
+            copyFromLast(o, *last, b);
+        else
+            markWholePending(o.sinceCommit);
     }
+    convertInto(o, b, o.sinceCommit);
     clearPending(b.pending);
+    for (ShmBuffer& other : o.buffers) {
+        if (&other == &b || !other.buffer)
+            continue;
+        if (o.sinceCommit.whole)
+            markWholePending(other.pending);
+        else
+            addPending(other.pending, o.sinceCommit.rects, o.sinceCommit.count);
+    }
+    clearPending(o.sinceCommit);
+    o.lastCommitted = &b;
 }
 
 }  // namespace
@@ -233,10 +243,9 @@ void dropBuffers(WaylandOutput& o)
 {
     for (ShmBuffer& b : o.buffers)
         destroyBuffer(b);
-    std::free(o.converted);
-    o.converted = nullptr;
-    o.convertedWidth = o.convertedHeight = 0;
+    o.lastCommitted = nullptr;
     markWholePending(o.damage);
+    markWholePending(o.sinceCommit);
 }
 
 void destroySurfaceOf(WaylandOutput& o)
@@ -260,23 +269,18 @@ void destroySurfaceOf(WaylandOutput& o)
     o.configured = false;
 }
 
-int noteChangedRegion(WaylandOutput& o, const ChangedRect* region, int32_t count)
+void noteChangedRegion(WaylandOutput& o, const ChangedRect* region, int32_t count)
 {
-    if (!haveConvertedImage(o))
-        return 0;
-    convertFrameRects(o, region, count);
+    addPending(o.sinceCommit, region, count);
     ChangedRect boxes[maxDamageBoxes];
     const int32_t boxCount = mergeIntoDamageBoxes(region, count, boxes);
     addPending(o.damage, boxes, boxCount);
-    for (ShmBuffer& b : o.buffers)
-        if (b.buffer)
-            addPending(b.pending, region, count);
-    return 1;
 }
 
 void noteWholeFrameChanged(WaylandOutput& o)
 {
     markWholePending(o.damage);
+    markWholePending(o.sinceCommit);
     for (ShmBuffer& b : o.buffers)
         markWholePending(b.pending);
 }

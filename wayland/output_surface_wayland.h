@@ -13,14 +13,13 @@ void createSurfaceFor(WaylandOutput& output);
 void destroySurfaceOf(WaylandOutput& output);
 // The buffers go; the next commit makes new ones of the current size and scale.
 void dropBuffers(WaylandOutput& output);
-// One tick's exact changed region: converted into the output's image at once, and, as a
-// few merged boxes, kept for the next commit's damage and for every buffer to copy.
-// Returns 0 when the image could not be had.
-int noteChangedRegion(WaylandOutput& output, const ChangedRect* region, int32_t count);
+// One tick's exact changed region, kept for the next commit to convert and, as a few
+// merged boxes, to send as damage.
+void noteChangedRegion(WaylandOutput& output, const ChangedRect* region, int32_t count);
 // The whole frame changed: a new saver.
 void noteWholeFrameChanged(WaylandOutput& output);
 // Commits the latest frame when the compositor has asked for one and something changed:
-// a free buffer brought up to date from the converted image, the merged rectangles as
-// damage. Returns 0 when no
+// a free buffer copies from the last committed one what changed before that commit and
+// converts what changed since, and the merged boxes go as damage. Returns 0 when no
 // buffer could be made.
 int presentOutput(WaylandOutput& output);

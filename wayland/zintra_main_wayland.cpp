@@ -134,7 +134,7 @@ int run(const HackOptions& options)
                 break;
             }
         }
-        bool stepping = false, memoryOut = false;
+        bool stepping = false;
         const int64_t now = steadyNowNs();
         for (int i = 0; i < wayland.outputCount; ++i) {
             WaylandOutput& o = *wayland.outputs[i];
@@ -146,13 +146,8 @@ int run(const HackOptions& options)
             composeNextFrame(o.saver);
             const ChangedRect* rects = nullptr;
             const int32_t count = changedFrame(o.saver, ChangedShape::exactRegion, &rects);
-            if (!noteChangedRegion(o, rects, count))
-                memoryOut = true;
+            noteChangedRegion(o, rects, count);
             ++o.ticks;
-        }
-        if (memoryOut) {
-            status = fail(1, "no memory for an image");
-            break;
         }
         if (now >= due)
             due = nextFrameDue(due, now);
