@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hack/clip_order.h"
 #include "hack/pixel_conversion.h"
+#include "wayland/band_subtract.h"
 #include "wayland/damage_boxes.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -164,6 +166,20 @@ void convertInto(const WaylandOutput& o, ShmBuffer& b, const PendingRects& rects
 
 // Copies frame rectangles from the buffer last committed, which shows the frame of that
 // commit: the compositor may still read it, and so may we.
+void copyRect(const ShmBuffer& from, ShmBuffer& to, const ChangedRect& frameRect, const FrameView& frame,
+              const ImageView& image)
+{
+    ChangedRect r;
+    if (!bufferRect(frameRect, frame, image, to.width, to.height, r))
+        return;
+    const size_t bytes = size_t(r.right - r.left) * 4;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        std::memcpy(to.data + size_t(y) * size_t(to.stride) + size_t(r.left) * 4,
+                    from.data + size_t(y) * size_t(from.stride) + size_t(r.left) * 4, bytes);
+}
+
+// What the buffer missed before the last commit, less what changed since (converted
+// next), when that is one tick's banded region.
 void copyFromLast(const WaylandOutput& o, const ShmBuffer& from, ShmBuffer& to)
 {
     if (to.pending.whole) {
@@ -172,14 +188,15 @@ void copyFromLast(const WaylandOutput& o, const ShmBuffer& from, ShmBuffer& to)
     }
     const FrameView frame = saverFrame(o.saver);
     const ImageView image = viewOf(to.data, to.stride, to.width, to.height, frame, o.place.scale);
+    const PendingRects& since = o.sinceCommit;
+    const bool banded = bandedFromTop(since.rects, since.count);
+    ChangedRect parts[64];
     for (int32_t i = 0; i < to.pending.count; ++i) {
-        ChangedRect r;
-        if (!bufferRect(to.pending.rects[i], frame, image, to.width, to.height, r))
-            continue;
-        const size_t bytes = size_t(r.right - r.left) * 4;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            std::memcpy(to.data + size_t(y) * size_t(to.stride) + size_t(r.left) * 4,
-                        from.data + size_t(y) * size_t(from.stride) + size_t(r.left) * 4, bytes);
+        const int32_t n = banded ? subtractBands(to.pending.rects[i], since.rects, since.count, parts, 64) : -1;
+        if (n < 0)
+            copyRect(from, to, to.pending.rects[i], frame, image);
+        for (int32_t k = 0; k < n; ++k)
+            copyRect(from, to, parts[k], frame, image);
     }
 }
 

@@ -1,7 +1,8 @@
 // zintra-wayland's portable rules: when pointer travel ends it, what a buffer still lacks
-// and the damage boxes a tick's exact region becomes.
+// the damage boxes a tick's exact region becomes, and a rectangle less a banded region.
 #include <gtest/gtest.h>
 
+#include "wayland/band_subtract.h"
 #include "wayland/damage_boxes.h"
 #include "wayland/pending_rects.h"
 #include "wayland/pointer_travel.h"
@@ -91,6 +92,49 @@ TEST(DamageBoxes, NeverMoreThanTheLimitAndStillCoverEverything)
     // Empty rectangles are no damage.
     const ChangedRect empty[] = {{5, 5, 5, 9}, {1, 3, 4, 3}};
     EXPECT_EQ(mergeIntoDamageBoxes(empty, 2, boxes), 0);
+}
+
+bool inside(const ChangedRect* rects, int32_t n, int32_t x, int32_t y)
+{
+    for (int32_t k = 0; k < n; ++k)
+        if (x >= rects[k].left && x < rects[k].right && y >= rects[k].top && y < rects[k].bottom)
+            return true;
+    return false;
+}
+
+TEST(BandSubtract, LeavesExactlyThePixelsNoBandCovers)
+{
+    // Bands from the top: two rectangles in the first band, a gap, one band, one more.
+    const ChangedRect bands[] = {{2, 1, 5, 3}, {7, 1, 9, 3}, {0, 4, 4, 6}, {3, 6, 12, 7}};
+    const ChangedRect cases[] = {{0, 0, 10, 8}, {3, 2, 8, 5}, {6, 1, 7, 3}, {0, 7, 3, 9}, {2, 1, 5, 3}, {8, 5, 11, 7}};
+    for (const ChangedRect& r : cases) {
+        ChangedRect parts[64];
+        const int32_t n = subtractBands(r, bands, 4, parts, 64);
+        ASSERT_GE(n, 0);
+        for (int32_t y = r.top - 1; y <= r.bottom; ++y)
+            for (int32_t x = r.left - 1; x <= r.right; ++x) {
+                const bool wanted = x >= r.left && x < r.right && y >= r.top && y < r.bottom && !inside(bands, 4, x, y);
+                EXPECT_EQ(inside(parts, n, x, y), wanted) << "rect " << r.left << "," << r.top << " at " << x << "," << y;
+            }
+        // The parts never overlap, so nothing is copied twice.
+        int64_t area = 0;
+        for (int32_t k = 0; k < n; ++k)
+            area += int64_t(parts[k].right - parts[k].left) * (parts[k].bottom - parts[k].top);
+        int64_t uncovered = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                uncovered += !inside(bands, 4, x, y);
+        EXPECT_EQ(area, uncovered);
+    }
+}
+
+TEST(BandSubtract, SaysWhenThePartsDoNotFit)
+{
+    const ChangedRect bands[] = {{1, 0, 2, 1}, {3, 0, 4, 1}, {5, 0, 6, 1}};
+    ChangedRect parts[2];
+    EXPECT_EQ(subtractBands({0, 0, 7, 1}, bands, 3, parts, 2), -1);
+    EXPECT_EQ(subtractBands({0, 0, 7, 1}, bands, 0, parts, 2), 1);  // no bands: r itself
+    EXPECT_EQ(subtractBands({1, 0, 2, 1}, bands, 3, parts, 2), 0);  // wholly covered
 }
 
 }  // namespace
