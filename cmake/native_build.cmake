@@ -73,6 +73,10 @@ endif()
 if(BUILD_TESTING)
   add_subdirectory(tests/native)
 endif()
+# The browser page, and its tests in Chromium.
+if(ZINTRA_WEB AND NOT ZINTRA_SANITIZED)
+  add_subdirectory(web)
+endif()
 
 # The sanitized build stops here: its own tests and the fuzz targets, no Windows half.
 if(ZINTRA_SANITIZED)

@@ -71,13 +71,16 @@ bool paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, ui
 
 namespace {
 // One test per pixel, written as a select over restrict rows so the compiler turns each
-// row into whole-vector compares and blends, unrolled across the row.
+// row into whole-vector compares and blends, unrolled across the row. The target is read
+// before the test: a read only on one side of it is one that clang, for WebAssembly,
+// keeps byte by byte.
 inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source)
 {
 #pragma GCC unroll 16
     for (int32_t x = 0; x < cellWidth; ++x) {
         const uint8_t s = source[x];
-        target[x] = s != 0 ? s : target[x];
+        const uint8_t t = target[x];
+        target[x] = s != 0 ? s : t;
     }
 }
 }  // namespace

@@ -27,11 +27,11 @@ struct DrawnCells {
     int32_t current;          // which of ticks is this tick's
     int32_t ticksSinceReset;  // up to 2: with 2, ticks holds all that last tick drew
     bool wholeFrame;          // the next answer is the whole canvas
-    ChangedRect merged[2 * maxDrawnCells];  // changedRects' answer
+    ChangedRect merged[2 * maxDrawnCells];     // changedRects' answer
     int32_t mergedCount;
     ChangedRect bothTicks[2 * maxDrawnCells];  // what changedRegion unites
     ChangedRect region[maxRegionRects];        // changedRegion's answer
-    ChangedRect lastDrawn[maxRegionRects];  // lastTickRegion's answer
+    ChangedRect lastDrawn[maxRegionRects];     // lastTickRegion's answer
     BoxUnionScratch scratch;
 };
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Packs the release's files from a built saver:
-#   package.sh VERSION SAVER OUT_DIR
+#   package.sh VERSION SAVER OUT_DIR [WEB_DIR]
 # writes OUT_DIR/zintra-VERSION-setup.exe, OUT_DIR/zintra-VERSION-win64.zip (the saver,
-# README.txt, LICENSE.txt) and OUT_DIR/SHA256SUMS. With ZINTRA_SIGN_CERT set (see sign.sh)
+# README.txt, LICENSE.txt), with WEB_DIR (a build's web/ folder) also
+# OUT_DIR/zintra-VERSION-web.zip (zintra.html, the site/ files, LICENSE.txt), and
+# OUT_DIR/SHA256SUMS. With ZINTRA_SIGN_CERT set (see sign.sh)
 # zintra.scr is signed before it goes into the installer and the zip, the uninstaller
 # before it goes into the installer, and the installer last; every signature is verified.
 # Without it nothing is signed, and it says so. SOURCE_DATE_EPOCH, when set, dates the
@@ -10,8 +12,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-[ $# -eq 3 ] || { echo "usage: package.sh VERSION SAVER OUT_DIR" >&2; exit 2; }
-version=$1 saver=$2 out=$3
+[ $# -eq 3 ] || [ $# -eq 4 ] || { echo "usage: package.sh VERSION SAVER OUT_DIR [WEB_DIR]" >&2; exit 2; }
+version=$1 saver=$2 out=$3 web=${4:-}
 export TZ=UTC LC_ALL=C
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -36,4 +38,18 @@ touch -d "@${SOURCE_DATE_EPOCH:-0}" "$stage"/*
 rm -f "$out/zintra-$version-win64.zip"
 # -X: no owner or extra time fields; names in a fixed order, no folder entries.
 (cd "$stage" && zip -q -X -D -9 "$out/zintra-$version-win64.zip" zintra.scr README.txt LICENSE.txt)
-(cd "$out" && sha256sum "zintra-$version-setup.exe" "zintra-$version-win64.zip" >SHA256SUMS)
+listed=("zintra-$version-setup.exe" "zintra-$version-win64.zip")
+if [ -n "$web" ]; then
+  # The page, whole in one file and as a server's files, dated and ordered as above.
+  mkdir -p "$stage/web/site"
+  cp "$web/zintra.html" "$stage/web/"
+  cp "$web/site/index.html" "$web/site/zintra.css" "$web/site/zintra.js" "$web/site/zintra.wasm" "$stage/web/site/"
+  cp "$root/LICENSE" "$stage/web/LICENSE.txt"
+  chmod 644 "$stage/web/zintra.html" "$stage/web/LICENSE.txt" "$stage/web/site"/*
+  touch -d "@${SOURCE_DATE_EPOCH:-0}" "$stage/web/zintra.html" "$stage/web/LICENSE.txt" "$stage/web/site"/*
+  rm -f "$out/zintra-$version-web.zip"
+  (cd "$stage/web" && zip -q -X -D -9 "$out/zintra-$version-web.zip" zintra.html LICENSE.txt \
+    site/index.html site/zintra.css site/zintra.js site/zintra.wasm)
+  listed+=("zintra-$version-web.zip")
+fi
+(cd "$out" && sha256sum "${listed[@]}" >SHA256SUMS)

@@ -6,14 +6,15 @@
 # asleep, at 3840x2160, and at 3840x2160 with 200 % scale (also set against 1920x1080
 # per device pixel), on two monitors of Xorg's dummy driver against one, and zintra on
 # Xvfb against a present-only X11 program and against Debian's galaxy hack, zintra at
-# 3840x2160 with scale 2 against scale 1, and zintra-wayland on headless sway against
-# zintra on Xvfb. Exits 1 when a goal is missed.
+# 3840x2160 with scale 2 against scale 1, the browser page against the native tick and a
+# present-only page, and zintra-wayland on headless sway against zintra on Xvfb. Exits 1
+# when a goal is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
 bash "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target frame_benchmark windows zintra present_only_x11 zintra-wayland >/dev/null
+cmake --build "$build" -j"$(nproc)" --target frame_benchmark windows zintra present_only_x11 zintra_web zintra-render zintra-wayland >/dev/null
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 
@@ -40,6 +41,11 @@ neighbour_runs=$((2 * ${ZINTRA_NEIGHBOUR_ROUNDS:-6} + 3 * ${ZINTRA_NEIGHBOUR_CON
 echo "zintra against galaxy, about $((neighbour_runs * (neighbour_seconds + 4))) s" \
   "(log in $build/neighbours_cpu.log)..." >&2
 bash "$root/benchmarks/neighbours_cpu.sh" "$build" >>"$rows" 2>"$build/neighbours_cpu.log"
+
+echo "The browser page, about $((2 * seconds + 30)) s (log in $build/web_page.log)..." >&2
+bash "$root/tests/web/install-modules.sh" "$root/tests/web" "$build/tests/web/node" >"$build/web_page.log" 2>&1
+ZINTRA_WEB_NODE=$build/tests/web/node ZINTRA_BENCH_SECONDS=$seconds node "$root/benchmarks/web_page.mjs" \
+  "$build/web/zintra.html" "$build/web/zintra.wasm" "$build/tools/render/zintra-render" >>"$rows" 2>>"$build/web_page.log"
 
 echo "zintra at 3840x2160, scale 2 against 1, about $((2 * ${ZINTRA_SCALE_ROUNDS:-3} * 14)) s" \
   "(log in $build/hack_scale_cpu.log)..." >&2

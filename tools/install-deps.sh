@@ -12,8 +12,11 @@ packages=(
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
   osslsigncode openssl python3 unzip
   dpkg-dev lintian mmdebstrap
+  lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium nodejs
   libwayland-dev wayland-protocols libwayland-bin sway weston grim wtype swayidle libgl1-mesa-dri libegl-mesa0
 )
+# The page tests' npm: Debian's package, unless a Node.js of another origin brings its own.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 # The dialog's tests run under a Japanese and an English user interface.
 ui_locales=(ja_JP.UTF-8 en_US.UTF-8)
 make_locales() {

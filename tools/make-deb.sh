@@ -33,7 +33,7 @@ CXXFLAGS="$(cd "$src" && dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CFLAGS CXXFLAGS LDFLAGS
 run cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-  -DBUILD_TESTING=OFF -DZINTRA_WINDOWS=OFF -DZINTRA_TOOLS=OFF -DZINTRA_X11=ON -DZINTRA_WAYLAND=ON
+  -DBUILD_TESTING=OFF -DZINTRA_WINDOWS=OFF -DZINTRA_TOOLS=OFF -DZINTRA_WEB=OFF -DZINTRA_X11=ON -DZINTRA_WAYLAND=ON
 run cmake --build "$work/build" -j"$(nproc)"
 root=$work/root
 DESTDIR=$root run cmake --install "$work/build" --strip

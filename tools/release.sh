@@ -2,7 +2,7 @@
 # Makes a release of the commit checked out: builds it from two fresh clones in
 # different folders, checks that both give the same saver byte for byte and that it
 # needs only system DLLs, and writes dist/zintra-VERSION-setup.exe,
-# dist/zintra-VERSION-win64.zip, the Debian package of the X11 hack
+# dist/zintra-VERSION-win64.zip, the browser page dist/zintra-VERSION-web.zip, the Debian package of the X11 hack
 # dist/zintra_VERSION_ARCH.deb (tools/make-deb.sh), dist/SHA256SUMS and the saver's
 # symbols.
 # With ZINTRA_SIGN_CERT and ZINTRA_SIGN_KEY set (ZINTRA_SIGN_PASS, ZINTRA_TIMESTAMP_URL and
@@ -34,8 +34,8 @@ build_clone() {
   echo "release: building in $tree"
   # Only what ships: the Windows half without its tests; the package makes its own build.
   if ! { cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-           -DBUILD_TESTING=OFF -DZINTRA_TOOLS=OFF -DZINTRA_X11=OFF &&
-         cmake --build "$tree/build" --target windows -j8 &&
+           -DBUILD_TESTING=OFF -DZINTRA_TOOLS=OFF -DZINTRA_X11=OFF -DZINTRA_WEB=ON &&
+         cmake --build "$tree/build" --target windows zintra_web -j8 &&
          bash "$tree/tools/make-deb.sh" "$tree/deb" "$tree"; } >"$work/$1.log" 2>&1; then
     tail -40 "$work/$1.log" >&2
     echo "release: the build in $tree failed" >&2
@@ -47,9 +47,10 @@ build_clone() {
 # the Debian package beside the Windows files.
 package_clone() {
   local tree=$work/$1
-  bash "$tree/packaging/package.sh" "$version" "$tree/build/windows/zintra.scr" "$tree/dist"
+  bash "$tree/packaging/package.sh" "$version" "$tree/build/windows/zintra.scr" "$tree/dist" "$tree/build/web"
   cp "$tree/deb/$deb" "$tree/dist/"
-  (cd "$tree/dist" && sha256sum "zintra-$version-setup.exe" "zintra-$version-win64.zip" "$deb" >SHA256SUMS)
+  (cd "$tree/dist" && sha256sum "zintra-$version-setup.exe" "zintra-$version-win64.zip" "zintra-$version-web.zip" "$deb" \
+    >SHA256SUMS)
 }
 
 build_clone a
@@ -86,7 +87,7 @@ else
   package_clone a
   package_clone b
 fi
-for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" "$deb" SHA256SUMS; do
+for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" "zintra-$version-web.zip" "$deb" SHA256SUMS; do
   if cmp -s "$work/a/dist/$file" "$work/b/dist/$file"; then
     echo "release: $file is identical from both clones"
   else

@@ -15,6 +15,6 @@ UINT dialogDpi(HWND dialog);
 // gone), or null when the control was left as it was (at 96 DPI, or on a failure).
 HBITMAP scalePictureToDpi(HWND picture, HINSTANCE instance, int bitmapId, UINT dpi);
 // The spin control as high as its buddy field and as wide as the system's scroll
-// arrows at that DPI, against the field's right edge as before; the field gives up
-// the width the spin takes.
+// arrows at that DPI, against the field's right edge where the template puts it; the
+// field gives up the width the spin takes.
 void fitSpinToField(HWND spin, HWND field, UINT dpi);

@@ -1,5 +1,6 @@
 // Settings validation on arbitrary records, and the stored kind mask on arbitrary
-// words: afterwards every field holds one of its documented values.
+// words: afterwards every field is within its range (1 to 20 pictures, trail and logo 0
+// or 1, at least one kind enabled).
 #include <cstdint>
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The folders are layers: assets at the bottom, then settings, then engine, with the
-# front ends (win32, x11, wayland) on top; hack holds what the Linux-side front ends share. A file includes only its own folder and the layers
+# front ends (win32, x11, wayland, web) on top; hack holds what the Linux-side front ends share. A file includes only its own folder and the layers
 # below it, and only the front ends name a platform header.
 set -u
 source "$(dirname "$0")/../shell/test-lib.sh"
@@ -14,9 +14,10 @@ allowed() {
     hack) echo "hack engine settings assets" ;;
     x11) echo "x11 hack engine settings assets" ;;
     wayland) echo "wayland hack engine settings assets" ;;
+    web) echo "web engine settings assets" ;;
   esac
 }
-for layer in assets settings engine hack win32 x11 wayland; do
+for layer in assets settings engine hack win32 x11 wayland web; do
   for file in $(find "$layer" -name "*.cpp" -o -name "*.h" | sort); do
     while IFS= read -r included; do
       top=${included%%/*}

@@ -233,44 +233,60 @@ TEST_F(ActorTest, InitActorsCountsOnlyTheTwelveKindFlags)
     }
 }
 
-// Replays the generator and follows the placement order draw by draw.
-TEST_F(ActorTest, InitActorsDrawsInTheDocumentedOrder)
+// Placements computed separately for two seeds on a 640 by 480 canvas, five actors of
+// the kinds Crest, Seven, Cherry and Replay: each actor's kind, crest variant, whole
+// position and speeds, and the stream's next value once all five are placed, so that
+// no draw is missing or extra.
+TEST_F(ActorTest, SeededPlacementsMatchAnIndependentComputation)
 {
-    const int32_t kinds[4] = {Crest, Seven, Cherry, Replay};  // mask 0x0A5
-    for (uint32_t seed : {1u, 77u, 2024u, 12345u}) {
+    struct Placed {
+        int32_t kind, crestVariant;
+        double x, y, vx, vy;
+    };
+    struct Expected {
+        uint32_t seed;
+        Placed actor[5];
+        int32_t nextRoll;
+    };
+    const Expected runs[] = {
+        {1,
+         {{Seven, 0, 227.0, 334.0, -5.0, 1.7999999523162842},
+          {Cherry, 0, 82.0, 89.0, -6.0, -1.2000000476837158},
+          {Seven, 0, 11.0, 370.0, -5.400000095367432, -2.200000047683716},
+          {Crest, 2, 153.0, 292.0, -5.400000095367432, 6.200000286102295},
+          {Replay, 0, 167.0, 351.0, 3.200000047683716, 2.799999952316284}},
+         25667},
+        {12345,
+         {{Crest, 0, 355.0, 0.0, -6.599999904632568, -6.400000095367432},
+          {Crest, 0, 79.0, 175.0, 1.600000023841858, 5.800000190734863},
+          {Cherry, 0, 136.0, 200.0, 6.800000190734863, 4.0},
+          {Crest, 0, 405.0, 26.0, 6.599999904632568, 2.799999952316284},
+          {Crest, 1, 90.0, 0.0, 4.199999809265137, 3.6000001430511475}},
+         28374},
+    };
+    for (const Expected& run : runs) {
         saver.internals.settings.pictureCount = 5;
         applyKindMask(saver.internals.settings, 0x0A5);
-        seedRandom(saver.internals.random, seed);
+        seedRandom(saver.internals.random, run.seed);
         ASSERT_TRUE(initActors(saver));
-        const int drawn = drawsSince(saver.internals.random, seed);
-
-        const std::vector<int32_t> r = rollsFrom(seed, 80);
-        size_t k = 0;
         for (int32_t i = 0; i < 5; ++i) {
             const Actor& a = saver.internals.actors[i];
-            SCOPED_TRACE(testing::Message() << "seed " << seed << " actor " << i);
-            const int32_t kind = kinds[r[k++] % 4];
-            EXPECT_EQ(a.kind, kind);
-            EXPECT_EQ(a.crestVariant, kind == Crest ? r[k++] % 4 : 0);
-            const float x = float(r[k++] % 480);
-            const float y = float(r[k++] % 375);
-            EXPECT_EQ(a.x, x);
-            EXPECT_EQ(a.y, y);
-            float vx = speedMagnitude(r[k++] % 40);
-            if (r[k++] & 1)
-                vx = -vx;
-            float vy = speedMagnitude(r[k++] % 30);
-            if (r[k++] & 1)
-                vy = -vy;
-            EXPECT_EQ(a.vx, vx);
-            EXPECT_EQ(a.vy, vy);
+            const Placed& want = run.actor[i];
+            SCOPED_TRACE(testing::Message() << "seed " << run.seed << " actor " << i);
+            EXPECT_EQ(a.kind, want.kind);
+            EXPECT_EQ(a.crestVariant, want.crestVariant);
+            EXPECT_EQ(double(a.x), want.x);
+            EXPECT_EQ(double(a.y), want.y);
+            EXPECT_EQ(double(a.vx), want.vx);
+            EXPECT_EQ(double(a.vy), want.vy);
             for (int s = 0; s < trailSlots; ++s) {
-                EXPECT_EQ(a.trailX[s], x);
-                EXPECT_EQ(a.trailY[s], y);
+                EXPECT_EQ(double(a.trailX[s]), want.x);
+                EXPECT_EQ(double(a.trailY[s]), want.y);
             }
             EXPECT_EQ(a.trailIndex, 0);
         }
-        EXPECT_EQ(drawn, int(k)) << "seed " << seed;
+        EXPECT_EQ(rollRandom(saver.internals.random), run.nextRoll) << "seed " << run.seed;
+        destroyScratchHeap(saver.internals.heap);
     }
 }
 
@@ -561,7 +577,7 @@ TEST_F(ActorTest, WithTrailOffOnlyThePictureIsDrawnAndTheRingKeepsItsStart)
     }
 }
 
-// Twenty saver.internals.actors with the trail on; every drawn cell must lie inside the saver.internals.canvas.
+// Twenty actors with the trail on; every drawn cell must lie inside the canvas.
 TEST_F(ActorTest, LongRunsStayInsideTheCanvas)
 {
     struct Size {

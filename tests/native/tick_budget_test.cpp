@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/drawn_cells.h"
 #include "engine/picture_sheet.h"
 #include "engine/saver.h"
 #include "tests/reference/scene.h"

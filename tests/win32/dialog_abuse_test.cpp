@@ -71,7 +71,7 @@ Stored stored()
     return {n.present && t.present && m.present && l.present, n.value, t.value, m.value, l.value};
 }
 
-void expectDocumented(const Stored& s)
+void expectWithinRange(const Stored& s)
 {
     ASSERT_TRUE(s.present);
     EXPECT_GE(s.pictureCount, 1u);
@@ -122,7 +122,7 @@ TEST_F(ConfigDialogAbuse, PastedTextStoresOnlyACountFromOneToTwenty)
         EXPECT_EQ(okOpen, c.stored != 0) << "shown: " << testing::PrintToString(shown);
         if (c.stored) {
             EXPECT_EQ(result, IDOK);
-            expectDocumented(stored());
+            expectWithinRange(stored());
             EXPECT_EQ(stored().pictureCount, c.stored);
         } else {
             EXPECT_EQ(result, IDCANCEL);
@@ -174,7 +174,7 @@ TEST_F(ConfigDialogAbuse, RapidTogglingKeepsEveryFlagInStepWithItsBox)
         });
         ASSERT_EQ(result, IDOK);
         const Stored s = stored();
-        expectDocumented(s);
+        expectWithinRange(s);
         EXPECT_EQ(s.objType, mask);
         EXPECT_EQ(s.trail, trail);
         EXPECT_EQ(s.showLogo, logo);
@@ -201,7 +201,7 @@ TEST_F(ConfigDialogAbuse, SpinFarPastEitherEndStoresThatEnd)
         });
         EXPECT_EQ(shown, std::to_wstring(c.stored));
         ASSERT_EQ(result, IDOK);
-        expectDocumented(stored());
+        expectWithinRange(stored());
         EXPECT_EQ(stored().pictureCount, c.stored);
     }
 }

@@ -18,7 +18,7 @@ public:
               std::string& message);
     // The first frame is whole; later ones hold only the rectangle that changed, with
     // unchanged pixels as index 0. No frame can show index 0 itself (it is the cells'
-    // transparent key and absent from the logo), so it is free to mean "as before".
+    // transparent key and absent from the logo), so it is free to mean "unchanged".
     bool addFrame(const Picture& picture, std::string& message);
     bool close(std::string& message);
 

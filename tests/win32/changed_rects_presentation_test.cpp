@@ -22,14 +22,14 @@ namespace {
 DWORD fixedSeed = 0;
 DWORD WINAPI fixedSeedSource() { return fixedSeed; }
 
-const wchar_t className[] = L"ZintraChangedAreaTest";
+const wchar_t className[] = L"ZintraChangedRectsTest";
 
 struct Comparison {
     int wrongInPictures = 0;   // where the frame has a picture, the window shows otherwise
     int staleBackground = 0;   // where the frame has only background, the window does not
 };
 
-struct ChangedAreaPresentation : ::testing::Test {
+struct ChangedRectsPresentation : ::testing::Test {
     SeamGuard<DWORD(WINAPI*)()> seed{saverSeedSource, fixedSeedSource};
     HWND window = nullptr;
     ReferenceCase c;
@@ -95,7 +95,7 @@ struct ChangedAreaPresentation : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ChangedAreaPresentation, WindowShowsTheRenderToolsFrameAfterManyTicks)
+TEST_F(ChangedRectsPresentation, WindowShowsTheRenderToolsFrameAfterManyTicks)
 {
     const std::vector<ReferenceCase> cases = referenceCases();
     ASSERT_GE(cases.size(), 3u) << "no reference frames in " << referenceDirectory();
@@ -115,7 +115,7 @@ TEST_F(ChangedAreaPresentation, WindowShowsTheRenderToolsFrameAfterManyTicks)
     }
 }
 
-TEST_F(ChangedAreaPresentation, CoveredAndUncoveredWindowStillShowsTheFrame)
+TEST_F(ChangedRectsPresentation, CoveredAndUncoveredWindowStillShowsTheFrame)
 {
     const std::vector<ReferenceCase> cases = referenceCases();
     ASSERT_FALSE(cases.empty()) << "no reference frames in " << referenceDirectory();

@@ -1,0 +1,35 @@
+# What the browser page is built with: clang's wasm32-wasi target, WASI's C library,
+# libc++ and the builtins for it, wasm-ld, and Python to assemble the page.
+# ZINTRA_WEB_TOOLS_FOUND says whether all of them are here, for the option's default.
+find_program(ZINTRA_WASM_CLANGXX NAMES clang++-14 clang++)
+find_program(ZINTRA_WASM_LD NAMES wasm-ld-14 wasm-ld)
+find_program(ZINTRA_PYTHON NAMES python3)
+find_file(ZINTRA_WASI_LIBC libc.a PATHS /usr/lib/wasm32-wasi NO_DEFAULT_PATH)
+find_file(ZINTRA_WASI_LIBCXX libc++.a PATHS /usr/lib/wasm32-wasi NO_DEFAULT_PATH)
+file(GLOB ZINTRA_WASI_BUILTINS_CANDIDATES /usr/lib/llvm-14/lib/clang/*/lib/wasi/libclang_rt.builtins-wasm32.a)
+set(ZINTRA_WEB_TOOLS_FOUND OFF)
+if(ZINTRA_WASM_CLANGXX AND ZINTRA_WASM_LD AND ZINTRA_PYTHON AND ZINTRA_WASI_LIBC AND ZINTRA_WASI_LIBCXX
+   AND ZINTRA_WASI_BUILTINS_CANDIDATES)
+  set(ZINTRA_WEB_TOOLS_FOUND ON)
+endif()
+
+# A page that is on needs every one of them: name the package of the first one missing.
+function(zintra_require_web_tools)
+  set(missing "")
+  if(NOT ZINTRA_WASM_CLANGXX)
+    set(missing "clang++ (install clang")
+  elseif(NOT ZINTRA_WASM_LD)
+    set(missing "wasm-ld (install lld")
+  elseif(NOT ZINTRA_PYTHON)
+    set(missing "python3 (install python3")
+  elseif(NOT ZINTRA_WASI_LIBC)
+    set(missing "WASI's C library (install wasi-libc")
+  elseif(NOT ZINTRA_WASI_LIBCXX)
+    set(missing "libc++ for wasm32 (install libc++-dev-wasm32")
+  elseif(NOT ZINTRA_WASI_BUILTINS_CANDIDATES)
+    set(missing "clang's wasm32 builtins (install libclang-rt-dev-wasm32")
+  endif()
+  if(missing)
+    message(FATAL_ERROR "${missing}), or configure with -DZINTRA_WEB=OFF")
+  endif()
+endfunction()

@@ -1,0 +1,375 @@
+// The page's behaviour in Chromium: the tick clock at several refresh rates, saver mode
+// and what ends it, a hidden page, settings from the URL, the panel and localStorage,
+// bad and hostile URLs, and the single file's network silence.
+// Usage: node page.mjs PAGE.html
+import { check, fail, finish, launchBrowser, load, note, openTab, pageUrl } from "./browser.mjs";
+
+const [pageFile] = process.argv.slice(2);
+const url = (query) => pageUrl(pageFile, query);
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const counters = (tab) => tab.evaluate(() => ({ ...window.zintraPage.page.counters, saver: window.zintraPage.page.saverMode,
+  lastEnd: window.zintraPage.page.lastEnd, hidden: document.hidden }));
+const settingsOf = (tab) => tab.evaluate(() => window.zintraPage.settings());
+const noteOf = (tab) => tab.evaluate(() => {
+  const n = document.getElementById("note");
+  return { hidden: n.hidden, text: n.textContent, elements: n.children.length };
+});
+const defaults = { count: 1, kinds: 1, trail: 0, logo: 1 };
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
+// The clock on timestamps of a steady display: one tick a frame at most, never more
+// than one tick period allows, and nothing made up after a long gap.
+async function clockRates(tab) {
+  const rows = await tab.evaluate(() => {
+    const answers = [];
+    for (const hz of [30, 60, 75, 120, 144, 240]) {
+      const clock = { last: null, accumulator: 0, period: 16 };
+      let ticks = 0, most = 0;
+      const frames = hz * 10;
+      for (let i = 0; i <= frames; ++i) {
+        const t = 1000 + i * 1000 / hz;
+        const n = window.zintraPage.advanceClock(clock, t) ? 1 : 0;
+        ticks += n;
+        most = Math.max(most, n);
+      }
+      const afterGap = [window.zintraPage.advanceClock(clock, 1000 + 10000 + 5000),
+        window.zintraPage.advanceClock(clock, 1000 + 10000 + 5001)];
+      answers.push({ hz, frames: frames + 1, ticks, afterGap });
+    }
+    return answers;
+  });
+  for (const r of rows) {
+    const allowed = Math.floor(10000 / 16) + 1;
+    const expected = Math.min(r.frames, allowed);
+    check(`clock at ${r.hz} Hz: ${r.ticks} ticks in 10 s`, r.ticks <= expected && r.ticks >= expected - 2,
+      `expected ${expected}`);
+    check(`clock at ${r.hz} Hz: a 5 s gap gives one tick, not the missed ones`, same(r.afterGap, [true, false]),
+      JSON.stringify(r.afterGap));
+  }
+}
+
+// Saver mode from the URL, ended by each input; a pointer moved 4 pixels (horizontal
+// plus vertical) is not enough.
+async function saverEndings(browser) {
+  const tab = await openTab(browser, { width: 800, height: 600 });
+  await tab.setViewport({ width: 800, height: 600, hasTouch: true });
+  const start = async () => {
+    check("saver mode: loads", await load(tab, url({ seed: 5, saver: 1 })) === "1");
+    const c = await counters(tab);
+    check("saver mode: from the URL", c.saver);
+    const cursor = await tab.evaluate(() => getComputedStyle(document.getElementById("saver")).cursor);
+    check("saver mode: no cursor", cursor === "none", cursor);
+    const controls = await tab.evaluate(() => getComputedStyle(document.getElementById("controls")).display);
+    check("saver mode: no buttons", controls === "none", controls);
+  };
+  const endings = [
+    ["key", async () => tab.keyboard.press("a")],
+    ["key", async () => tab.keyboard.press("Shift")],
+    ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down(); await tab.mouse.up(); }],
+    ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down({ button: "right" }); }],
+    ["touch", async () => tab.touchscreen.tap(200, 200)],
+    ["pointer moved", async () => { await tab.mouse.move(100, 100); await tab.mouse.move(103, 103); }],
+    ["pointer moved", async () => { await tab.mouse.move(100, 100); await tab.mouse.move(95, 100); }],
+  ];
+  for (const [why, input] of endings) {
+    await start();
+    await input();
+    await pause(50);
+    const c = await counters(tab);
+    check(`saver mode ends on ${why}`, !c.saver && c.lastEnd === why, JSON.stringify(c));
+  }
+  for (const moves of [[[100, 100], [102, 102]], [[100, 100], [104, 100]], [[100, 100], [100, 96], [97, 99]]]) {
+    await start();
+    for (const [x, y] of moves) await tab.mouse.move(x, y);
+    await pause(50);
+    check(`saver mode stays after the moves ${JSON.stringify(moves)}`, (await counters(tab)).saver);
+  }
+  // The button goes full screen; leaving full screen ends saver mode.
+  check("demo: loads", await load(tab, url({ seed: 5 })) === "1");
+  await tab.click("#saver-mode");
+  await tab.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 }).catch(() => {});
+  let c = await counters(tab);
+  const full = await tab.evaluate(() => document.fullscreenElement !== null);
+  check("saver button: saver mode in full screen", c.saver && full, JSON.stringify({ ...c, full }));
+  await tab.evaluate(() => document.exitFullscreen());
+  await pause(200);
+  c = await counters(tab);
+  check("leaving full screen ends saver mode", !c.saver && c.lastEnd === "left full screen", JSON.stringify(c));
+  // The live demo does not end on input and keeps running.
+  check("demo: loads", await load(tab, url({ seed: 5 })) === "1");
+  const before = await counters(tab);
+  await tab.keyboard.press("a");
+  await tab.mouse.move(10, 10);
+  await tab.mouse.move(400, 400);
+  await tab.mouse.down();
+  await tab.mouse.up();
+  await pause(300);
+  const after = await counters(tab);
+  check("demo: input ends nothing", after.ended === 0 && after.ticks > before.ticks + 5, JSON.stringify(after));
+  check("saver mode: no console error", tab.problems.length === 0, tab.problems.join("; "));
+  await tab.close();
+}
+
+// Hidden (the window minimised), the page asks for no frame and composes nothing; shown
+// again, it goes on.
+async function hiddenPage(browser) {
+  const tab = await openTab(browser, { width: 640, height: 480 });
+  check("visibility: loads", await load(tab, url({ seed: 2, count: 20, trail: 1 })) === "1");
+  const session = await tab.target().createCDPSession();
+  const { windowId } = await session.send("Browser.getWindowForTarget");
+  await pause(300);
+  const running = await counters(tab);
+  check("visibility: running ticks", running.ticks > 5, JSON.stringify(running));
+  await session.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "minimized" } });
+  await pause(100);
+  const hidden = await counters(tab);
+  await pause(700);
+  const stillHidden = await counters(tab);
+  check("visibility: hidden", hidden.hidden && stillHidden.hidden);
+  check("visibility: no tick and no frame while hidden", stillHidden.ticks === hidden.ticks &&
+    stillHidden.animationFrames === hidden.animationFrames, JSON.stringify([hidden, stillHidden]));
+  await session.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
+  await pause(400);
+  const shown = await counters(tab);
+  check("visibility: resumes", !shown.hidden && shown.ticks > stillHidden.ticks + 5, JSON.stringify(shown));
+  // One tick on the first frame back: the time away is not made up.
+  check("visibility: the time away is not made up", shown.ticks - stillHidden.ticks <= 40,
+    `${shown.ticks - stillHidden.ticks} ticks in 400 ms`);
+  await tab.close();
+}
+
+// A resize rebuilds the saver for the new window, as a display change does.
+async function resizes(browser) {
+  const tab = await openTab(browser, { width: 800, height: 600 });
+  check("resize: loads", await load(tab, url({ seed: 8, count: 5 })) === "1");
+  for (const [width, height, ratio, canvas] of [[1031, 707, 1, [1031, 707]], [700, 500, 2, [1400, 1000]],
+    [300, 200, 1, [640, 480]], [801, 601, 1, [801, 601]]]) {
+    const before = (await counters(tab)).builds;
+    await tab.setViewport({ width, height, deviceScaleFactor: ratio });
+    await tab.waitForFunction((b) => window.zintraPage.page.counters.builds > b, { timeout: 5000 }, before).catch(() => {});
+    await pause(100);
+    const shown = await tab.evaluate(() => [document.getElementById("saver").width, document.getElementById("saver").height]);
+    check(`resize to ${width}x${height} at ${ratio}: rebuilt for it`, same(shown, canvas), JSON.stringify(shown));
+  }
+  const c = await counters(tab);
+  await pause(200);
+  check("resize: runs on", (await counters(tab)).ticks > c.ticks + 3);
+  check("resize: no console error", tab.problems.length === 0, tab.problems.join("; "));
+  await tab.close();
+}
+
+// Settings from the URL, good and bad; the panel's rule and its round trip through
+// localStorage; a browser without storage; the panel's language.
+async function settings(browser) {
+  const tab = await openTab(browser, { width: 800, height: 600 });
+  const good = [
+    [{ count: 20, kinds: "0x1fff", trail: 1, logo: 1 }, { count: 20, kinds: 0x1fff, trail: 1, logo: 1 }],
+    [{ count: 7, kinds: "5", trail: 0, logo: 0 }, { count: 7, kinds: 5, trail: 0, logo: 0 }],
+    [{ count: 3 }, { count: 3, kinds: 1, trail: 0, logo: 1 }],
+    [{ kinds: "0x800" }, { count: 1, kinds: 0x800, trail: 0, logo: 1 }],
+  ];
+  for (const [query, expected] of good) {
+    check(`URL ${JSON.stringify(query)}: loads`, await load(tab, url(query)) === "1");
+    const s = await settingsOf(tab);
+    check(`URL ${JSON.stringify(query)}: settings`, same(s, expected), JSON.stringify(s));
+    check(`URL ${JSON.stringify(query)}: no note`, (await noteOf(tab)).hidden);
+  }
+  // Each bad value: that field's default, the others as given, and a note naming it.
+  const bad = [
+    ["count", "0"], ["count", "21"], ["count", "-1"], ["count", "abc"], ["count", "1e1"], ["count", " 5"],
+    ["count", ""], ["kinds", "0"], ["kinds", "0x2000"], ["kinds", "0x1000"], ["kinds", "zz"], ["kinds", "-1"],
+    ["trail", "2"], ["trail", "yes"], ["logo", "01x"], ["seed", "4294967296"], ["seed", "-3"],
+    ["frames", "0"], ["frames", "99999999999"], ["saver", "2"],
+  ];
+  for (const [name, value] of bad) {
+    const query = { count: 4, kinds: "0x3", trail: 1, logo: 0 };
+    query[name] = value;
+    check(`bad ${name}=${value}: loads`, await load(tab, url(query)) === "1");
+    const s = await settingsOf(tab);
+    const expected = { count: 4, kinds: 3, trail: 1, logo: 0 };
+    if (name in expected) expected[name] = defaults[name];
+    check(`bad ${name}=${value}: the default for it`, same(s, expected), JSON.stringify(s));
+    const n = await noteOf(tab);
+    check(`bad ${name}=${value}: a note names it`, !n.hidden && n.text.includes(name), JSON.stringify(n));
+    const c = await counters(tab);
+    check(`bad ${name}=${value}: still runs`, c.builds === 1, JSON.stringify(c));
+  }
+
+  // A still with a bad value says so too: the picture is not what the link asked for.
+  check("bad value in a still: loads", await load(tab, url({ count: "33", frames: 10, seed: 1 })) === "1");
+  const stillNote = await noteOf(tab);
+  const noteShown = await tab.evaluate(() => getComputedStyle(document.getElementById("note")).display !== "none");
+  check("bad value in a still: a visible note", !stillNote.hidden && noteShown && stillNote.text.includes("count"),
+    JSON.stringify(stillNote));
+
+  // The panel: the dialog's OK rule, then OK keeps the choice in localStorage.
+  check("panel: loads", await load(tab, url({ seed: 1 })) === "1");
+  await tab.evaluate(() => localStorage.clear());
+  await tab.click("#settings");
+  const okDisabled = () => tab.$eval("#ok", (b) => b.disabled);
+  const typeCount = async (text) => {
+    await tab.$eval("#count", (input) => { input.value = ""; });
+    await tab.type("#count", text);
+  };
+  for (const [text, disabled] of [["0", true], ["21", true], ["", true], ["x", true], ["1", false], ["20", false],
+    ["7", false], ["123", false]]) {
+    await typeCount(text);
+    check(`panel: count "${text}" ${disabled ? "disables" : "enables"} OK`, await okDisabled() === disabled);
+  }
+  check("panel: the field keeps two characters", await tab.$eval("#count", (i) => i.value) === "12");
+  await typeCount("12");
+  await tab.click("#kind0");  // Crest off: no kind left
+  check("panel: no kind disables OK", await okDisabled() === true);
+  await tab.click("#all");
+  const allTicked = await tab.$$eval("#kinds input", (boxes) => boxes.every((b) => b.checked));
+  check("panel: All ticks every kind", allTicked && await okDisabled() === false);
+  await tab.click("#kind4");
+  check("panel: clearing a kind clears All", await tab.$eval("#all", (b) => !b.checked));
+  await tab.click("#trail");
+  await tab.click("#logo");
+  await tab.click("#ok");
+  const chosen = { count: 12, kinds: 0xfff & ~(1 << 4), trail: 1, logo: 0 };
+  check("panel: OK applies", same(await settingsOf(tab), chosen), JSON.stringify(await settingsOf(tab)));
+  const stored = await tab.evaluate(() => localStorage.getItem("zintra.settings"));
+  check("panel: kept in localStorage", same(JSON.parse(stored || "null"), chosen), stored);
+  check("panel: reload keeps it", await load(tab, url({ seed: 1 })) === "1" && same(await settingsOf(tab), chosen));
+  await tab.click("#settings");
+  const shown = await tab.evaluate(() => ({ count: document.getElementById("count").value,
+    kinds: Array.from({ length: 13 }, (_, i) => document.getElementById(i < 12 ? "kind" + i : "all").checked ? 1 : 0)
+      .join(""),
+    trail: document.getElementById("trail").checked, logo: document.getElementById("logo").checked }));
+  check("panel: shows what is kept", same(shown, { count: "12", kinds: "1111011111110", trail: true, logo: false }),
+    JSON.stringify(shown));
+  check("URL over storage", await load(tab, url({ count: 2 })) === "1" &&
+    same(await settingsOf(tab), { count: 2, kinds: 1, trail: 0, logo: 1 }));
+  for (const [text, why] of [["{broken", "text that is no record"], ['{"count":99,"kinds":1,"trail":0,"logo":1}',
+    "a count out of range"], ["[]", "a list"]]) {
+    await tab.evaluate((t) => localStorage.setItem("zintra.settings", t), text);
+    check(`stored ${why}: loads`, await load(tab, url({ seed: 1 })) === "1");
+    check(`stored ${why}: defaults`, same(await settingsOf(tab), defaults), JSON.stringify(await settingsOf(tab)));
+    check(`stored ${why}: a note`, !(await noteOf(tab)).hidden);
+  }
+  await tab.evaluate(() => localStorage.clear());
+  await tab.close();
+
+  // Private mode: every touch of localStorage throws. The page runs, says so, and the
+  // panel's OK still applies the settings for as long as the page lives.
+  const closed = await openTab(browser, { width: 800, height: 600 });
+  await closed.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, "localStorage", { get() { throw new DOMException("denied", "SecurityError"); } });
+  });
+  check("no storage: loads", await load(closed, url({ seed: 1 })) === "1");
+  check("no storage: a note", !(await noteOf(closed)).hidden);
+  await pause(200);
+  check("no storage: runs", (await counters(closed)).ticks > 3);
+  await closed.click("#settings");
+  await closed.$eval("#count", (input) => { input.value = ""; });
+  await closed.type("#count", "9");
+  await closed.click("#ok");
+  check("no storage: OK applies", (await settingsOf(closed)).count === 9);
+  check("no storage: only the expected errors", closed.problems.length === 0, closed.problems.join("; "));
+  await closed.close();
+
+  // Japanese for a Japanese browser, English otherwise.
+  for (const [languages, trail, lang] of [[["ja-JP", "en"], "残像", "ja"], [["ja"], "残像", "ja"],
+    [["en-GB", "ja"], "Trail", "en"], [["fr"], "Trail", "en"]]) {
+    const tab2 = await openTab(browser, { width: 800, height: 600 });
+    await tab2.evaluateOnNewDocument((list) => {
+      Object.defineProperty(navigator, "languages", { get: () => list });
+      Object.defineProperty(navigator, "language", { get: () => list[0] });
+    }, languages);
+    await load(tab2, url({ seed: 1 }));
+    const shown = await tab2.evaluate(() => ({ trail: document.querySelector('[data-text="trail"]').textContent,
+      lang: document.documentElement.lang }));
+    check(`language ${languages}: panel`, shown.trail === trail && shown.lang === lang, JSON.stringify(shown));
+    await tab2.close();
+  }
+}
+
+// Hostile URLs: no exception, no console error, no dialog, nothing added to the page.
+async function hostileUrls(browser) {
+  const tab = await openTab(browser, { width: 320, height: 240 });
+  let dialogs = 0;
+  tab.on("dialog", async (d) => { dialogs += 1; await d.dismiss(); });
+  const cases = [
+    "count=<script>alert(1)</script>", "kinds=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E", "seed=NaN",
+    "frames=Infinity", "count=99999999999999999999999", "kinds=0x", "trail=1e999", "logo=%E2%80%AE1",
+    "saver=javascript:alert(1)", "count=%00", "count=1&count=2", "__proto__=1&constructor=2",
+    "frames=-0", "seed=0x10", "kinds=0x0000000000001fff", `count=${"9".repeat(5000)}`,
+    "count=%F0%9F%98%80", "%%%=%%%", "frames=1&seed=1&kinds=\"'><svg/onload=alert(1)>",
+  ];
+  // And a seeded run of random strings from the characters that break parsers.
+  const alphabet = ["0", "1", "x", "X", "-", "+", ".", "e", " ", "%20", "%00", "<", ">", "\"", "'", "&", "=", "#",
+    "\\", "%FF", "ä", "9999999999", "NaN", "null", "undefined", "{}", "0x1fff"];
+  const names = ["count", "kinds", "trail", "logo", "seed", "frames", "saver"];
+  let state = 12345;
+  const random = (n) => { state = (state * 1103515245 + 12345) >>> 0; return (state >>> 8) % n; };
+  for (let i = 0; i < 30; ++i) {
+    const parts = [];
+    for (let p = 0; p < 1 + random(4); ++p) {
+      let value = "";
+      for (let k = 0; k < 1 + random(6); ++k) value += alphabet[random(alphabet.length)];
+      parts.push(names[random(names.length)] + "=" + value);
+    }
+    cases.push(parts.join("&"));
+  }
+  for (const query of cases) {
+    tab.problems = [];
+    const ready = await load(tab, "file://" + pageFile + "?" + query);
+    const page = await tab.evaluate(() => ({
+      scripts: document.scripts.length, images: document.images.length, svg: document.querySelectorAll("svg").length,
+      elements: document.getElementsByTagName("*").length, note: document.getElementById("note").children.length,
+      builds: window.zintraPage.page.counters.builds,
+    }));
+    check(`hostile "${query.slice(0, 60)}": runs`, ready === "1" && page.builds === 1, JSON.stringify(page));
+    check(`hostile "${query.slice(0, 60)}": nothing injected`, page.scripts === 2 && page.images === 0 &&
+      page.svg === 0 && page.note === 0, JSON.stringify(page));
+    check(`hostile "${query.slice(0, 60)}": no console error`, tab.problems.length === 0, tab.problems.join("; "));
+  }
+  check("hostile URLs: no dialog", dialogs === 0);
+  const elementsSeen = await tab.evaluate(() => document.getElementsByTagName("*").length);
+  note(`hostile URLs: ${cases.length} run, ${elementsSeen} elements in the page`);
+  await tab.close();
+}
+
+// The single file from file:// asks for nothing beyond itself, running, with the panel
+// open and in saver mode.
+async function networkSilence(browser) {
+  const tab = await openTab(browser, { width: 1024, height: 768 });
+  const session = await tab.target().createCDPSession();
+  const requests = [];
+  session.on("Network.requestWillBeSent", (e) => requests.push(e.request.url));
+  await session.send("Network.enable");
+  const address = url({ seed: 3, count: 20, kinds: "0x1fff", trail: 1 });
+  check("network: loads from file://", await load(tab, address) === "1");
+  await tab.click("#settings");
+  await pause(500);
+  await tab.click("#saver-mode");
+  await pause(300);
+  const c = await counters(tab);
+  check("network: runs", c.ticks > 10, JSON.stringify(c));
+  const others = requests.filter((r) => r.split("?")[0] !== "file://" + pageFile);
+  check("network: no request beyond the page", requests.length >= 1 && others.length === 0, JSON.stringify(requests));
+  note(`network: ${requests.length} request(s), ${others.length} beyond the page itself`);
+  await tab.close();
+}
+
+const browser = await launchBrowser();
+try {
+  const first = await openTab(browser, { width: 320, height: 240 });
+  check("clock: loads", await load(first, url({ seed: 1 })) === "1");
+  await clockRates(first);
+  await first.close();
+  for (const [name, suite] of [["saver mode", saverEndings], ["hidden page", hiddenPage], ["resize", resizes],
+    ["settings", settings],
+    ["hostile URLs", hostileUrls], ["network", networkSilence]]) {
+    const before = Date.now();
+    await suite(browser);
+    note(`${name}: ${Date.now() - before} ms`);
+  }
+} catch (error) {
+  fail("the suite stopped: " + (error && error.stack || error));
+} finally {
+  await browser.close();
+}
+finish("web.page");

@@ -1,0 +1,131 @@
+// The page's canvas against zintra-render's frame for the same seed, settings, size and
+// ticks: the still of ?frames=N, and the same number of ticks stepped through the
+// changed rectangles; the copy in docs/ and a screenshot of the page, which the README
+// shows, the same way.
+// Usage: node pixels.mjs PAGE.html SITE-DIR ZINTRA-RENDER ZINTRA-IMAGE-DUMP DOCS-PAGE.html SCREENSHOT.png
+import http from "node:http";
+import fs from "node:fs";
+import path from "node:path";
+import { check, compareCanvas, fail, finish, launchBrowser, load, note, openTab, pageUrl, renderFrame } from "./browser.mjs";
+
+const [pageFile, siteDir, render, dump, docsPage, screenshotFile] = process.argv.slice(2);
+const tools = { render, dump };
+
+// Window in CSS pixels and its device-pixel ratio; what the engine is then made for is
+// the device-pixel client at scaleForDpi(ratio x 96), or the stretched 640x480 canvas.
+const cases = [
+  { width: 1920, height: 1080, ratio: 1, seed: 1, count: 20, kinds: "0x1fff", trail: 1, logo: 1, ticks: 120 },
+  { width: 801, height: 603, ratio: 1, seed: 7, count: 5, kinds: "0xa5", trail: 0, logo: 1, ticks: 333 },
+  { width: 400, height: 300, ratio: 1, seed: 42, count: 3, kinds: "0x1fff", trail: 1, logo: 0, ticks: 50 },
+  { width: 700, height: 500, ratio: 2, seed: 3, count: 12, kinds: "0x1fff", trail: 1, logo: 1, ticks: 200 },
+  { width: 500, height: 400, ratio: 2, seed: 9, count: 20, kinds: "0x800", trail: 1, logo: 1, ticks: 77 },
+  { width: 853, height: 641, ratio: 1.5, seed: 4294967295, count: 8, kinds: "0x1fff", trail: 1, logo: 1, ticks: 64 },
+  { width: 667, height: 521, ratio: 3, seed: 0, count: 2, kinds: "0x3", trail: 0, logo: 0, ticks: 500 },
+];
+
+function expectedFrame(c) {
+  const deviceWidth = Math.round(c.width * c.ratio), deviceHeight = Math.round(c.height * c.ratio);
+  const scale = c.ratio < 2 ? 1 : Math.floor(c.ratio);
+  const client = [Math.ceil(deviceWidth / scale), Math.ceil(deviceHeight / scale)];
+  const stretched = client[0] < 640 || client[1] < 480;
+  const options = { size: stretched ? `${client[0]}x${client[1]}` : `${deviceWidth}x${deviceHeight}`,
+    seed: c.seed, count: c.count, kinds: c.kinds, trail: c.trail, logo: c.logo, ticks: c.ticks };
+  if (!stretched && scale > 1) options.scale = scale;
+  return { frame: renderFrame(tools, options), stretched };
+}
+
+function report(what, answer, frame) {
+  check(what + ": canvas size", answer.width === frame.width && answer.height === frame.height,
+    `${answer.width}x${answer.height}, the frame ${frame.width}x${frame.height}`);
+  check(what + ": pixels", answer.differ === 0, `${answer.differ} differ, first ${JSON.stringify(answer.first)}`);
+}
+
+// The page as separate files, as a web server gives them.
+function serve(root) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, "http://x").pathname.replace(/^\/$/, "/index.html");
+    const file = path.join(root, path.normalize(name).replace(/^(\.\.[/\\])+/, ""));
+    fs.readFile(file, (error, data) => {
+      if (error) { response.writeHead(404); response.end(); return; }
+      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+const browser = await launchBrowser();
+try {
+  for (const c of cases) {
+    const what = `${c.width}x${c.height} at ratio ${c.ratio}, seed ${c.seed}, ${c.count} of ${c.kinds}, ` +
+      `trail ${c.trail}, logo ${c.logo}, ${c.ticks} ticks`;
+    const { frame, stretched } = expectedFrame(c);
+    const tab = await openTab(browser, c);
+    const query = { seed: c.seed, count: c.count, kinds: c.kinds, trail: c.trail, logo: c.logo };
+    check(what + ": still loads", await load(tab, pageUrl(pageFile, { ...query, frames: c.ticks })) === "1");
+    report(what + ", still", await compareCanvas(tab, frame), frame);
+    // The same ticks one by one, each handing the canvas only its changed rectangles.
+    await tab.goto(pageUrl(pageFile, query));
+    await tab.waitForFunction(() => document.body.dataset.ready !== undefined);
+    await tab.evaluate((ticks) => {
+      const z = window.zintraPage;
+      z.stop();
+      z.build();
+      z.step(ticks);
+    }, c.ticks);
+    report(what + ", stepped", await compareCanvas(tab, frame), frame);
+    const shown = await tab.evaluate(() => {
+      const r = document.getElementById("saver").getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height, inner: [innerWidth, innerHeight],
+        rendering: getComputedStyle(document.getElementById("saver")).imageRendering };
+    });
+    check(what + ": the canvas covers the window", shown.left === 0 && shown.top === 0 &&
+      shown.width === shown.inner[0] && shown.height === shown.inner[1], JSON.stringify(shown));
+    if (stretched || c.ratio !== Math.floor(c.ratio))
+      check(what + ": the browser scales it pixelated", shown.rendering === "pixelated", shown.rendering);
+    check(what + ": no console error", tab.problems.length === 0, tab.problems.join("; "));
+    await tab.close();
+    note("checked " + what);
+  }
+  // The separate files from a server show the same still as the single file.
+  const server = await serve(siteDir);
+  const c = cases[1];
+  const tab = await openTab(browser, c);
+  const url = `http://127.0.0.1:${server.address().port}/?seed=${c.seed}&count=${c.count}&kinds=${c.kinds}` +
+    `&trail=${c.trail}&logo=${c.logo}&frames=${c.ticks}`;
+  check("site files: load", await load(tab, url) === "1");
+  report("site files", await compareCanvas(tab, expectedFrame(c).frame), expectedFrame(c).frame);
+  check("site files: no console error", tab.problems.length === 0, tab.problems.join("; "));
+  server.close();
+  await tab.close();
+
+  // The docs' copy of the page, and a screenshot as any headless tool takes it of a still.
+  const shot = { width: 960, height: 540, ratio: 1, seed: 11, count: 20, kinds: "0x1fff", trail: 1, logo: 1, ticks: 240 };
+  const shotFrame = expectedFrame(shot).frame;
+  const shotQuery = { seed: shot.seed, count: shot.count, kinds: shot.kinds, trail: 1, logo: 1, frames: shot.ticks };
+  const docs = await openTab(browser, shot);
+  check("docs page: loads", await load(docs, pageUrl(docsPage, shotQuery)) === "1");
+  report("docs page", await compareCanvas(docs, shotFrame), shotFrame);
+  await docs.screenshot({ path: screenshotFile, type: "png" });
+  // The screenshot read back in a blank tab, whose policy lets it read a data: picture.
+  await docs.goto("about:blank");
+  await docs.evaluate(async (png) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + png;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.id = "shot";
+    canvas.width = image.width;
+    canvas.height = image.height;
+    canvas.getContext("2d").drawImage(image, 0, 0);
+    document.body.append(canvas);
+  }, fs.readFileSync(screenshotFile).toString("base64"));
+  report("screenshot", await compareCanvas(docs, shotFrame, "shot"), shotFrame);
+  await docs.close();
+} catch (error) {
+  fail("the suite stopped: " + (error && error.stack || error));
+} finally {
+  await browser.close();
+}
+finish("web.pixels");

@@ -1,0 +1,484 @@
+// The page's side of the saver: loads the module, sizes the canvas, runs the tick
+// clock, saver mode, the still of ?frames=N, and the settings panel.
+"use strict";
+(() => {
+  const kindCount = 12;
+  const allBoxBit = 1 << kindCount;
+  const storageKey = "zintra.settings";
+  // A still composes at most this many ticks, about a quarter of an hour of saver time.
+  const stillLimit = 60000;
+  const endingDistance = 4;
+
+  const texts = {
+    en: {
+      countGroup: "Number shown", countLabel: "Characters (1 to 20)", kindsGroup: "Characters",
+      optionsGroup: "Options", trail: "Trail", logo: "Logo", all: "All", ok: "OK", cancel: "Cancel",
+      settings: "Settings", saverMode: "Saver mode",
+      kinds: ["Crest", "Seron", "7", "BAR", "Bell", "Cherry", "Melon", "Replay", "Volzark", "Mirte", "Tampe", "CHANCE"],
+      badUrl: "Some values in the address were not understood and the defaults are shown instead: ",
+      badStored: "The stored settings were not valid; the defaults are shown.",
+      noStorage: "Settings cannot be kept in this browser (private mode?); they last until the page closes.",
+      noMemory: "The saver could not get the memory it needs for this window.",
+    },
+    ja: {
+      countGroup: "出現する数", countLabel: "キャラクターの数(1 から 20)", kindsGroup: "キャラクター",
+      optionsGroup: "オプション", trail: "残像", logo: "Zintraロゴ", all: "全て", ok: "OK", cancel: "キャンセル",
+      settings: "設定", saverMode: "スクリーンセーバー",
+      kinds: ["紋章", "セロン", "７", "BAR", "ベル", "チェリー", "スイカ", "リプレイ", "ボルザーク", "ミルテ", "タンペ", "CHANCE"],
+      badUrl: "アドレスの値の一部が読めなかったため、既定値で表示しています: ",
+      badStored: "保存された設定が正しくないため、既定値で表示しています。",
+      noStorage: "このブラウザーでは設定を保存できません(プライベートモード?)。ページを閉じるまで有効です。",
+      noMemory: "このウィンドウに必要なメモリーを確保できませんでした。",
+    },
+  };
+
+  // Everything the page changes, in one place.
+  const page = {
+    zintra: null,        // the module's exports
+    canvas: null,
+    context: null,
+    picture: null,       // ImageData over the module's picture
+    pictureBuffer: null, // the memory buffer picture views; it changes when memory grows
+    seed: null,          // from the URL, or null for the clock's
+    still: 0,            // ticks of a still, 0 when running
+    running: false,
+    frameRequest: 0,
+    clock: { last: null, accumulator: 0, period: 16 },
+    saverMode: false,
+    fullScreenEntered: false,
+    pointerOrigin: null,
+    text: texts.en,
+    notes: [],
+    counters: { ticks: 0, rects: 0, builds: 0, animationFrames: 0, ended: 0 },
+    lastEnd: "",
+  };
+
+  // The tick clock: the engine steps once a tick period from an accumulator; a frame
+  // that comes late drops the ticks it missed instead of making them up.
+  function advanceClock(clock, now) {
+    if (clock.last === null) {
+      clock.last = now;
+      clock.accumulator = clock.period;
+    } else {
+      clock.accumulator += Math.max(0, now - clock.last);
+      clock.last = now;
+    }
+    if (clock.accumulator < clock.period) return false;
+    clock.accumulator -= clock.period;
+    if (clock.accumulator >= clock.period) clock.accumulator %= clock.period;
+    return true;
+  }
+
+  function writeText(value) {
+    const bytes = new TextEncoder().encode(String(value));
+    const limit = page.zintra.zintraTextLimit();
+    if (bytes.length > limit) return -1;
+    new Uint8Array(page.zintra.memory.buffer, page.zintra.zintraTextBuffer(), limit).set(bytes);
+    return bytes.length;
+  }
+
+  // Calls a parse function of the module with the text and the slot for its answer.
+  function parseWith(parse, value, ...extra) {
+    const length = writeText(value);
+    const slot = page.zintra.zintraAnswerSlot();
+    if (length < 0 || !parse(length, ...extra, slot)) return null;
+    return new Uint32Array(page.zintra.memory.buffer, slot, 1)[0];
+  }
+
+  function chosenSettings() {
+    const z = page.zintra;
+    return { count: z.zintraSettingCount(), kinds: z.zintraSettingKinds(), trail: z.zintraSettingTrail(),
+      logo: z.zintraSettingLogo() };
+  }
+
+  function chooseSettings(s) {
+    return page.zintra.zintraChooseSettings(s.count | 0, s.kinds >>> 0, s.trail >>> 0, s.logo >>> 0) === 1;
+  }
+
+  // The stored record, null when there is none, undefined when the browser keeps none
+  // (private mode, storage switched off); text that is no record reads as {}.
+  function readStorage() {
+    let stored;
+    try {
+      stored = window.localStorage.getItem(storageKey);
+    } catch (e) {
+      return undefined;
+    }
+    if (stored === null) return null;
+    try {
+      return JSON.parse(stored);
+    } catch (e) {
+      return {};
+    }
+  }
+
+  function writeStorage(s) {
+    try {
+      window.localStorage.setItem(storageKey, JSON.stringify(s));
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // The URL's options, under the hack's names; each bad one is left at its default and
+  // named in the note.
+  function readAddress() {
+    const z = page.zintra;
+    const query = new URLSearchParams(window.location.search);
+    const bad = [];
+    const settings = { count: 1, kinds: 1, trail: 0, logo: 1 };
+    let given = false;
+    const readers = {
+      count: (v) => parseWith(z.zintraParseCount, v),
+      kinds: (v) => parseWith(z.zintraParseKinds, v),
+      trail: (v) => parseWith(z.zintraParseNumber, v, 1),
+      logo: (v) => parseWith(z.zintraParseNumber, v, 1),
+    };
+    z.zintraDefaultSettings();
+    const defaults = chosenSettings();
+    Object.assign(settings, defaults);
+    for (const name of Object.keys(readers)) {
+      if (!query.has(name)) continue;
+      given = true;
+      const value = readers[name](query.get(name));
+      if (value === null) bad.push(name);
+      else settings[name] = value;
+    }
+    if (given && !chooseSettings(settings)) {
+      // A mask with no kind: the dialog's rule gives the default selection.
+      if (!bad.includes("kinds")) bad.push("kinds");
+    }
+    const numbers = { seed: 0xFFFFFFFF, frames: stillLimit, saver: 1 };
+    const read = {};
+    for (const name of Object.keys(numbers)) {
+      if (!query.has(name)) continue;
+      const value = parseWith(z.zintraParseNumber, query.get(name), numbers[name]);
+      if (value === null || (name === "frames" && value < 1)) bad.push(name);
+      else read[name] = value;
+    }
+    if (bad.length) page.notes.push(page.text.badUrl + bad.join(", "));
+    return { settings: given ? chosenSettings() : null, seed: "seed" in read ? read.seed : null,
+      frames: read.frames || 0, saver: read.saver === 1 };
+  }
+
+  function loadSettings(fromAddress) {
+    if (fromAddress) return chooseSettings(fromAddress);
+    const stored = readStorage();
+    if (stored === undefined) {
+      page.notes.push(page.text.noStorage);
+    } else if (stored !== null) {
+      const ok = stored && typeof stored === "object" &&
+        chooseSettings({ count: Number(stored.count), kinds: Number(stored.kinds), trail: Number(stored.trail),
+          logo: Number(stored.logo) });
+      if (!ok) {
+        page.zintra.zintraDefaultSettings();
+        page.notes.push(page.text.badStored);
+      }
+      return;
+    }
+    page.zintra.zintraDefaultSettings();
+  }
+
+  function showNotes() {
+    const note = document.getElementById("note");
+    note.textContent = page.notes.join(" ");
+    note.hidden = page.notes.length === 0;
+  }
+
+  function pictureView() {
+    const z = page.zintra;
+    const width = z.zintraPictureWidth(), height = z.zintraPictureHeight();
+    page.pictureBuffer = z.memory.buffer;
+    page.picture = new ImageData(new Uint8ClampedArray(z.memory.buffer, z.zintraPicture(), width * height * 4),
+      width, height);
+  }
+
+  function present(count) {
+    if (count <= 0) return;
+    if (page.pictureBuffer !== page.zintra.memory.buffer) pictureView();
+    const rects = new Int32Array(page.zintra.memory.buffer, page.zintra.zintraShownRects(), 4 * count);
+    for (let i = 0; i < count; ++i) {
+      const w = rects[4 * i + 2], h = rects[4 * i + 3];
+      if (w > 0 && h > 0) page.context.putImageData(page.picture, 0, 0, rects[4 * i], rects[4 * i + 1], w, h);
+    }
+    page.counters.rects += count;
+  }
+
+  // A new instance for the window as it is now: device pixels, and the DPI the ratio
+  // stands for, so the engine's scale rule decides the blocks.
+  function build() {
+    const z = page.zintra;
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(window.innerWidth * ratio));
+    const height = Math.max(1, Math.round(window.innerHeight * ratio));
+    const dpi = Math.round(ratio * z.zintraClassicDpi());
+    const seed = page.seed !== null ? page.seed : Date.now() >>> 0;
+    page.counters.builds += 1;
+    if (!z.zintraMakeSaver(width, height, dpi, seed)) {
+      page.notes.push(page.text.noMemory);
+      showNotes();
+      return false;
+    }
+    page.canvas.width = z.zintraPictureWidth();
+    page.canvas.height = z.zintraPictureHeight();
+    pictureView();
+    page.clock.last = null;
+    if (page.still) {
+      present(z.zintraComposeStill(page.still));
+      page.counters.ticks += page.still;
+    }
+    return true;
+  }
+
+  function animationFrame(now) {
+    page.frameRequest = 0;
+    if (!page.running || document.hidden) return;
+    page.counters.animationFrames += 1;
+    if (advanceClock(page.clock, now)) {
+      present(page.zintra.zintraTick());
+      page.counters.ticks += 1;
+    }
+    page.frameRequest = window.requestAnimationFrame(animationFrame);
+  }
+
+  function run() {
+    page.running = !page.still;
+    if (page.running && !document.hidden && !page.frameRequest) {
+      page.clock.last = null;
+      page.frameRequest = window.requestAnimationFrame(animationFrame);
+    }
+  }
+
+  // Hidden, the page asks for no frame at all; shown again, it goes on from where it
+  // was, without the ticks it missed.
+  function visibilityChanged() {
+    if (document.hidden) {
+      if (page.frameRequest) window.cancelAnimationFrame(page.frameRequest);
+      page.frameRequest = 0;
+    } else {
+      run();
+    }
+  }
+
+  let resizePending = false;
+  function resized() {
+    if (resizePending) return;
+    resizePending = true;
+    window.requestAnimationFrame(() => {
+      resizePending = false;
+      build();
+    });
+  }
+
+  // Saver mode: full screen without a cursor, ended by the first input as the Windows
+  // saver's window is.
+  function startSaverMode() {
+    page.saverMode = true;
+    page.pointerOrigin = null;
+    page.fullScreenEntered = false;
+    document.body.classList.add("saver");
+    document.getElementById("panel").hidden = true;
+    const root = document.documentElement;
+    if (root.requestFullscreen && !document.fullscreenElement) {
+      root.requestFullscreen().then(() => { page.fullScreenEntered = true; }, () => {});
+    }
+  }
+
+  function endSaverMode(why) {
+    if (!page.saverMode) return;
+    page.saverMode = false;
+    page.lastEnd = why;
+    page.counters.ended += 1;
+    document.body.classList.remove("saver");
+    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+  }
+
+  function pointerMoved(event) {
+    if (!page.saverMode) return;
+    if (page.pointerOrigin === null) {
+      page.pointerOrigin = { x: event.screenX, y: event.screenY };
+      return;
+    }
+    const distance = Math.abs(event.screenX - page.pointerOrigin.x) + Math.abs(event.screenY - page.pointerOrigin.y);
+    if (distance > endingDistance) endSaverMode("pointer moved");
+  }
+
+  function listenForEnding() {
+    const options = { capture: true, passive: true };
+    window.addEventListener("keydown", () => endSaverMode("key"), options);
+    window.addEventListener("pointerdown", (e) => endSaverMode(e.pointerType === "touch" ? "touch" : "button"), options);
+    window.addEventListener("touchstart", () => endSaverMode("touch"), options);
+    window.addEventListener("pointermove", pointerMoved, options);
+    document.addEventListener("fullscreenchange", () => {
+      if (document.fullscreenElement) page.fullScreenEntered = true;
+      else if (page.fullScreenEntered) endSaverMode("left full screen");
+    });
+  }
+
+  // The settings panel follows the dialog: OK only while the count field reads 1 to 20
+  // and a kind is chosen; "All" sets every kind, clearing a kind clears "All".
+  const panel = { kinds: [], all: null, count: null, trail: null, logo: null, ok: null };
+
+  function panelCount() {
+    return parseWith(page.zintra.zintraCountField, panel.count.value);
+  }
+
+  function applyOkRule() {
+    panel.ok.disabled = panelCount() === null || !panel.kinds.some((box) => box.checked);
+  }
+
+  function fillPanel() {
+    const s = chosenSettings();
+    panel.count.value = String(s.count);
+    panel.kinds.forEach((box, i) => { box.checked = (s.kinds >>> i & 1) === 1; });
+    panel.all.checked = (s.kinds & allBoxBit) !== 0;
+    panel.trail.checked = s.trail === 1;
+    panel.logo.checked = s.logo === 1;
+    applyOkRule();
+  }
+
+  function panelSettings() {
+    let kinds = panel.all.checked ? allBoxBit : 0;
+    panel.kinds.forEach((box, i) => { if (box.checked) kinds |= 1 << i; });
+    return { count: panelCount(), kinds, trail: panel.trail.checked ? 1 : 0, logo: panel.logo.checked ? 1 : 0 };
+  }
+
+  function makePanel() {
+    const box = (id, label) => {
+      const wrap = document.createElement("label");
+      const input = document.createElement("input");
+      input.type = "checkbox";
+      input.id = id;
+      wrap.append(input, " ", label);
+      return [wrap, input];
+    };
+    const kinds = document.getElementById("kinds");
+    // Three columns of four, as the dialog has them, "All" beside the last row.
+    const cells = [];
+    page.text.kinds.forEach((name, i) => {
+      const [wrap, input] = box("kind" + i, name);
+      input.addEventListener("change", () => {
+        if (!input.checked) panel.all.checked = false;
+        else if (panel.kinds.every((k) => k.checked)) panel.all.checked = true;
+        applyOkRule();
+      });
+      panel.kinds[i] = input;
+      cells[(i % 4) * 4 + Math.floor(i / 4)] = wrap;
+    });
+    const [allWrap, all] = box("all", page.text.all);
+    all.addEventListener("change", () => {
+      panel.kinds.forEach((k) => { k.checked = all.checked; });
+      applyOkRule();
+    });
+    panel.all = all;
+    cells[15] = allWrap;
+    for (let i = 0; i < 16; ++i) kinds.append(cells[i] || document.createElement("span"));
+    panel.count = document.getElementById("count");
+    panel.trail = document.getElementById("trail");
+    panel.logo = document.getElementById("logo");
+    panel.ok = document.getElementById("ok");
+    panel.count.addEventListener("input", applyOkRule);
+    const form = document.getElementById("panel");
+    form.addEventListener("submit", (event) => {
+      event.preventDefault();
+      const s = panelSettings();
+      if (s.count === null || !chooseSettings(s)) return;
+      if (!writeStorage(chosenSettings()) && !page.notes.includes(page.text.noStorage)) {
+        page.notes.push(page.text.noStorage);
+        showNotes();
+      }
+      form.hidden = true;
+      build();
+    });
+    document.getElementById("cancel").addEventListener("click", () => { form.hidden = true; });
+    document.getElementById("settings").addEventListener("click", () => {
+      form.hidden = !form.hidden;
+      if (!form.hidden) fillPanel();
+    });
+    document.getElementById("saver-mode").addEventListener("click", startSaverMode);
+  }
+
+  function chooseLanguage() {
+    const languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
+    const first = String(languages[0] || "en").toLowerCase();
+    page.text = first.startsWith("ja") ? texts.ja : texts.en;
+    document.documentElement.lang = first.startsWith("ja") ? "ja" : "en";
+    for (const element of document.querySelectorAll("[data-text]")) {
+      element.textContent = page.text[element.getAttribute("data-text")];
+    }
+  }
+
+  async function moduleBytes() {
+    const inline = document.getElementById("zintra-module");
+    if (inline) {
+      const text = atob(inline.textContent.trim());
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      return bytes;
+    }
+    const response = await fetch("zintra.wasm");
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // The module asks for a few system calls that only its error paths reach: each one
+  // answers "not supported".
+  async function loadModule() {
+    const module = await WebAssembly.compile(await moduleBytes());
+    const imports = {};
+    for (const wanted of WebAssembly.Module.imports(module)) {
+      imports[wanted.module] = imports[wanted.module] || {};
+      imports[wanted.module][wanted.name] = () => 52;
+    }
+    const instance = await WebAssembly.instantiate(module, imports);
+    return instance.exports;
+  }
+
+  async function start() {
+    chooseLanguage();
+    page.zintra = await loadModule();
+    page.clock.period = page.zintra.zintraTickPeriodMs();
+    page.canvas = document.getElementById("saver");
+    page.context = page.canvas.getContext("2d", { alpha: false });
+    const address = readAddress();
+    page.seed = address.seed;
+    page.still = address.frames;
+    loadSettings(address.settings);
+    document.body.classList.toggle("still", page.still > 0);
+    makePanel();
+    showNotes();
+    listenForEnding();
+    document.addEventListener("visibilitychange", visibilityChanged);
+    window.addEventListener("resize", resized);
+    if (!build()) return;
+    if (address.saver) startSaverMode();
+    run();
+    document.body.dataset.ready = "1";
+  }
+
+  // Steps by count through the same path as the clock's ticks, for tests and stills
+  // that must show what the changed rectangles build up.
+  function step(ticks) {
+    for (let i = 0; i < ticks; ++i) {
+      present(page.zintra.zintraTick());
+      page.counters.ticks += 1;
+    }
+  }
+
+  function stop() {
+    page.running = false;
+    if (page.frameRequest) window.cancelAnimationFrame(page.frameRequest);
+    page.frameRequest = 0;
+  }
+
+  // What the tests read and drive: the counters, the clock rule, saver mode, stepping.
+  window.zintraPage = {
+    page, advanceClock, startSaverMode, step, stop, build,
+    settings: () => chosenSettings(),
+  };
+  start().catch((error) => {
+    document.body.dataset.ready = "error";
+    page.notes.push(String(error && error.message || error));
+    showNotes();
+  });
+})();
