@@ -209,6 +209,22 @@ const wl_touch_listener touchListener = makeTouchListener();
 void seatCapabilities(void* data, wl_seat* wlSeat, uint32_t caps)
 {
     auto* seat = static_cast<WaylandSeat*>(data);
+    // A device class that went away leaves its object inert: let it go, and take a new
+    // one when the class comes back (a virtual device, a mouse plugged in again).
+    const bool released = wl_seat_get_version(wlSeat) >= WL_KEYBOARD_RELEASE_SINCE_VERSION;
+    if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && seat->keyboard) {
+        released ? wl_keyboard_release(seat->keyboard) : wl_keyboard_destroy(seat->keyboard);
+        seat->keyboard = nullptr;
+    }
+    if (!(caps & WL_SEAT_CAPABILITY_POINTER) && seat->pointer) {
+        released ? wl_pointer_release(seat->pointer) : wl_pointer_destroy(seat->pointer);
+        seat->pointer = nullptr;
+        seat->pointerOutput = nullptr;
+    }
+    if (!(caps & WL_SEAT_CAPABILITY_TOUCH) && seat->touch) {
+        released ? wl_touch_release(seat->touch) : wl_touch_destroy(seat->touch);
+        seat->touch = nullptr;
+    }
     if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !seat->keyboard) {
         seat->keyboard = wl_seat_get_keyboard(wlSeat);
         wl_keyboard_add_listener(seat->keyboard, &keyboardListener, seat);

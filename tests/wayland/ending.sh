@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What ends zintra-wayland on headless sway: a virtual key, a pointer move of more than 4
 # pixels (a move of 3 does not), a button, a scroll, each with status 0; SIGTERM by the
-# signal; and swayidle -w timeout 1 starting it, which input then ends. Each case runs in
-# a compositor of its own, all at once.
+# signal; and swayidle -w timeout 1 starting it, which input then ends. Across two outputs
+# the travel is measured in the layout: 3 pixels over the edge do not end it, 2 more do,
+# with a new pointer device between them. Each case runs in a compositor of its own, all
+# at once.
 set -u
 source "$(dirname "$0")/../shell/test-lib.sh"
 source "$(dirname "$0")/compositor-lib.sh"
@@ -13,7 +15,10 @@ cases=(key move button scroll small-move sigterm swayidle)
 for name in "${cases[@]}"; do
   start_sway "$work/$name" 1 "output HEADLESS-1 mode 640x480 position 0 0"
 done
-for name in "${cases[@]}"; do wait_compositor "$work/$name"; done
+start_sway "$work/cross" 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 640x480 position 640 0"
+for name in "${cases[@]}" cross; do wait_compositor "$work/$name"; done
+# The pointer starts 2 pixels left of the second output, before the saver is there.
+on "$work/cross" "$pointer" to 638 240 1280 480 || fail "the virtual pointer did not move"
 
 # Runs zintra-wayland in the background; its status goes to DIR/status once it ends.
 run_saver() {
@@ -37,7 +42,7 @@ status_of() {
   echo running
 }
 
-for name in key move button scroll small-move sigterm; do run_saver "$work/$name"; done
+for name in key move button scroll small-move sigterm cross; do run_saver "$work/$name"; done
 # swayidle runs it as its timeout command once the seat has been idle for a second.
 idle=$work/swayidle
 on "$idle" swayidle -w timeout 1 "sh -c 'echo \$\$ >\"$idle/saver.pid\"; exec \"$wayland\" --seed 9 >\"$idle/saver.log\" 2>&1'; echo \$? >'$idle/status'" \
@@ -54,11 +59,14 @@ on "$work/button" "$pointer" move 0 0 wait 300 button &
 on "$work/scroll" "$pointer" move 0 0 wait 300 scroll &
 on "$work/small-move" "$pointer" move 0 0 wait 300 move 3 0 wait 100 move -2 -1 &
 kill -TERM "$(cat "$work/sigterm/saver.pid")"
+on "$work/cross" "$pointer" move 0 0 wait 300 move 3 0 wait 200 || fail "the virtual pointer did not move"
+[ -s "$work/cross/status" ] && fail "3 pixels across the outputs' edge ended it: $(cat "$work/cross/status")"
+on "$work/cross" "$pointer" move 0 0 wait 300 move 2 0 &
 wait_for_line "$idle/saver.pid" . || fail "swayidle did not start zintra-wayland: $(cat "$idle/swayidle.log")"
 sleep 0.5
 [ "$(status_of "$idle")" = running ] && on "$idle" wtype -s 300 -k space
 
-for name in key move button scroll swayidle; do
+for name in key move button scroll swayidle cross; do
   status=$(status_of "$work/$name")
   [ "$status" = 0 ] || fail "$name: ended with '$status', expected 0: $(cat "$work/$name/saver.log")"
 done

@@ -1,6 +1,7 @@
 // zintra-wayland-pointer ACTION...: a virtual pointer on the compositor's first seat, for
 // the ending tests. Actions run in order: "wait MS", "move DX DY" (relative motion),
-// "button" (left press and release), "scroll" (one notch down).
+// "to X Y W H" (absolute, to X, Y of a W by H layout), "button" (left press and
+// release), "scroll" (one notch down).
 #include <wayland-client.h>
 
 #include <cstdio>
@@ -64,6 +65,11 @@ int main(int argc, char** argv)
             const double dx = std::atof(argv[i + 1]), dy = std::atof(argv[i + 2]);
             i += 2;
             zwlr_virtual_pointer_v1_motion(pointer, nowMs(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+        } else if (action == "to" && i + 4 < argc) {
+            const uint32_t x = uint32_t(std::atol(argv[i + 1])), y = uint32_t(std::atol(argv[i + 2]));
+            const uint32_t w = uint32_t(std::atol(argv[i + 3])), h = uint32_t(std::atol(argv[i + 4]));
+            i += 4;
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, nowMs(), x, y, w, h);
         } else if (action == "button") {
             zwlr_virtual_pointer_v1_button(pointer, nowMs(), 0x110, WL_POINTER_BUTTON_STATE_PRESSED);
             zwlr_virtual_pointer_v1_frame(pointer);
