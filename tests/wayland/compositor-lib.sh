@@ -5,6 +5,7 @@
 #   start_weston DIR WIDTH HEIGHT SCALE
 #   wait_compositor DIR           # until its socket is there; dies after 10 s
 #   on DIR COMMAND...             # runs COMMAND as a client of that compositor
+#   client_env DIR                # the same as an env command in ${client_env[@]}
 #
 # sway refuses to run as root, so it runs as a bare uid of its own, in a runtime folder
 # owned by that uid with mode 0700; clients run as root with the same XDG_RUNTIME_DIR.
@@ -69,12 +70,19 @@ wait_compositor() {
   die "the compositor in $dir did not start"
 }
 
+# client_env DIR sets client_env to the env command that makes a client of that
+# compositor; started in the background with it, $! is the client's own process.
+client_env() {
+  local ipc
+  ipc=$(ls "$1/run"/sway-ipc.*.sock 2>/dev/null | head -n1)
+  client_env=(env XDG_RUNTIME_DIR="$1/run" WAYLAND_DISPLAY="$(cat "$1/socket")" SWAYSOCK="$ipc")
+}
+
 on() {
   local dir=$1
   shift
-  local ipc
-  ipc=$(ls "$dir/run"/sway-ipc.*.sock 2>/dev/null | head -n1)
-  env XDG_RUNTIME_DIR="$dir/run" WAYLAND_DISPLAY="$(cat "$dir/socket")" SWAYSOCK="$ipc" "$@"
+  client_env "$dir"
+  "${client_env[@]}" "$@"
 }
 
 # Waits until the file holds a line matching the pattern (a client's readiness); 10 s.

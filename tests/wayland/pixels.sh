@@ -31,7 +31,8 @@ expect_shot() {
 run_saver() {
   local dir=$1
   shift
-  on "$dir" "$wayland" "$@" >"$dir/saver.log" 2>&1 &
+  client_env "$dir"
+  "${client_env[@]}" "$wayland" "$@" >"$dir/saver.log" 2>&1 &
   echo $! >"$dir/saver.pid"
   add_cleanup "kill $! 2>/dev/null"
 }
