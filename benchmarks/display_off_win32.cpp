@@ -11,8 +11,6 @@
 
 namespace {
 
-// {6FE69556-704A-47A0-8F24-C28D936FDA47}: the console display's on, off or dimmed.
-constexpr GUID consoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 constexpr DWORD displayOffState = 0;
 // Long enough for the first ticks to have shown frames, short of the first sample.
 constexpr UINT noticeDelay = 500;
@@ -32,7 +30,7 @@ void CALLBACK sendDisplayOff(HWND, UINT, UINT_PTR timer, DWORD)
     // The setting's data follows its header: room for the one DWORD it carries.
     alignas(POWERBROADCAST_SETTING) unsigned char notice[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
     auto& setting = *reinterpret_cast<POWERBROADCAST_SETTING*>(notice);
-    setting.PowerSetting = consoleDisplayState;
+    setting.PowerSetting = runningSaver.displayStateSetting;  // the session's or the console's, as registered
     setting.DataLength = sizeof(DWORD);
     std::memcpy(setting.Data, &displayOffState, sizeof displayOffState);
     (void)SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&setting));

@@ -14,6 +14,9 @@ if(BUILD_TESTING)
   zintra_require_program(ZINTRA_WINE wine ZINTRA_WINDOWS wine)
   zintra_require_program(ZINTRA_XVFB xvfb ZINTRA_WINDOWS Xvfb)
   zintra_require_program(ZINTRA_XDOTOOL xdotool ZINTRA_WINDOWS xdotool)
+  # The signing tests: an installer unpacked, and a PKCS#11 token.
+  zintra_require_program(ZINTRA_7ZZ 7zip ZINTRA_WINDOWS 7zz)
+  zintra_require_program(ZINTRA_SOFTHSM softhsm2 ZINTRA_WINDOWS softhsm2-util)
 endif()
 
 ExternalProject_Add(windows

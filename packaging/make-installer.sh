@@ -2,7 +2,9 @@
 # Makes the installer with NSIS from a built saver, for the build and for the release:
 #   make-installer.sh VERSION SAVER OUTFILE [--sign]
 # The licence, icon and picture come from the source tree beside this script. --sign
-# signs the uninstaller before it goes into the installer, and the installer once written
+# signs NSIS's plug-ins (copies in a plug-in folder of this run's own, which makensis
+# takes before its own), which both programs unpack and load at run time, the
+# uninstaller before it goes into the installer, and the installer once written
 # (sign.sh, with its environment).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,14 +12,25 @@ root=$(cd "$here/.." && pwd)
 usage() { echo "usage: make-installer.sh VERSION SAVER OUTFILE [--sign]" >&2; exit 2; }
 [ $# -eq 3 ] || { [ $# -eq 4 ] && [ "$4" = --sign ]; } || usage
 signing=()
-[ $# -eq 4 ] && signing=("-DSIGN_SCRIPT=$here/sign.sh")
+if [ $# -eq 4 ]; then
+  nsis_dir=$(makensis -HDRINFO | tr ' ,' '\n\n' | sed -n 's/^NSISDIR=//p' | head -n 1)
+  [ -d "$nsis_dir/Plugins/amd64-unicode" ] || { echo "make-installer: no NSIS plug-ins in '$nsis_dir'" >&2; exit 1; }
+  plugins=$(mktemp -d)
+  trap 'rm -rf "$plugins"' EXIT
+  cp "$nsis_dir/Plugins/amd64-unicode/"*.dll "$plugins/"
+  for plugin in "$plugins"/*.dll; do
+    bash "$here/sign.sh" sign "$(basename "$plugin")" "$plugin"
+  done
+  signing=("-DSIGN_SCRIPT=$here/sign.sh" "-DPLUGIN_DIR=$plugins")
+fi
 # Warnings fail the build: a page text or a plug-in call NSIS could not take stays out.
-exec makensis -V2 -WX -INPUTCHARSET UTF8 \
+makensis -V2 -WX -INPUTCHARSET UTF8 \
   "-DVERSION=$1" \
   "-DSAVER=$2" \
   "-DOUTFILE=$3" \
   "-DLICENSE=$root/LICENSE" \
   "-DICON=$root/win32/resources/zintra.ico" \
   "-DBITMAP=$here/welcome.bmp" \
+  "-DBITMAP_2X=$here/welcome-2x.bmp" \
   "${signing[@]}" \
   "$here/zintra.nsi"

@@ -1,7 +1,7 @@
 ; The Windows installer: zintra.scr into the 64-bit system folder, optionally the current
 ; screen saver, and an uninstaller registered in the installed programs.
-; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP and OUTFILE,
-; and SIGN_SCRIPT when the release is signed.
+; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP, BITMAP_2X and OUTFILE,
+; and SIGN_SCRIPT and PLUGIN_DIR when the release is signed.
 ;
 ; Exit codes, with /S as without: 0 done, 1 cancelled by the user, 2 not done (no
 ; administrator rights, or a file could not be written). /KEEPSAVER installs without
@@ -16,6 +16,11 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ; No build times inside the installer: the same inputs make the same bytes.
 SetDateSave off
+!ifdef PLUGIN_DIR
+  ; Signed copies of the plug-ins, taken before NSIS's own: application-control policies
+  ; load no unsigned code from the temporary folder they are unpacked to.
+  !addplugindir /amd64-unicode "${PLUGIN_DIR}"
+!endif
 !ifdef SIGN_SCRIPT
   ; The uninstaller is signed before it is packed into the installer, the installer once
   ; it is written; either failing fails the build.
@@ -32,7 +37,10 @@ AllowSkipFiles off
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zintra"
 !define SETTINGS_KEY "Software\Quorvane\ScreenSaver\Zintra"
 !define DESKTOP_KEY "Control Panel\Desktop"
+; Group Policy's values for the screen saver, which Windows takes before the user's own.
+!define POLICY_DESKTOP_KEY "Software\Policies\Microsoft\Windows\Control Panel\Desktop"
 !define SAVER_FILE "$SYSDIR\zintra.scr"
+!define SETTINGS_SHORTCUT "Screen saver settings.lnk"
 ; The profile folder of the account whose screen saver was off before this install made
 ; Zintra current (a value of the uninstall key): the uninstall turns it off again there.
 !define SAVER_WAS_OFF "ScreenSaverWasOffFor"
@@ -64,19 +72,36 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The Zintra authors,
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${BITMAP}"
+; The picture keeps its proportions in the place's height, whatever width the page's
+; font gives the place; each page's show function then loads it at the place's size,
+; from the picture made for 200 % above 100 % (fitPicture).
+!define MUI_WELCOMEFINISHPAGE_BITMAP_STRETCH AspectFitHeight
+!define BITMAP_HEIGHT 314
+!ifndef LR_LOADFROMFILE
+  !define LR_LOADFROMFILE 0x10
+!endif
 
 ; The account whose screen saver the "current" choice changes: the one the installer
 ; runs as, which is another administrator's when Windows elevated it with theirs.
 Var AccountName
 Var FinishText
+; What a policy sets for that account: the saver ("" for none), whether savers may run
+; ("0", "1", or "" for no policy), and the wait ("" for none).
+Var PolicySaver
+; The account signed in to this session ("" where the system cannot say).
+Var SessionUser
+Var PolicyActive
+Var PolicyTimeout
 
 !define MUI_WELCOMEPAGE_TEXT "This installs the Zintra screen saver ${VERSION} into the Windows system folder, where every account of this computer can choose it.$\r$\n$\r$\nMaking Zintra the current screen saver, a choice on a later page, changes the screen saver of one account only: the account this installer runs as, $AccountName. If Windows asked for another administrator's name and password to start it, that is the other administrator's account.$\r$\n$\r$\nZintra can be removed again from the installed programs."
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW fitWelcomePicture
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !define MUI_COMPONENTSPAGE_TEXT_TOP "Zintra is installed for every account. Making it current changes the screen saver of the account $AccountName only."
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_PAGE_CUSTOMFUNCTION_PRE chooseFinishText
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW fitFinishPicture
 !define MUI_FINISHPAGE_TEXT "$FinishText"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Open the screen saver settings"
@@ -88,6 +113,29 @@ Var FinishText
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
+
+; A running copy of the saver (the screen saver settings' preview, or the saver itself)
+; holds zintra.scr: Windows lets no one write over or delete a program that runs. The
+; user is asked to close it and retry; Cancel (and a silent run) leaves $0 "busy".
+!macro WaitForSaverClosed un
+  Function ${un}waitForSaverClosed
+    StrCpy $0 "free"
+    ${DoWhile} ${FileExists} "${SAVER_FILE}"
+      ClearErrors
+      FileOpen $1 "${SAVER_FILE}" a
+      ${IfNot} ${Errors}
+        FileClose $1
+        ${Break}
+      ${EndIf}
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Zintra is running: ${SAVER_FILE} is in use, most likely by the preview in the screen saver settings.$\r$\n$\r$\nClose the screen saver settings (and any running Zintra screen saver), then choose Retry." /SD IDCANCEL IDRETRY retry
+      StrCpy $0 "busy"
+      ${Break}
+      retry:
+    ${Loop}
+  FunctionEnd
+!macroend
+!insertmacro WaitForSaverClosed ""
+!insertmacro WaitForSaverClosed "un."
 
 !macro RequireAdministrator
   UserInfo::GetAccountType
@@ -102,11 +150,17 @@ Var FinishText
 Section "Zintra screen saver" SectionSaver
   SectionIn RO
   SetOverwrite on
+  Call waitForSaverClosed
+  ${If} $0 == "busy"
+    SetErrorLevel 2
+    Abort "Zintra could not be installed: ${SAVER_FILE} is in use."
+  ${EndIf}
   ClearErrors
   SetOutPath "$SYSDIR"
   File "/oname=zintra.scr" "${SAVER}"
   SetOutPath "$INSTDIR"
   File "/oname=LICENSE.txt" "${LICENSE}"
+  CreateShortcut "$INSTDIR\${SETTINGS_SHORTCUT}" "$SYSDIR\control.exe" "desk.cpl,,@screensaver"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ${If} ${Errors}
     SetErrorLevel 2
@@ -130,6 +184,11 @@ Section "Zintra screen saver" SectionSaver
 SectionEnd
 
 Section "Make it current" SectionCurrent
+  ; A saver a policy names is the one Windows runs: nothing of the user's to change.
+  ${If} $PolicySaver != ""
+    DetailPrint "A policy of this computer sets the screen saver: $PolicySaver"
+    Return
+  ${EndIf}
   ; Windows starts the saver with this value and " /s" appended, unquoted: a path with
   ; spaces would be cut at the first one. The system folder has none, and the short
   ; form keeps it so wherever Windows lives.
@@ -137,26 +196,39 @@ Section "Make it current" SectionCurrent
   ${If} $0 == ""
     StrCpy $0 "${SAVER_FILE}"
   ${EndIf}
+  ReadRegStr $4 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $0
 
   ; The name alone may not start a saver where none was ever active. The first install
-  ; that finds the saver off remembers for whom, and a reinstall keeps that.
-  System::Call 'user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVEACTIVE}, i 0, *i .r1, i 0) i .r2'
-  ${If} $2 <> 0
-  ${AndIf} $1 = 0
-    ClearErrors
-    ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
-    ${If} ${Errors}
-      WriteRegStr HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}" $PROFILE
+  ; that finds the saver off remembers for whom, and a reinstall keeps that. Off is also
+  ; no saver named at all, which several Windows versions report as on.
+  ${If} $PolicyActive == ""
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVEACTIVE}, i 0, *i .r1, i 0) i .r2'
+    StrCpy $5 0
+    ${If} $2 <> 0
+    ${AndIf} $1 = 0
+      StrCpy $5 1
     ${EndIf}
+    ${If} $4 == ""
+      StrCpy $5 1
+    ${EndIf}
+    ${If} $5 = 1
+      ClearErrors
+      ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
+      ${If} ${Errors}
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}" $PROFILE
+      ${EndIf}
+    ${EndIf}
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
   ${EndIf}
-  System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
   ; A wait the user set stays; without one (or with none that Windows could use) the
-  ; saver starts after ten minutes.
-  ReadRegStr $3 HKCU "${DESKTOP_KEY}" "ScreenSaveTimeOut"
-  IntOp $3 $3 + 0
-  ${If} $3 <= 0
-    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVETIMEOUT}, i ${DEFAULT_SAVER_TIMEOUT}, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+  ; saver starts after ten minutes. A policy's wait is Windows' own.
+  ${If} $PolicyTimeout == ""
+    ReadRegStr $3 HKCU "${DESKTOP_KEY}" "ScreenSaveTimeOut"
+    IntOp $3 $3 + 0
+    ${If} $3 <= 0
+      System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVETIMEOUT}, i ${DEFAULT_SAVER_TIMEOUT}, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+    ${EndIf}
   ${EndIf}
 SectionEnd
 
@@ -165,17 +237,75 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionCurrent} "Zintra becomes the screen saver of the account $AccountName only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off again if it was off."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
+; The page's picture drawn at its place's size, never stretched by the control: Windows
+; stretches a control's bitmap by dropping pixels, which darkens a picture made smaller.
+; Above the 96-dpi height the picture made for 200 % is the one fitted.
+!macro FitPicture image bitmap
+  System::Call 'user32::GetClientRect(p ${image}, @r1)'
+  System::Call '*$1(i, i, i .r2, i .r3)'
+  ${If} $3 > ${BITMAP_HEIGHT}
+    ${IfNot} ${FileExists} "$PLUGINSDIR\welcome-2x.bmp"
+      File "/oname=$PLUGINSDIR\welcome-2x.bmp" "${BITMAP_2X}"
+    ${EndIf}
+    StrCpy $4 "$PLUGINSDIR\welcome-2x.bmp"
+  ${Else}
+    StrCpy $4 "$PLUGINSDIR\modern-wizard.bmp"
+  ${EndIf}
+  System::Call 'user32::LoadImageW(p 0, w r4, i ${IMAGE_BITMAP}, i r2, i r3, i ${LR_LOADFROMFILE}) p .r5'
+  ${If} $5 P<> 0
+    SendMessage ${image} ${STM_SETIMAGE} ${IMAGE_BITMAP} $5 $6
+    System::Call 'gdi32::DeleteObject(p r6)'
+    StrCpy ${bitmap} $5
+  ${EndIf}
+!macroend
+
+Function fitWelcomePicture
+  !insertmacro FitPicture $mui.WelcomePage.Image $mui.WelcomePage.Image.Bitmap
+FunctionEnd
+
+Function fitFinishPicture
+  !insertmacro FitPicture $mui.FinishPage.Image $mui.FinishPage.Image.Bitmap
+  Call fitFinishPageToAccount
+FunctionEnd
+
 Function chooseFinishText
-  ${If} ${SectionIsSelected} ${SectionCurrent}
+  ${GetFileName} $PolicySaver $0
+  ${If} $PolicySaver != ""
+  ${AndIf} $0 == "zintra.scr"
+    StrCpy $FinishText "Zintra is installed, and a policy of this computer makes it the screen saver of the account $AccountName. Its pictures are chosen with Settings in the screen saver settings."
+  ${ElseIf} $PolicySaver != ""
+    StrCpy $FinishText "Zintra is installed, but it is not the screen saver: a policy of this computer sets the screen saver of the account $AccountName to $PolicySaver, and Zintra cannot be chosen while it does."
+  ${ElseIf} ${SectionIsSelected} ${SectionCurrent}
     StrCpy $FinishText "Zintra is installed and is now the screen saver of the account $AccountName. Its pictures are chosen with Settings in the screen saver settings."
   ${Else}
     StrCpy $FinishText "Zintra is installed. Choose it, and its pictures, in the screen saver settings."
   ${EndIf}
+  ${If} $SessionUser != ""
+  ${AndIf} $SessionUser != $AccountName
+    StrCpy $FinishText "$FinishText$\r$\n$\r$\nThis installer runs as $AccountName, not as $SessionUser, who is signed in: open the screen saver settings from that account."
+  ${EndIf}
+  ${If} $PolicyActive == "0"
+    StrCpy $FinishText "$FinishText$\r$\n$\r$\nA policy of this computer turns the screen saver off for the account $AccountName: no screen saver starts while it does."
+  ${EndIf}
 FunctionEnd
 
+; The screen-saver page of the display settings, opened by the shell of the signed-in
+; user: this installer runs elevated, and what it starts itself would be an elevated
+; Control Panel. A second explorer.exe hands the shortcut to the running shell, which
+; starts it as that user, unelevated.
 Function openSaverSettings
-  ; The screen-saver page of the display settings.
-  Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\${SETTINGS_SHORTCUT}"'
+FunctionEnd
+
+; Another account than the signed-in one (an administrator's name and password typed
+; at the elevation prompt): the settings would open for the wrong account, so they are
+; not offered, and the page says why.
+Function fitFinishPageToAccount
+  ${If} $SessionUser != ""
+  ${AndIf} $SessionUser != $AccountName
+    SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
+    ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+  ${EndIf}
 FunctionEnd
 
 Function .onInit
@@ -185,6 +315,18 @@ Function .onInit
     ReadEnvStr $0 USERNAME
   ${EndIf}
   StrCpy $AccountName $0
+  StrCpy $SessionUser ""
+  ; WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSUserName
+  System::Call 'wtsapi32::WTSQuerySessionInformationW(p 0, i -1, i 5, *p .r1, *i .r2) i .r3'
+  ${If} $3 <> 0
+    System::Call '*$1(&w${NSIS_MAX_STRLEN} .s)'
+    Pop $SessionUser
+    System::Call 'wtsapi32::WTSFreeMemory(p r1)'
+  ${EndIf}
+  ; A missing value reads as "".
+  ReadRegStr $PolicySaver HKCU "${POLICY_DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ReadRegStr $PolicyActive HKCU "${POLICY_DESKTOP_KEY}" "ScreenSaveActive"
+  ReadRegStr $PolicyTimeout HKCU "${POLICY_DESKTOP_KEY}" "ScreenSaveTimeOut"
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/KEEPSAVER" $1
@@ -213,8 +355,11 @@ Section "Uninstall"
     ${EndIf}
   ${EndIf}
 
+  ; Still in use after Cancel: the file goes when Windows restarts, and the user is told.
+  Call un.waitForSaverClosed
   Delete /REBOOTOK "${SAVER_FILE}"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\${SETTINGS_SHORTCUT}"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
@@ -235,4 +380,10 @@ Section "Uninstall"
   DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
   DeleteRegKey /ifempty HKCU "Software\Quorvane\ScreenSaver"
   DeleteRegKey /ifempty HKCU "Software\Quorvane"
+
+  ${If} ${RebootFlag}
+    DetailPrint "${SAVER_FILE} is in use: it is removed when Windows restarts."
+    MessageBox MB_YESNO|MB_ICONQUESTION "${SAVER_FILE} is still in use, so it is removed when Windows restarts, not now.$\r$\n$\r$\nRestart Windows now?" /SD IDNO IDNO +2
+    Reboot
+  ${EndIf}
 SectionEnd

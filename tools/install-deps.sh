@@ -10,7 +10,7 @@ packages=(
   xscreensaver-data
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
-  osslsigncode openssl python3 unzip
+  osslsigncode openssl python3 unzip 7zip softhsm2 libengine-pkcs11-openssl
   dpkg-dev lintian mmdebstrap
   lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium nodejs
   libwayland-dev wayland-protocols libwayland-bin sway weston grim wtype swayidle libgl1-mesa-dri libegl-mesa0

@@ -16,6 +16,13 @@ namespace {
 
 Settings choices;                // what the dialog shows; saved on OK
 HBITMAP scaledPicture = nullptr;  // the bitmap at the dialog's DPI, ours to delete
+// The stored settings could not be read: told once the dialog shows, over it.
+constexpr UINT loadFailedMessage = WM_APP + 1;
+// The DPI the template's bitmap is drawn for.
+constexpr UINT templateDpi = 96;
+// The dialog moved to a monitor of another DPI (wParam): fitted again once the dialog
+// manager has laid out its controls and fonts for it.
+constexpr UINT refitMessage = WM_APP + 2;
 
 // Box i belongs to flag i of the thirteen: the twelve kinds, then "all".
 constexpr int kindBoxId(int i) { return IDC_KIND_FIRST + i; }
@@ -51,14 +58,14 @@ void applyOkRule(HWND dialog)
 }
 
 // The template leaves the bitmap at its 96-DPI size and the spin at the up-down
-// control's own fixed width; both follow the dialog's DPI here.
-void fitToDpi(HWND dialog)
+// control's own fixed width; both follow the dialog's DPI here. At 96 DPI a dialog
+// that never showed another keeps the template's own bitmap.
+void fitToDpi(HWND dialog, UINT dpi)
 {
-    const UINT dpi = dialogDpi(dialog);
     // The picture is the template's last control.
     HWND picture = GetWindow(GetDlgItem(dialog, IDOK), GW_HWNDLAST);
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
-    if (picture) {
+    if (picture && (dpi != templateDpi || scaledPicture)) {
         // Replacing the picture deletes the one it showed, an earlier scaled one too.
         const HBITMAP scaled = scalePictureToDpi(picture, instance, IDB_LOGO_SMALL, dpi);
         if (scaled)
@@ -80,7 +87,8 @@ void releasePicture(HWND dialog)
 
 void initDialog(HWND dialog)
 {
-    loadSettings(choices);
+    if (!loadSettings(choices))
+        (void)PostMessageW(dialog, loadFailedMessage, GetLastError(), 0);
     (void)SendDlgItemMessageW(dialog, IDC_COUNT, EM_LIMITTEXT, countTextLimit, 0);
     wchar_t text[16];
     countToText(choices.pictureCount, text, sizeof text / sizeof text[0]);
@@ -93,16 +101,19 @@ void initDialog(HWND dialog)
     for (int i = 0; i < kindFlagCount; ++i)
         checkBox(dialog, kindBoxId(i), kindFlag(choices, i) == 1);
     applyOkRule(dialog);
-    fitToDpi(dialog);
+    // Placed first: on a monitor of another DPI than the one it was made on, the
+    // dialog takes that monitor's DPI, and is fitted to it.
     centreDialog(dialog);
+    fitToDpi(dialog, dialogDpi(dialog));
 }
 
-// Names what was not saved, where, and why, in the dialog's language.
-void reportFailedSave(HWND dialog, DWORD error)
+// Names what was not read or saved (the message messageId), where, and why, in the
+// dialog's language.
+void reportRegistryFailure(HWND dialog, UINT messageId, DWORD error, UINT icon)
 {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
     const LANGID language = dialogLanguage();
-    const std::wstring format = dialogString(instance, IDS_SAVE_FAILED, language);
+    const std::wstring format = dialogString(instance, messageId, language);
     wchar_t title[64] = {};
     (void)GetWindowTextW(dialog, title, 64);
     wchar_t* reason = nullptr;
@@ -120,7 +131,7 @@ void reportFailedSave(HWND dialog, DWORD error)
     (void)FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
                          format.c_str(), 0, 0, reinterpret_cast<wchar_t*>(&text), 0,
                          reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(inserts)));
-    (void)MessageBoxW(dialog, text ? text : format.c_str(), title, MB_OK | MB_ICONERROR);
+    (void)MessageBoxW(dialog, text ? text : format.c_str(), title, MB_OK | icon);
     if (text)
         (void)LocalFree(text);
     if (reason)
@@ -135,7 +146,7 @@ void acceptDialog(HWND dialog)
     const CountText count = readCountField(dialog);
     (void)countFromText(count.text, choices.pictureCount);
     if (!saveSettings(choices)) {
-        reportFailedSave(dialog, GetLastError());
+        reportRegistryFailure(dialog, IDS_SAVE_FAILED, GetLastError(), MB_ICONERROR);
         return;
     }
     (void)EndDialog(dialog, IDOK);
@@ -203,6 +214,17 @@ INT_PTR CALLBACK ConfigDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         return TRUE;  // the dialog manager focuses the first control that takes it
     case WM_COMMAND:
         return onCommand(dialog, LOWORD(wParam));
+    case WM_DPICHANGED:
+        // The dialog manager lays the controls out again and sizes the dialog; the
+        // bitmap made here and the spin's width follow once it has.
+        (void)PostMessageW(dialog, refitMessage, HIWORD(wParam), 0);
+        return FALSE;
+    case refitMessage:
+        fitToDpi(dialog, UINT(wParam));
+        return TRUE;
+    case loadFailedMessage:
+        reportRegistryFailure(dialog, IDS_LOAD_FAILED, DWORD(wParam), MB_ICONWARNING);
+        return TRUE;
     case WM_DESTROY:
         releasePicture(dialog);
         return FALSE;

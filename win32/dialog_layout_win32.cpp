@@ -79,8 +79,6 @@ UINT dialogDpi(HWND dialog)
 
 HBITMAP scalePictureToDpi(HWND picture, HINSTANCE instance, int bitmapId, UINT dpi)
 {
-    if (dpi == baseDpi)
-        return nullptr;
     HBITMAP original =
         static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     BITMAP size = {};

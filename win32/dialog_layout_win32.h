@@ -10,9 +10,9 @@ void centreDialog(HWND dialog);
 // The dialog's DPI: its window's own, or the screen's where the system cannot say.
 UINT dialogDpi(HWND dialog);
 // Shows bitmap resource bitmapId in the picture control at the DPI: whole factors
-// repeat each pixel, others are filtered. The bitmap the control showed before is
-// deleted. Answers the bitmap it made (the caller deletes it once the control is
-// gone), or null when the control was left as it was (at 96 DPI, or on a failure).
+// (96 DPI too) repeat each pixel, others are filtered. The bitmap the control showed
+// before is deleted. Answers the bitmap it made (the caller deletes it once the
+// control is gone), or null when the control was left as it was (on a failure).
 HBITMAP scalePictureToDpi(HWND picture, HINSTANCE instance, int bitmapId, UINT dpi);
 // The spin control as high as its buddy field and as wide as the system's scroll
 // arrows at that DPI, against the field's right edge where the template puts it; the

@@ -2,8 +2,6 @@
 // loop, and the settings dialog's modal run.
 #include "win32/saver_host_win32.h"
 
-#include <mmsystem.h>
-
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/resources/resource.h"
@@ -13,10 +11,7 @@
 namespace {
 
 const wchar_t saverClassName[] = L"WindowsScreenSaverClass";
-// The finest timer resolution the run asks for, so that the 16 ms frame timer is not
-// served on the default 15.625 ms clock tick (which makes it fire every 31 ms).
-constexpr UINT timerResolution = 1;
-// How often a preview looks for its parent, on a timer of the thread rather than of
+// How often a preview looks at its parent, on a timer of the thread rather than of
 // the preview's window: when the parent's process is killed, the preview's window goes
 // down with the parent without a message, and a window's timer with it.
 constexpr UINT parentCheckPeriod = 200;
@@ -78,14 +73,43 @@ void endOrphanedPreview(HWND window)
     }
 }
 
+// A preview follows its parent: gone, it ends; not shown (hidden, or minimised to
+// nothing), it rests; resized, it takes the new client area and builds its canvas
+// again as for a display change.
+void followPreviewParent(HWND window)
+{
+    if (!IsWindow(previewParent)) {
+        endOrphanedPreview(window);
+        return;
+    }
+    if (saverHost.destroyed || !IsWindow(window))
+        return;
+    RECT parentArea = {};
+    (void)GetClientRect(previewParent, &parentArea);
+    const bool empty = parentArea.right <= 0 || parentArea.bottom <= 0;
+    restPreview(window, empty || !IsWindowVisible(previewParent));
+    if (empty)
+        return;
+    RECT own = {};
+    (void)GetClientRect(window, &own);
+    if (own.right == parentArea.right && own.bottom == parentArea.bottom)
+        return;
+    (void)SetWindowPos(window, nullptr, 0, 0, parentArea.right, parentArea.bottom,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!rebuildSaver(window)) {
+        saverHost.failed = true;
+        saverHost.closing = true;
+        (void)DestroyWindow(window);
+    }
+}
+
 int runMessageLoop(HWND window)
 {
     const UINT_PTR parentCheck = previewParent ? SetTimer(nullptr, 0, parentCheckPeriod, nullptr) : 0;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (parentCheck && !message.hwnd && message.message == WM_TIMER && message.wParam == parentCheck) {
-            if (!IsWindow(previewParent))
-                endOrphanedPreview(window);
+            followPreviewParent(window);
             continue;
         }
         TranslateMessage(&message);
@@ -96,13 +120,11 @@ int runMessageLoop(HWND window)
     return int(message.wParam);
 }
 
-// Makes the saver window and runs its loop with the fine timer resolution held, paired
-// on every way out.
+// Makes the saver window and runs its loop.
 int runSaverWindow(HINSTANCE instance, DWORD exStyle, DWORD style, const wchar_t* title, RECT area, HWND parent)
 {
     if (!registerSaverClass(instance))
         return invalidRunExitCode;
-    const bool fineTimer = timeBeginPeriod(timerResolution) == TIMERR_NOERROR;
     HWND window = CreateWindowExW(exStyle, saverClassName, title, style, area.left, area.top, area.right - area.left,
                                   area.bottom - area.top, parent, nullptr, instance, nullptr);
     int exitCode = invalidRunExitCode;  // creation failed: never report success
@@ -117,8 +139,6 @@ int runSaverWindow(HINSTANCE instance, DWORD exStyle, DWORD style, const wchar_t
         if (saverHost.failed)
             exitCode = invalidRunExitCode;
     }
-    if (fineTimer)
-        (void)timeEndPeriod(timerResolution);
     return exitCode;
 }
 

@@ -1,26 +1,58 @@
 // The saver window's procedure: creation builds an engine instance for each monitor
 // (or one for the client area), each tick renders one frame of each, painting shows
 // the whole frames again, a display change builds everything again for the new
-// screens, the display going to sleep stops the ticks until it wakes, and destruction
-// releases everything at once and ends the message loop.
+// screens, the display going to sleep (or a preview's parent hidden) stops the ticks
+// and gives back the fine timer resolution until it wakes, and destruction releases
+// everything at once and ends the message loop.
 #include "win32/saver_proc_win32.h"
 
 #include <mmsystem.h>
+#include <versionhelpers.h>
 
 #include <cstring>
 
 #include "win32/default_saver_proc_win32.h"
 #include "win32/settings_store_win32.h"
 
+namespace {
+
+using RegisterNotice = HANDLE(WINAPI*)(HANDLE, const GUID*, DWORD);
+using UnregisterNotice = BOOL(WINAPI*)(HANDLE);
+
+FARPROC user32Function(const char* name)
+{
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    return user ? GetProcAddress(user, name) : nullptr;
+}
+
+// Looked up at run time: systems before Vista have no power-setting notices.
+HANDLE WINAPI systemRegisterNotice(HANDLE window, const GUID* setting, DWORD flags)
+{
+    const auto registerNotice = reinterpret_cast<RegisterNotice>(
+        reinterpret_cast<void*>(user32Function("RegisterPowerSettingNotification")));
+    return registerNotice ? registerNotice(window, setting, flags) : nullptr;
+}
+
+bool systemTellsSessionDisplay() { return IsWindows8OrGreater(); }
+
+}  // namespace
+
 RunningSaver runningSaver;
 DWORD(WINAPI* saverSeedSource)() = timeGetTime;
+MMRESULT(WINAPI* beginTimerPeriod)(UINT) = timeBeginPeriod;
+MMRESULT(WINAPI* endTimerPeriod)(UINT) = timeEndPeriod;
+HANDLE(WINAPI* registerPowerNotice)(HANDLE, const GUID*, DWORD) = systemRegisterNotice;
+bool (*sessionDisplayStatusKnown)() = systemTellsSessionDisplay;
 
 namespace {
 
-// {6FE69556-704A-47A0-8F24-C28D936FDA47}: the console display's on, off or dimmed.
-constexpr GUID consoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 constexpr DWORD displayOffState = 0;
 constexpr DWORD displayOnState = 1;
+// The finest timer resolution the run asks for while it ticks, so that the 16 ms frame
+// timer is not served on the default 15.625 ms clock tick (which makes it fire every
+// 31 ms). Held only while ticking: a raised resolution keeps the processor from its
+// deeper idle states.
+constexpr UINT timerResolution = 1;
 
 // Releases every instance; the sheet stays for a rebuild.
 void releaseInstances(HWND window)
@@ -76,22 +108,14 @@ int buildForClientArea(HWND window)
     return 1;
 }
 
-using RegisterNotice = HANDLE(WINAPI*)(HANDLE, const GUID*, DWORD);
-using UnregisterNotice = BOOL(WINAPI*)(HANDLE);
-
-FARPROC user32Function(const char* name)
-{
-    HMODULE user = GetModuleHandleW(L"user32.dll");
-    return user ? GetProcAddress(user, name) : nullptr;
-}
-
-// Asks to be told when the display sleeps and wakes; systems before Windows 8 never tell.
+// Asks to be told when the display sleeps and wakes: the display of the saver's own
+// session where the system tells it, since a remote session's is not the console's.
+// A notice of the current state may come inside the registration itself.
 void registerDisplayState(HWND window)
 {
-    const auto registerNotice = reinterpret_cast<RegisterNotice>(
-        reinterpret_cast<void*>(user32Function("RegisterPowerSettingNotification")));
+    runningSaver.displayStateSetting = sessionDisplayStatusKnown() ? sessionDisplayStatus : consoleDisplayState;
     runningSaver.displayStateNotice =
-        registerNotice ? registerNotice(window, &consoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE) : nullptr;
+        registerPowerNotice(window, &runningSaver.displayStateSetting, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 void unregisterDisplayState()
@@ -105,10 +129,44 @@ void unregisterDisplayState()
     runningSaver.displayStateNotice = nullptr;
 }
 
+bool resting() { return runningSaver.displayOff || runningSaver.previewHidden; }
+
+// The fine resolution first, so that the first tick is served by it, and given back
+// only once no tick is due.
+void startTicking(HWND window)
+{
+    RunningSaver& r = runningSaver;
+    if (!r.finePeriod)
+        r.finePeriod = beginTimerPeriod(timerResolution) == TIMERR_NOERROR;
+    (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
+}
+
+void stopTicking(HWND window)
+{
+    RunningSaver& r = runningSaver;
+    (void)KillTimer(window, frameTimerId);
+    if (r.finePeriod)
+        (void)endTimerPeriod(timerResolution);
+    r.finePeriod = false;
+}
+
+// Awake again: the screen gets every frame whole, and the motion goes on from where
+// it stopped.
+void wake(HWND window)
+{
+    HDC deviceContext = GetDC(window);
+    if (deviceContext) {
+        for (int32_t i = 0; i < runningSaver.shownCount; ++i)
+            paintFrame(runningSaver.shown[i].gdi, runningSaver.shown[i].saver, deviceContext);
+        (void)ReleaseDC(window, deviceContext);
+    }
+    startTicking(window);
+}
+
 void renderFrames(HWND window)
 {
-    if (runningSaver.displayOff)
-        return;  // a tick queued before the display went to sleep
+    if (resting())
+        return;  // a tick queued before the saver came to rest
     for (int32_t i = 0; i < runningSaver.shownCount; ++i)
         renderFrame(runningSaver.shown[i].gdi, runningSaver.shown[i].saver, window);
 }
@@ -125,42 +183,50 @@ void paintFrames(HWND window)
     (void)EndPaint(window, &paint);
 }
 
-// The display's state changed: asleep, nothing is composed or shown; awake, the screen
-// gets every frame whole again and the motion goes on from where it stopped.
+// The display's state changed: asleep, nothing is composed or shown. Only the setting
+// registered for counts; before creation has started the ticks, a notice only notes
+// the state.
 LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
 {
-    if (setting.PowerSetting != consoleDisplayState || setting.DataLength < sizeof(DWORD))
+    RunningSaver& r = runningSaver;
+    if (setting.PowerSetting != r.displayStateSetting || setting.DataLength < sizeof(DWORD))
         return TRUE;
     DWORD state = 0;
     std::memcpy(&state, setting.Data, sizeof state);
-    if (state == displayOffState && !runningSaver.displayOff) {
-        runningSaver.displayOff = true;
-        (void)KillTimer(window, frameTimerId);
-    } else if (state == displayOnState && runningSaver.displayOff) {
-        runningSaver.displayOff = false;
-        HDC deviceContext = GetDC(window);
-        if (deviceContext) {
-            for (int32_t i = 0; i < runningSaver.shownCount; ++i)
-                paintFrame(runningSaver.shown[i].gdi, runningSaver.shown[i].saver, deviceContext);
-            (void)ReleaseDC(window, deviceContext);
-        }
-        (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
-    }
-    return TRUE;  // dimmed: the saver goes on as it was
+    const bool wasResting = resting();
+    if (state == displayOffState)
+        r.displayOff = true;
+    else if (state == displayOnState)
+        r.displayOff = false;
+    // dimmed: the saver goes on as it was
+    if (!r.created || wasResting == resting())
+        return TRUE;
+    if (resting())
+        stopTicking(window);
+    else
+        wake(window);
+    return TRUE;
 }
 
 }  // namespace
 
 int initSaver(HWND window)
 {
-    loadSettings(runningSaver.settings);
-    runningSaver.seed = saverSeedSource();
-    runningSaver.displayOff = false;
+    RunningSaver& r = runningSaver;
+    (void)loadSettings(r.settings);  // unreadable: the saver runs on the defaults
+    r.seed = saverSeedSource();
+    r.displayOff = false;
+    r.previewHidden = false;
+    r.created = false;
+    r.finePeriod = false;
+    r.displayStateSetting = GUID{};
     if (!buildForClientArea(window))
         return 0;
     if (saverHost.fullScreen)
         registerDisplayState(window);
-    (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
+    r.created = true;
+    if (!resting())
+        startTicking(window);
     return 1;
 }
 
@@ -169,13 +235,27 @@ int rebuildSaver(HWND window)
     releaseInstances(window);
     if (buildForClientArea(window))
         return 1;
-    (void)KillTimer(window, frameTimerId);
+    stopTicking(window);
     return 0;
+}
+
+void restPreview(HWND window, bool hidden)
+{
+    RunningSaver& r = runningSaver;
+    const bool wasResting = resting();
+    r.previewHidden = hidden;
+    if (!r.created || wasResting == resting() || r.shownCount == 0)
+        return;
+    if (resting())
+        stopTicking(window);
+    else
+        wake(window);
 }
 
 void destroySaver(HWND window)
 {
-    (void)KillTimer(window, frameTimerId);
+    stopTicking(window);
+    runningSaver.created = false;
     unregisterDisplayState();
     releaseEverything(window);
     PostQuitMessage(0);

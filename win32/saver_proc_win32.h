@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include <mmsystem.h>
+
 #include "engine/saver.h"
 #include "win32/gdi_presenter_win32.h"
 #include "win32/monitors_win32.h"
@@ -24,12 +26,29 @@ struct RunningSaver {
     int32_t shownCount;
     uint32_t seed;                   // the run's, drawn once at creation and kept by rebuilds
     HANDLE displayStateNotice;       // the display-state registration, while full screen
+    GUID displayStateSetting;        // the setting registered for: the session's or the console's
     bool displayOff;                 // the display sleeps: no frame is composed or shown
+    bool previewHidden;              // a preview's parent is not shown: nothing is either
+    bool created;                    // creation has decided whether to tick
+    bool finePeriod;                 // the fine timer resolution is held
 };
 extern RunningSaver runningSaver;
 
 // Where the run takes its random seed: the millisecond clock. Tests fix it.
 extern DWORD(WINAPI* saverSeedSource)();
+// Where the run raises the system timer's resolution while it ticks and gives it back
+// (timeBeginPeriod, timeEndPeriod). Tests stand in to see when.
+extern MMRESULT(WINAPI* beginTimerPeriod)(UINT);
+extern MMRESULT(WINAPI* endTimerPeriod)(UINT);
+// Where a full-screen run asks for the display's state notices, and whether the system
+// tells a session's own display status (Windows 8 and later). Tests stand in.
+extern HANDLE(WINAPI* registerPowerNotice)(HANDLE, const GUID*, DWORD);
+extern bool (*sessionDisplayStatusKnown)();
+
+// {6FE69556-704A-47A0-8F24-C28D936FDA47}: the console display's on, off or dimmed.
+constexpr GUID consoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+// {2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}: the display of this session, local or remote.
+constexpr GUID sessionDisplayStatus = {0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
 
 LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int initSaver(HWND window);
@@ -38,3 +57,5 @@ int initSaver(HWND window);
 // not be had.
 int rebuildSaver(HWND window);
 void destroySaver(HWND window);
+// A preview's parent was hidden (true) or shown again: the ticks stop or go on.
+void restPreview(HWND window, bool hidden);

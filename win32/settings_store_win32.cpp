@@ -10,7 +10,10 @@ HKEY openSettingsKey(HKEY root, const char* path)
 {
     HKEY key = nullptr;
     const LONG status = RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key);
-    return status == ERROR_SUCCESS ? key : nullptr;
+    if (status == ERROR_SUCCESS)
+        return key;
+    SetLastError(DWORD(status));
+    return nullptr;
 }
 
 HKEY createSettingsKey(HKEY root, const char* path)
@@ -39,12 +42,18 @@ LONG writeDword(HKEY key, const char* name, uint32_t value)
     return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
-void loadSettings(Settings& s)
+bool loadSettings(Settings& s)
 {
     setDefaultSettings(s);
     HKEY key = openSettingsKey(HKEY_CURRENT_USER, storeKeyPath);
-    if (!key)
-        return;
+    if (!key) {
+        // No key is a fresh account's state; any other failure hides what was stored.
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return false;
+        SetLastError(error);
+        return true;
+    }
     uint32_t value;
     if (readDword(key, "ObjNum", value))
         s.pictureCount = int32_t(value);
@@ -56,6 +65,7 @@ void loadSettings(Settings& s)
         s.showLogo = value;
     validateSettings(s);
     (void)RegCloseKey(key);
+    return true;
 }
 
 bool saveSettings(const Settings& s)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A release signed with a throwaway certificate: packaging/package.sh signs and time-stamps
-# zintra.scr, the uninstaller and the installer from the saver just built; osslsigncode
-# accepts each against this test's own CA; the same saver with those signatures attached
+# zintra.scr, NSIS's plug-ins, the uninstaller and the installer from the saver just
+# built; osslsigncode accepts each against this test's own CA, also every program 7-Zip
+# unpacks from the installer and from its uninstaller; the same saver with those signatures attached
 # gives the same files (a saver one byte off does not); without a certificate the files
 # carry no signature; and the signed installer installs and uninstalls under Wine.
 #   signed-release.sh VERSION SAVER
@@ -71,6 +72,27 @@ for name in zintra.scr uninstall.exe setup.exe; do
   grep -q "sign: $name: signature verified" package.log || { cat package.log; die "package.sh did not verify $name"; }
 done
 expect_signed "signed/$setup"
+# Every program the installer carries, as 7-Zip unpacks it (the plug-ins it loads from
+# the temporary folder, the saver, the uninstaller and the plug-ins inside that), is
+# signed too.
+unpacked=0
+unpack_and_check() {
+  local archive=$1 into=$2 program
+  7zz x -y -o"$into" "$archive" >"$into.log" 2>&1 || { cat "$into.log"; fail "7-Zip cannot unpack $archive"; }
+  while IFS= read -r -d '' program; do
+    [ "$(head -c 2 "$program")" = MZ ] || continue
+    expect_signed "$program"
+    unpacked=$((unpacked + 1))
+  done < <(find "$into" -type f -print0 | sort -z)
+}
+unpack_and_check "signed/$setup" unpacked-setup
+[ -f unpacked-setup/uninstall.exe ] || fail "7-Zip found no uninstaller in the installer"
+unpack_and_check unpacked-setup/uninstall.exe unpacked-uninstaller
+for plugin in System.dll UserInfo.dll; do
+  [ -f "unpacked-setup/\$PLUGINSDIR/$plugin" ] && [ -f "unpacked-uninstaller/\$PLUGINSDIR/$plugin" ] ||
+    fail "the installer or the uninstaller carries no $plugin: is this check still unpacking them?"
+done
+echo "every one of the $unpacked programs inside the installer and its uninstaller is signed"
 unzip -q -d zip "signed/$zip"
 expect_signed zip/zintra.scr
 (cd signed && sha256sum -c --quiet SHA256SUMS) || die "SHA256SUMS does not match the signed files"

@@ -6,7 +6,10 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,115 @@ TEST_F(ConfigDialogOpening, ShowsTheStoredRecord)
     }
 }
 
+namespace {
+
+// What a message box shown over a dialog of this thread said while `open` ran, and
+// whether its dialog was on the screen under it; the box is answered with OK.
+struct OpeningReport {
+    std::wstring text;
+    bool dialogShown = false;
+};
+OpeningReport answerBoxOverDialog(const std::function<void()>& open)
+{
+    static OpeningReport report;
+    report = OpeningReport{};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                HWND owner = GetWindow(window, GW_OWNER);
+                if (!owner || !IsWindowVisible(window) || wcscmp(name, L"#32770"))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        if (!box || !report.text.empty())
+            return;
+        report.dialogShown = IsWindowVisible(GetWindow(box, GW_OWNER)) != FALSE;
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t name[16] = {}, label[1024] = {};
+            GetClassNameW(child, name, 16);
+            GetWindowTextW(child, label, 1024);
+            if (_wcsicmp(name, L"Static") == 0 && wcslen(label) > report.text.size())
+                report.text = label;
+        }
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    open();
+    KillTimer(nullptr, timer);
+    return report;
+}
+
+}  // namespace
+
+// Stored settings that cannot be read are said at opening, over the shown dialog, in
+// its language, with the key and the reason; the dialog then shows the defaults and
+// Cancel leaves the key as it was. A missing key, or one that may be read but not
+// changed, opens without a word.
+TEST_F(ConfigDialogOpening, SaysWhenTheStoredSettingsCannotBeRead)
+{
+    const struct {
+        const char* name;
+        bool store;
+        DWORD denied;  // access the key's DACL denies, 0 for none
+        bool reported;
+        const wchar_t* count;
+    } cases[] = {
+        {"no key", false, 0, false, L"1"},
+        {"readable", true, 0, false, L"7"},
+        {"read only", true, KEY_SET_VALUE, false, L"7"},
+        {"unreadable", true, KEY_QUERY_VALUE, true, L"1"},
+    };
+    const std::wstring format = dialogString(GetModuleHandleW(nullptr), IDS_LOAD_FAILED, dialogLanguage());
+    const std::wstring opening = format.substr(0, format.find(L'\n'));
+    ASSERT_GT(opening.size(), 10u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        deleteSettingsKey();
+        if (c.store)
+            storeSettings({{L"ObjNum", 7}, {L"ObjType", 0x90}});
+        std::unique_ptr<DeniedKey> denial;
+        if (c.denied) {
+            denial.reset(new DeniedKey(settingsKeyPath, c.denied));
+            ASSERT_TRUE(denial->applied);
+        }
+        std::unique_ptr<ModelessDialog> dialog;
+        const OpeningReport report = answerBoxOverDialog([&dialog] {
+            dialog.reset(new ModelessDialog);
+            pumpMessages(300);
+        });
+        ASSERT_NE(dialog->window, nullptr);
+        EXPECT_EQ(report.text.empty(), !c.reported) << testing::PrintToString(report.text);
+        EXPECT_EQ(countText(dialog->window), c.count);
+        if (!c.reported)
+            continue;
+        EXPECT_TRUE(report.dialogShown) << "the message came before the dialog showed";
+        EXPECT_EQ(report.text.compare(0, opening.size(), opening), 0) << testing::PrintToString(report.text);
+        EXPECT_NE(report.text.find(L"HKEY_CURRENT_USER\\Software\\Quorvane\\ScreenSaver\\Zintra"), std::wstring::npos)
+            << testing::PrintToString(report.text);
+        // The reason is the system's words for the refusal, in either language it has.
+        bool reasonGiven = false;
+        for (const LANGID language : {dialogLanguage(), LANGID(0)}) {
+            wchar_t reason[256] = {};
+            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED,
+                           language, reason, 256, nullptr);
+            std::wstring words(reason);
+            while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
+                words.pop_back();
+            reasonGiven = reasonGiven || (!words.empty() && report.text.find(words) != std::wstring::npos);
+        }
+        EXPECT_TRUE(reasonGiven) << testing::PrintToString(report.text);
+        EXPECT_TRUE(IsWindowVisible(dialog->window)) << "the dialog stays open";
+        click(dialog->window, IDCANCEL);
+        denial.reset();
+        EXPECT_EQ(readStored(L"ObjNum").value, 7u) << "Cancel changed the stored settings";
+    }
+}
+
 // Japanese for a Japanese user interface, English for any other; each run of these
 // suites says which it set up, and the dialog must follow.
 TEST_F(ConfigDialogOpening, SpeaksTheLanguageOfTheUserInterface)
@@ -108,13 +220,17 @@ TEST_F(ConfigDialogOpening, SpinSitsOnTheFieldsRightEdgeAndNarrowsIt)
 {
     ModelessDialog dialog;
     ASSERT_NE(dialog.window, nullptr);
-    RECT templateField = {107, 17, 107 + 25, 17 + 12};
+    // The English field is wider, for that font's wider digits.
+    const LONG fieldWidth = PRIMARYLANGID(dialogLanguage()) == LANG_JAPANESE ? 25 : 32;
+    RECT templateField = {107, 17, 107 + fieldWidth, 17 + 12};
     MapDialogRect(dialog.window, &templateField);
     RECT field, spin;
     GetWindowRect(item(dialog.window, IDC_COUNT), &field);
     GetWindowRect(item(dialog.window, IDC_COUNT_SPIN), &spin);
     MapWindowPoints(nullptr, dialog.window, reinterpret_cast<POINT*>(&field), 2);
     MapWindowPoints(nullptr, dialog.window, reinterpret_cast<POINT*>(&spin), 2);
+    std::printf("template field %ld..%ld, field %ld..%ld, spin %ld..%ld\n", templateField.left, templateField.right,
+                field.left, field.right, spin.left, spin.right);
     EXPECT_EQ(field.left, templateField.left);
     EXPECT_LT(field.right, templateField.right);
     // Up-down controls overlap the buddy's border by up to two pixels.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/win32/dialog_driver_win32.h"
@@ -256,5 +257,142 @@ TEST_F(ConfigDialogDpi, EveryControlAndLabelFits)
             room -= MulDiv(6, int(dpi), 96);   // a push button's edges
         EXPECT_LE(extent.cx, room) << "the label is cut off";
         EXPECT_LE(extent.cy, area.bottom);
+    }
+}
+
+// The count field shows two digits whole once focused, with the caret after them: the
+// first digit stays where the field's text starts, and both fit beside the spin.
+TEST_F(ConfigDialogDpi, CountFieldShowsTwoDigitsWhole)
+{
+    ModelessDialog dialog;
+    ASSERT_NE(dialog.window, nullptr);
+    HWND field = item(dialog.window, IDC_COUNT);
+    SetFocus(field);
+    for (const wchar_t* count : {L"15", L"20", L"18"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(count)));
+        setCount(dialog.window, count);
+        SendMessageW(field, EM_SETSEL, 2, 2);  // the caret at the end, as after typing
+        pumpMessages(20);
+        RECT text = {};
+        SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        HDC dc = GetDC(field);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, count, 2, &extent);
+        SelectObject(dc, old);
+        ReleaseDC(field, dc);
+        const LRESULT first = SendMessageW(field, EM_POSFROMCHAR, 0, 0);
+        const RECT spin = rectInDialog(item(dialog.window, IDC_COUNT_SPIN));
+        const RECT placed = rectInDialog(field);
+        std::printf("text room %ld, \"%ls\" %ld wide, first digit at %d\n", text.right - text.left, count, extent.cx,
+                    int(short(LOWORD(first))));
+        EXPECT_EQ(short(LOWORD(first)), short(text.left)) << "the field scrolled its first digit away";
+        EXPECT_LE(extent.cx, text.right - text.left) << "two digits do not fit the field";
+        EXPECT_LE(placed.left + text.right, spin.left + 2) << "the text runs under the spin";
+    }
+}
+
+namespace {
+
+// The bitmap a picture control shows, as 0xRRGGBB words, top row first.
+std::vector<uint32_t> shownBitmap(HWND picture, int& width, int& height)
+{
+    HBITMAP bitmap = reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP size = {};
+    if (!bitmap || !GetObjectW(bitmap, sizeof size, &size))
+        return {};
+    width = size.bmWidth;
+    height = size.bmHeight;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    for (uint32_t& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+int scrollArrowWidth(UINT dpi)
+{
+    using MetricsForDpi = int(WINAPI*)(int, UINT);
+    const auto metricsForDpi = reinterpret_cast<MetricsForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    return metricsForDpi ? metricsForDpi(SM_CXVSCROLL, dpi) : GetSystemMetrics(SM_CXVSCROLL);
+}
+
+}  // namespace
+
+// Moved to a monitor of another DPI, the dialog makes its picture and spin again for
+// the DPI the message names (the dialog manager lays out the rest; Wine's does not,
+// so only what the dialog does itself is read here): at 192 DPI the picture is the
+// bitmap with every pixel doubled, and the spin as wide as the scroll arrows there.
+// Back at the run's DPI, every control is where it opened and the picture as it was.
+TEST_F(ConfigDialogDpi, FollowsAMoveToAnotherDpi)
+{
+    const UINT dpi = runDpi();
+    const UINT other = dpi == 192 ? 96 : 192;
+    int sourceWidth = 0, sourceHeight = 0;
+    const std::vector<uint32_t> source = sourcePicture(sourceWidth, sourceHeight);
+    ModelessDialog dialog;
+    ASSERT_NE(dialog.window, nullptr);
+    UpdateWindow(dialog.window);
+    pumpMessages(100);
+    HWND picture = pictureOf(dialog.window);
+    HWND spin = item(dialog.window, IDC_COUNT_SPIN), field = item(dialog.window, IDC_COUNT);
+    RECT opened = {};
+    GetClientRect(picture, &opened);
+    const std::vector<uint32_t> openedPixels = grabPixels(picture, opened.right, opened.bottom);
+    const RECT openedSpin = rectInDialog(spin), openedField = rectInDialog(field);
+    std::vector<std::pair<HWND, RECT>> openedRects;
+    for (HWND child = GetWindow(dialog.window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        openedRects.push_back({child, rectInDialog(child)});
+    RECT box = {};
+    GetWindowRect(dialog.window, &box);
+    auto moveTo = [&](UINT to) {
+        RECT suggested = {box.left, box.top, box.left + MulDiv(box.right - box.left, int(to), int(dpi)),
+                          box.top + MulDiv(box.bottom - box.top, int(to), int(dpi))};
+        SendMessageW(dialog.window, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        pumpMessages(50);
+        UpdateWindow(dialog.window);
+    };
+
+    moveTo(other);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shown = shownBitmap(picture, width, height);
+    const int factor = int(other / 96);
+    ASSERT_EQ(width, sourceWidth * factor);
+    ASSERT_EQ(height, sourceHeight * factor);
+    RECT area = {};
+    GetClientRect(picture, &area);
+    EXPECT_EQ(area.right, width) << "the control did not take the new bitmap's size";
+    int blurred = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            blurred += shown[size_t(y) * width + x] != source[size_t(y / factor) * sourceWidth + x / factor];
+    EXPECT_EQ(blurred, 0) << "the picture is not the bitmap's pixels repeated";
+    const RECT movedSpin = rectInDialog(spin), movedField = rectInDialog(field);
+    EXPECT_EQ(movedSpin.right - movedSpin.left, scrollArrowWidth(other));
+    EXPECT_LE(movedSpin.left, movedField.right);
+    EXPECT_GE(movedSpin.left, movedField.right - 2);
+
+    moveTo(dpi);
+    GetClientRect(picture, &area);
+    ASSERT_EQ(area.right, opened.right);
+    ASSERT_EQ(area.bottom, opened.bottom);
+    EXPECT_TRUE(grabPixels(picture, area.right, area.bottom) == openedPixels) << "the picture is not as it opened";
+    const RECT backSpin = rectInDialog(spin), backField = rectInDialog(field);
+    EXPECT_TRUE(EqualRect(&backSpin, &openedSpin)) << backSpin.left << ".." << backSpin.right;
+    EXPECT_TRUE(EqualRect(&backField, &openedField)) << backField.left << ".." << backField.right;
+    // Every control where it opened, so nothing overlaps that did not then.
+    for (size_t i = 0; i < openedRects.size(); ++i) {
+        const RECT now = rectInDialog(openedRects[i].first);
+        EXPECT_TRUE(EqualRect(&now, &openedRects[i].second)) << "control " << GetDlgCtrlID(openedRects[i].first);
     }
 }

@@ -5,9 +5,16 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,9 +135,9 @@ std::wstring staticTexts(HWND window)
 }
 
 // Clicks through the uninstaller's pages as a user does: the button that moves on
-// (Uninstall, then Close) whenever it is enabled, and `answer` to every question box
-// (one with a Yes button), noting what each asked.
-DWORD clickThrough(SaverProcess& process, int answer, std::vector<std::wstring>& questions)
+// (Uninstall, then Close) whenever it is enabled, `answer` to every question box (one
+// with a Yes button) and `retryAnswer` to every Retry box, noting what each asked.
+DWORD clickThrough(SaverProcess& process, int answer, std::vector<std::wstring>& questions, int retryAnswer = IDCANCEL)
 {
     for (int round = 0; round < 600; ++round) {
         if (process.waitForExit(100))
@@ -139,6 +146,9 @@ DWORD clickThrough(SaverProcess& process, int answer, std::vector<std::wstring>&
             if (GetDlgItem(window, IDYES)) {
                 questions.push_back(staticTexts(window));
                 PostMessageW(window, WM_COMMAND, answer, 0);
+            } else if (GetDlgItem(window, IDRETRY)) {
+                questions.push_back(staticTexts(window));
+                PostMessageW(window, WM_COMMAND, retryAnswer, 0);
             } else if (HWND next = GetDlgItem(window, IDOK); next && IsWindowEnabled(next) && IsWindowVisible(next)) {
                 PostMessageW(window, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(next));
             }
@@ -152,7 +162,7 @@ DWORD clickThrough(SaverProcess& process, int answer, std::vector<std::wstring>&
 // the uninstall itself; under Wine the hand-over also sometimes failed (exit code 2) when
 // two uninstalls ran back to back. Without `silent` the pages are clicked through and
 // every question is answered with `answer`.
-UninstallRun uninstall(bool silent, int answer = IDNO)
+UninstallRun uninstall(bool silent, int answer = IDNO, int retryAnswer = IDCANCEL)
 {
     UninstallRun run;
     std::wstring quiet, location;
@@ -173,7 +183,7 @@ UninstallRun uninstall(bool silent, int answer = IDNO)
     } else {
         SaverProcess process(arguments, L"\"" + copy + L"\"");
         if (process.started)
-            run.exitCode = clickThrough(process, answer, run.questions);
+            run.exitCode = clickThrough(process, answer, run.questions, retryAnswer);
     }
     for (int attempt = 0; attempt < 50 && !DeleteFileW(copy.c_str()); ++attempt)
         Sleep(20);
@@ -206,6 +216,7 @@ struct Installer : ::testing::Test {
         // Whatever a failed run left behind goes, so the next run starts clean.
         DeleteFileW((installFolder() + L"\\uninstall.exe").c_str());
         DeleteFileW((installFolder() + L"\\LICENSE.txt").c_str());
+        DeleteFileW((installFolder() + L"\\Screen saver settings.lnk").c_str());
         RemoveDirectoryW(installFolder().c_str());
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, uninstallKey);
         DeleteFileW(installedSaverPath().c_str());
@@ -283,6 +294,35 @@ TEST_F(Installer, SilentInstallRegistersAndMakesTheCurrentSaverAndSilentUninstal
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, settingsKeyPath, L"ObjNum", RRF_RT_REG_DWORD, nullptr, &count, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(count, 7u);
+}
+
+// The finish page opens the screen saver settings through this shortcut, which the
+// signed-in user's shell starts: the Control Panel's screen-saver page. The uninstall
+// takes it away with the folder.
+TEST_F(Installer, SettingsShortcutOpensTheScreenSaverPage)
+{
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    const std::wstring shortcut = installFolder() + L"\\Screen saver settings.lnk";
+    ASSERT_TRUE(fileExists(shortcut));
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    IShellLinkW* link = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                           reinterpret_cast<void**>(&link))));
+    IPersistFile* file = nullptr;
+    ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+    EXPECT_TRUE(SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ)));
+    wchar_t target[MAX_PATH] = {}, arguments[MAX_PATH] = {};
+    link->GetPath(target, MAX_PATH, nullptr, 0);
+    link->GetArguments(arguments, MAX_PATH);
+    file->Release();
+    link->Release();
+    CoUninitialize();
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(lstrcmpiW(target, (std::wstring(system) + L"\\control.exe").c_str()), 0) << testing::PrintToString(target);
+    EXPECT_STREQ(arguments, L"desk.cpl,,@screensaver");
+    uninstallSilently();
+    EXPECT_FALSE(fileExists(shortcut));
 }
 
 // One copyright holder: the installer's version block and the installed saver's name
@@ -411,6 +451,17 @@ namespace {
 const wchar_t activeValue[] = L"ScreenSaveActive";
 const wchar_t timeoutValue[] = L"ScreenSaveTimeOut";
 const wchar_t saverWasOffValue[] = L"ScreenSaverWasOffFor";
+// Group Policy's screen-saver values, which Windows takes before the user's own.
+const wchar_t policyKey[] = L"Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop";
+using PolicyValues = std::vector<std::pair<const wchar_t*, const wchar_t*>>;
+void setPolicy(const PolicyValues& values)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, policyKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, policyKey);
+    for (const auto& value : values)
+        RegSetKeyValueW(HKEY_CURRENT_USER, policyKey, value.first, REG_SZ, value.second,
+                        DWORD((lstrlenW(value.second) + 1) * sizeof(wchar_t)));
+}
 
 // A string value of the desktop settings; null deletes it.
 void setDesktopValue(const wchar_t* name, const wchar_t* value)
@@ -462,6 +513,7 @@ struct InstallerSaverState : Installer {
     }
     void TearDown() override
     {
+        setPolicy({});
         SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, wasActive, nullptr, 0);
         setDesktopValue(activeValue, hadActive ? savedActive.c_str() : nullptr);
         setDesktopValue(timeoutValue, hadTimeout ? savedTimeout.c_str() : nullptr);
@@ -486,6 +538,7 @@ TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestor
         const wchar_t* activeAfterInstall;
         const wchar_t* timeoutAfterInstall;
         const wchar_t* activeAfterUninstall;
+        bool noSaverNamed;  // no SCRNSAVE.EXE before the install: the system may say on all the same
     } cases[] = {
         {"off, no wait", false, nullptr, L"/S", false, false, L"1", L"600", L"0"},
         {"off, own wait", false, L"300", L"/S", false, false, L"1", L"300", L"0"},
@@ -494,10 +547,11 @@ TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestor
         {"off, installed twice", false, L"300", L"/S", true, false, L"1", L"300", L"0"},
         {"off, noted for another account", false, nullptr, L"/S", false, true, L"1", L"600", L"1"},
         {"off, not made current", false, nullptr, L"/S /KEEPSAVER", false, false, L"0", L"(none)", L"0"},
+        {"on, but no saver named", true, L"300", L"/S", false, false, L"1", L"300", L"0", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        setCurrentSaver(otherSaver);
+        setCurrentSaver(c.noSaverNamed ? nullptr : otherSaver);
         ASSERT_TRUE(setSaverActive(c.activeBefore));
         setDesktopValue(timeoutValue, c.timeoutBefore);
         ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
@@ -514,6 +568,45 @@ TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestor
         EXPECT_EQ(desktopValue(activeValue), c.activeAfterUninstall);
         EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall) << "the uninstall changed the wait";
         EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+    }
+}
+
+// A policy's values are Windows' own: the install writes none of what a policy sets (a
+// saver a policy names leaves the user's choice alone altogether), and the uninstall
+// leaves what it did not write.
+TEST_F(InstallerSaverState, WritesNothingAPolicySets)
+{
+    const struct {
+        const char* what;
+        PolicyValues policy;
+        bool namesZintra;  // SCRNSAVE.EXE names Zintra after the install
+        const wchar_t* activeAfterInstall;
+        const wchar_t* timeoutAfterInstall;
+    } cases[] = {
+        {"a policy names another saver", {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}}, false, L"0", L"(none)"},
+        {"a policy turns savers off", {{L"ScreenSaveActive", L"0"}}, true, L"0", L"600"},
+        {"a policy sets the wait", {{L"ScreenSaveTimeOut", L"900"}}, true, L"1", L"(none)"},
+        {"a policy makes savers secure", {{L"ScreenSaverIsSecure", L"1"}}, true, L"1", L"600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurrentSaver(otherSaver);
+        ASSERT_TRUE(setSaverActive(false));
+        setDesktopValue(timeoutValue, nullptr);
+        setPolicy(c.policy);
+        ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S"), 0u);
+        const std::wstring named = desktopValue(saverSetting);
+        EXPECT_EQ(sameFile(named, installedSaverPath()), c.namesZintra) << testing::PrintToString(named);
+        if (!c.namesZintra) {
+            EXPECT_EQ(named, otherSaver);
+        }
+        EXPECT_EQ(desktopValue(activeValue), c.activeAfterInstall);
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
+        EXPECT_EQ(desktopValue(L"ScreenSaverIsSecure"), L"(none)");
+        uninstallSilently();
+        EXPECT_EQ(desktopValue(saverSetting), c.namesZintra ? L"(none)" : otherSaver);
+        EXPECT_EQ(desktopValue(activeValue), L"0");
+        setPolicy({});
     }
 }
 
@@ -627,16 +720,19 @@ std::wstring accountName()
     return name;
 }
 
-// The committed picture as the page loads it, fitted to its place: 0xRRGGBB words, top
-// row first.
-std::vector<uint32_t> welcomePicture(int width, int height)
+// A committed picture, at its own size or loaded at another: 0xRRGGBB words, top row
+// first.
+std::vector<uint32_t> committedPicture(const wchar_t* name, int& width, int& height)
 {
     // The source tree through Wine's drive Z:, the Unix root.
-    const std::wstring path = L"Z:" ZINTRA_SOURCE_DIR L"/packaging/welcome.bmp";
+    const std::wstring path = std::wstring(L"Z:" ZINTRA_SOURCE_DIR L"/packaging/") + name;
     HBITMAP bitmap = HBITMAP(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, width, height, LR_LOADFROMFILE));
     std::vector<uint32_t> pixels;
-    if (!bitmap)
+    BITMAP size = {};
+    if (!bitmap || !GetObjectW(bitmap, sizeof size, &size))
         return pixels;
+    width = size.bmWidth;
+    height = size.bmHeight;
     BITMAPINFO info = {};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
     pixels.resize(size_t(width) * height);
@@ -649,10 +745,12 @@ std::vector<uint32_t> welcomePicture(int width, int height)
     return pixels;
 }
 
-// The welcome and finish pages show the picture in their whole height, pixel for pixel
-// as Windows fits it to its place (under Wine's dialog font that place is 191 pixels
-// wide at 96 dpi, on Windows 164).
-void expectWelcomePicture(HWND wizard)
+// The welcome and finish pages show the picture in their whole height with its own
+// proportions, whatever width the page's font gives its place (under Wine's dialog
+// font 191 pixels at 96 dpi, on Windows 164): at 96 dpi the 164x314 picture pixel for
+// pixel, in a higher place the one made for 200 % as Windows loads it at the place's
+// size (pixel for pixel where the place is 628 high).
+void expectWelcomePicture(HWND wizard, UINT dpi = 96)
 {
     HWND image = visibleChild(wizard, L"Static",
                               [](HWND child) { return (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP; });
@@ -660,16 +758,39 @@ void expectWelcomePicture(HWND wizard)
     RECT place;
     GetWindowRect(image, &place);
     const int width = place.right - place.left, height = place.bottom - place.top;
-    EXPECT_EQ(height, 314);
-    const std::vector<uint32_t> picture = welcomePicture(width, height);
+    int madeWidth = 0, madeHeight = 0, largeWidth = 0, largeHeight = 0;
+    const std::vector<uint32_t> made = committedPicture(L"welcome.bmp", madeWidth, madeHeight);
+    (void)committedPicture(L"welcome-2x.bmp", largeWidth, largeHeight);
+    ASSERT_EQ(madeHeight, 314);
+    EXPECT_EQ(largeWidth, 2 * madeWidth) << "no picture for 200 %";
+    EXPECT_EQ(largeHeight, 2 * madeHeight) << "no picture for 200 %";
+    // The place's height follows the page's font: under Wine 471 pixels at 144 dpi and
+    // 579 at 192.
+    if (dpi == 96) {
+        EXPECT_EQ(height, 314);
+    } else {
+        EXPECT_GT(height, 314);
+    }
+    EXPECT_NEAR(double(width) / height, double(madeWidth) / madeHeight, 1.0 / height)
+        << "shown " << width << "x" << height << ", made " << madeWidth << "x" << madeHeight;
+    int expectedWidth = width, expectedHeight = height;
+    const std::vector<uint32_t> picture =
+        committedPicture(height > madeHeight ? L"welcome-2x.bmp" : L"welcome.bmp", expectedWidth, expectedHeight);
     ASSERT_EQ(picture.size(), size_t(width) * height) << "the committed picture did not load";
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     ASSERT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= screenWidth && place.bottom <= screenHeight);
-    const std::vector<uint32_t> screen = grabPixels(nullptr, screenWidth, screenHeight);
-    int differing = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            differing += screen[size_t(place.top + y) * screenWidth + place.left + x] != picture[size_t(y) * width + x];
+    // Read again for a while: on a busy machine the page may not have drawn it yet.
+    int differing = -1;
+    for (int attempt = 0; attempt < 30 && differing != 0; ++attempt) {
+        if (attempt)
+            Sleep(100);
+        const std::vector<uint32_t> screen = grabPixels(nullptr, screenWidth, screenHeight);
+        differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing +=
+                    screen[size_t(place.top + y) * screenWidth + place.left + x] != picture[size_t(y) * width + x];
+    }
     EXPECT_EQ(differing, 0) << "pixels of the page's " << width << "x" << height
                             << " picture that are not the committed picture's";
 }
@@ -708,16 +829,22 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         const wchar_t* arguments;
         bool madeCurrent;
         const wchar_t* finishText;
+        PolicyValues policy;
     } cases[] = {
         {"made current", L"",
          true,
-         L"Zintra is installed and is now the screen saver of the account "},
+         L"Zintra is installed and is now the screen saver of the account ", {}},
         {"kept the other saver", L"/KEEPSAVER", false,
-         L"Zintra is installed. Choose it, and its pictures, in the screen saver settings."},
+         L"Zintra is installed. Choose it, and its pictures, in the screen saver settings.", {}},
+        {"a policy names another saver and turns savers off", L"", false,
+         L"Zintra is installed, but it is not the screen saver: a policy of this computer sets the screen saver of "
+         L"the account ",
+         {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}, {L"ScreenSaveActive", L"0"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setCurrentSaver(otherSaver);
+        setPolicy(c.policy);
         SaverProcess installer(c.arguments, L"\"" + installerPath() + L"\"");
         ASSERT_TRUE(installer.started);
         HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
@@ -766,6 +893,14 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
 
         text = waitForPageText(wizard, L"Completing Zintra");
         EXPECT_NE(text.find(c.finishText), std::wstring::npos) << text;
+        EXPECT_EQ(text.find(L"is now the screen saver") != std::wstring::npos, c.madeCurrent) << text;
+        if (!c.policy.empty()) {
+            EXPECT_NE(text.find(L"C:\\policy\\forced.scr"), std::wstring::npos) << text;
+            EXPECT_NE(text.find(L"A policy of this computer turns the screen saver off for the account " + account +
+                                L": no screen saver starts while it does."),
+                      std::wstring::npos)
+                << text;
+        }
         if (c.madeCurrent) {
             EXPECT_EQ(text.find(L"Choose it"), std::wstring::npos) << text;
         }
@@ -809,4 +944,147 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
             Sleep(20);
         EXPECT_FALSE(fileExists(installedSaverPath()));
     }
+}
+
+namespace {
+
+// A preview of the installed saver inside a window of this process, as the screen saver
+// settings run it: while it runs, it holds the installed file.
+struct InstalledPreview {
+    HWND parent = nullptr;
+    std::unique_ptr<SaverProcess> process;
+
+    InstalledPreview()
+    {
+        registerWindowClass(L"ZintraInstallerPreviewParent", DefWindowProcW);
+        parent = CreateWindowExW(0, L"ZintraInstallerPreviewParent", L"settings", WS_POPUP | WS_VISIBLE, 700, 500,
+                                 152, 112, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        process.reset(new SaverProcess(L"/p " + std::to_wstring(reinterpret_cast<uintptr_t>(parent)),
+                                       L"\"" + installedSaverPath() + L"\""));
+    }
+    ~InstalledPreview() { end(); }
+    bool shown() { return parent && waitForWindow(parent, L"WindowsScreenSaverClass", L"Preview", 10000); }
+    // Closing the settings: the parent goes, and the preview with it.
+    bool end()
+    {
+        if (parent && IsWindow(parent))
+            DestroyWindow(parent);
+        parent = nullptr;
+        return process->waitForExit(10000);
+    }
+};
+
+const wchar_t sessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+
+// The files Windows deletes or renames at its next start, lower-cased, one after another.
+std::wstring pendingAtRestart()
+{
+    std::vector<wchar_t> names(32768);
+    DWORD size = DWORD(names.size() * sizeof(wchar_t));
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, sessionManagerKey, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
+                     nullptr, names.data(), &size) != ERROR_SUCCESS)
+        return L"";
+    std::wstring all(names.data(), size / sizeof(wchar_t));
+    return lowered(all);
+}
+
+}  // namespace
+
+// With the screen saver settings open, their preview runs the installed saver and holds
+// its file: the installer says so and asks to close them (a silent one ends with 2 and
+// leaves the file as it was), and Retry then installs; the uninstaller asks the same, and
+// after Cancel says that the file goes at the next restart and offers the restart.
+TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
+{
+    setCurrentSaver(otherSaver);
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    const std::vector<char> installed = fileBytes(installedSaverPath());
+    {
+        InstalledPreview preview;
+        ASSERT_TRUE(preview.shown()) << "the installed saver showed no preview";
+        EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 2u);
+        EXPECT_TRUE(fileBytes(installedSaverPath()) == installed) << "the silent install touched the running saver";
+
+        SaverProcess installer(L"/KEEPSAVER", L"\"" + installerPath() + L"\"");
+        ASSERT_TRUE(installer.started);
+        HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
+        ASSERT_NE(wizard, nullptr);
+        for (const wchar_t* page : {L"Welcome to Zintra", L"License Agreement", L"Choose Components"}) {
+            waitForPageText(wizard, page);
+            press(wizard, IDOK);
+        }
+        HWND box = nullptr;
+        for (int round = 0; round < 150 && !box; ++round) {
+            installer.waitForExit(100);
+            for (HWND window : windowsOf(installer.info.dwProcessId))
+                if (GetDlgItem(window, IDRETRY))
+                    box = window;
+        }
+        ASSERT_NE(box, nullptr) << "the installer did not ask to close the running saver";
+        const std::wstring asked = staticTexts(box);
+        EXPECT_NE(asked.find(L"is in use, most likely by the preview in the screen saver settings"), std::wstring::npos)
+            << testing::PrintToString(asked);
+        EXPECT_NE(asked.find(L"then choose Retry"), std::wstring::npos) << testing::PrintToString(asked);
+        ASSERT_TRUE(preview.end());
+        PostMessageW(box, WM_COMMAND, IDRETRY, 0);
+        const std::wstring text = waitForPageText(wizard, L"Completing Zintra");
+        EXPECT_NE(text.find(L"Completing Zintra"), std::wstring::npos) << text;
+        if (HWND openSettings = visibleChild(wizard, L"Button", [](HWND child) {
+                return windowText(child) == L"Open the screen saver settings";
+            }))
+            SendMessageW(openSettings, BM_SETCHECK, BST_UNCHECKED, 0);
+        press(wizard, IDOK);
+        ASSERT_TRUE(installer.waitForExit(15000));
+        EXPECT_EQ(installer.exitCode(), 0u) << "Retry did not install";
+    }
+
+    const std::wstring pendingBefore = pendingAtRestart();
+    InstalledPreview preview;
+    ASSERT_TRUE(preview.shown());
+    const UninstallRun run = uninstall(false, IDNO, IDCANCEL);
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.questions.size(), 2u) << "the close question and the restart question";
+    EXPECT_NE(run.questions[0].find(L"most likely by the preview in the screen saver settings"), std::wstring::npos)
+        << testing::PrintToString(run.questions[0]);
+    EXPECT_NE(run.questions[1].find(L"is still in use, so it is removed when Windows restarts, not now."),
+              std::wstring::npos)
+        << testing::PrintToString(run.questions[1]);
+    EXPECT_NE(run.questions[1].find(L"Restart Windows now?"), std::wstring::npos);
+    const std::wstring pending = pendingAtRestart();
+    EXPECT_NE(pending.find(lowered(installedSaverPath())), std::wstring::npos) << "not marked for deletion at restart";
+    // The test's prefix restarts with the next wineboot: what was noted here goes.
+    if (pendingBefore.empty())
+        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, sessionManagerKey, L"PendingFileRenameOperations");
+    ASSERT_TRUE(preview.end());
+}
+
+namespace {
+
+UINT runDpi()
+{
+    const char* set = std::getenv("ZINTRA_LOG_PIXELS");
+    return set ? UINT(std::atoi(set)) : 96;
+}
+
+struct InstallerPictureDpi : Installer {};
+
+}  // namespace
+
+// At the DPI of the run (the run sets the prefix's LogPixels) the welcome page shows the
+// picture made for it; Cancel then ends the installer as cancelled.
+TEST_F(InstallerPictureDpi, WelcomePageShowsThePictureForItsDpi)
+{
+    SaverProcess installer(L"", L"\"" + installerPath() + L"\"");
+    ASSERT_TRUE(installer.started);
+    HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
+    ASSERT_NE(wizard, nullptr);
+    waitForPageText(wizard, L"Welcome to Zintra");
+    expectWelcomePicture(wizard, runDpi());
+    press(wizard, IDCANCEL);
+    for (int round = 0; round < 100 && !installer.waitForExit(100); ++round)
+        for (HWND window : windowsOf(installer.info.dwProcessId))
+            if (GetDlgItem(window, IDYES))
+                PostMessageW(window, WM_COMMAND, IDYES, 0);  // "Are you sure you want to quit?"
+    ASSERT_TRUE(installer.waitForExit(5000));
+    EXPECT_FALSE(fileExists(installedSaverPath()));
 }

@@ -188,6 +188,8 @@ TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
 
 TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
 {
+    // The console's notices, as a system before Windows 8 sends them.
+    SeamGuard<bool (*)()> console{sessionDisplayStatusKnown, +[] { return false; }};
     standInMonitors = {{{0, 0, 1024, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
     SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);

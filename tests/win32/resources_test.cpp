@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -251,8 +252,8 @@ TEST(ResourcesDialogTemplate, HeaderMatchesTheLayout)
 }
 
 // The two languages differ in their words only: the same controls in the same order,
-// with the same ids, classes, rectangles and styles, and a label wherever the other
-// has one.
+// with the same ids, classes, rectangles (but a wider English count field) and
+// styles, and a label wherever the other has one.
 TEST(ResourcesDialogTemplate, BothLanguagesHaveTheSameControls)
 {
     const DialogTemplate japaneseDialog = dialogIn(japanese), englishDialog = dialogIn(english);
@@ -267,7 +268,10 @@ TEST(ResourcesDialogTemplate, BothLanguagesHaveTheSameControls)
         EXPECT_EQ(j.className, e.className);
         EXPECT_EQ(j.x, e.x);
         EXPECT_EQ(j.y, e.y);
-        EXPECT_EQ(j.cx, e.cx);
+        if (e.id == IDC_COUNT)
+            EXPECT_GT(e.cx, j.cx) << "the English digits need a wider field";
+        else
+            EXPECT_EQ(j.cx, e.cx);
         EXPECT_EQ(j.cy, e.cy);
         EXPECT_EQ(j.style, e.style) << std::hex << e.style;
         EXPECT_EQ(j.extendedStyle, e.extendedStyle);
@@ -494,8 +498,32 @@ TEST(ResourcesImages, IconGroupHoldsA32By32SixteenColourImage)
 
 // ---------------------------------------------------------------- strings, manifest, version
 
-// Both string tables hold the same ids: the saver's name, and the failed-save message
-// with its two inserts (the key, then the reason).
+// The English dialog names what it sets as the README and its messages do: pictures,
+// and their kinds.
+TEST(ResourcesStrings, EnglishDialogSpeaksOfPicturesAndKinds)
+{
+    const DialogTemplate t = dialogIn(english);
+    ASSERT_FALSE(t.overran);
+    std::vector<std::string> labels;
+    for (const Control& c : t.controls)
+        if (!c.text.empty() && c.text[0] != L'#')
+            labels.push_back(narrow(c.text));
+    for (const std::string& label : labels) {
+        std::string lower = label;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        EXPECT_EQ(lower.find("character"), std::string::npos) << label;
+    }
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Pictures (1 to 20)"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "&Kinds"), labels.end());
+    for (const UINT id : {IDS_SAVE_FAILED, IDS_LOAD_FAILED}) {
+        const std::string message = narrow(dialogString(GetModuleHandleW(nullptr), id, english));
+        EXPECT_NE(message.find("pictures"), std::string::npos) << message;
+        EXPECT_NE(message.find("kinds"), std::string::npos) << message;
+    }
+}
+
+// Both string tables hold the same ids: the saver's name, and the failed-save and
+// failed-load messages with their two inserts (the key, then the reason).
 TEST(ResourcesStrings, BothLanguagesHoldTheSameStrings)
 {
     std::vector<WORD> tables;
@@ -512,13 +540,17 @@ TEST(ResourcesStrings, BothLanguagesHoldTheSameStrings)
         SCOPED_TRACE(language);
         const HMODULE module = GetModuleHandleW(nullptr);
         EXPECT_EQ(dialogString(module, IDS_DESCRIPTION, language), L"Zintra");
-        const std::wstring failed = dialogString(module, IDS_SAVE_FAILED, language);
-        for (const wchar_t* insert : {L"%1", L"%2"}) {
-            const size_t at = failed.find(insert);
-            EXPECT_NE(at, std::wstring::npos) << narrow(insert);
-            EXPECT_EQ(failed.find(insert, at + 1), std::wstring::npos) << narrow(insert);
+        for (const UINT id : {IDS_SAVE_FAILED, IDS_LOAD_FAILED}) {
+            SCOPED_TRACE(id);
+            const std::wstring failed = dialogString(module, id, language);
+            for (const wchar_t* insert : {L"%1", L"%2"}) {
+                const size_t at = failed.find(insert);
+                EXPECT_NE(at, std::wstring::npos) << narrow(insert);
+                EXPECT_EQ(failed.find(insert, at + 1), std::wstring::npos) << narrow(insert);
+            }
+            EXPECT_NE(failed.find(L"HKEY_CURRENT_USER\\%1"), std::wstring::npos);
         }
-        EXPECT_NE(failed.find(L"HKEY_CURRENT_USER\\%1"), std::wstring::npos);
+        EXPECT_NE(dialogString(module, IDS_SAVE_FAILED, language), dialogString(module, IDS_LOAD_FAILED, language));
         EXPECT_EQ(dialogString(module, 15, language), L"") << "an id the table does not hold";
     }
     wchar_t text[64] = {};

@@ -169,7 +169,7 @@ TEST_F(SettingsStore, KeyThatMayBeReadButNotChanged)
     DeniedKey denial(settingsKeyPath, KEY_SET_VALUE);
     ASSERT_TRUE(denial.applied);
     Settings loaded;
-    loadSettings(loaded);
+    EXPECT_TRUE(loadSettings(loaded));
     EXPECT_EQ(loaded.pictureCount, 7);
     EXPECT_EQ(kindMask(loaded), 0x90u);
     EXPECT_EQ(loaded.trail, 1u);
@@ -199,11 +199,34 @@ TEST_F(SettingsStore, KeyThatCannotBeMade)
               ERROR_SUCCESS);
     RegCloseKey(parent);
     Settings loaded;
-    loadSettings(loaded);
+    EXPECT_TRUE(loadSettings(loaded)) << "no key is the defaults, not a failure";
     EXPECT_EQ(loaded.pictureCount, 1);
     SetLastError(0);
     EXPECT_FALSE(saveSettings(loaded));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CHILD_MUST_BE_VOLATILE));
     EXPECT_FALSE(userKeyExists(settingsKeyPath));
     deleteVendorKeys();
+}
+
+// A key that exists but may not be read: the defaults load, and the load says it
+// failed, with the registry's reason; the stored values are left alone.
+TEST_F(SettingsStore, KeyThatMayNotBeRead)
+{
+    deleteVendorKeys();
+    storeSettings({{L"ObjNum", 7}, {L"ObjType", 0x90}, {L"Mirage", 1}, {L"DispZintraLogo", 0}});
+    DeniedKey denial(settingsKeyPath, KEY_QUERY_VALUE);
+    ASSERT_TRUE(denial.applied);
+    Settings loaded;
+    loaded.pictureCount = 13;
+    SetLastError(0);
+    EXPECT_FALSE(loadSettings(loaded));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(loaded.pictureCount, 1);
+    EXPECT_EQ(kindMask(loaded), 0x001u);
+    EXPECT_EQ(loaded.showLogo, 1u);
+    denial.restore();
+    DWORD type;
+    EXPECT_EQ(readBack(L"ObjNum", &type), 7u);
+    EXPECT_TRUE(loadSettings(loaded));
+    EXPECT_EQ(loaded.pictureCount, 7);
 }

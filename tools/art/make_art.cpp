@@ -4,7 +4,8 @@
 //   make_art <art-dir> <output-root>
 //
 // Writes <output-root>/assets/sheet.png, win32/resources/bitmap103.bmp,
-// win32/resources/zintra.ico, packaging/welcome.bmp and docs/contact-sheet.png.
+// win32/resources/zintra.ico, packaging/welcome.bmp, packaging/welcome-2x.bmp and
+// docs/contact-sheet.png.
 // Same inputs, same bytes.
 
 #include <cairo.h>
@@ -585,10 +586,11 @@ int main(int argc, char** argv) {
     buildCells(art, sheet, nextFree);
     buildLogo(art, sheet, nextFree);
     writeBytes(out / "assets" / "sheet.png", encodePng(sheetWidth, sheetHeight, 1, sheet.px.data(), sheet.pal));
-    // The dialog's wordmark, and the installer's welcome and finish picture at the
-    // size its pages show at 96 dpi.
+    // The dialog's wordmark; the installer's welcome and finish picture at the size its
+    // pages show at 96 dpi, and at twice that for 200 %.
     writeBytes(out / "win32" / "resources" / "bitmap103.bmp", indexedBitmap(render(art / "wordmark.svg", 96, 43)));
     writeBytes(out / "packaging" / "welcome.bmp", indexedBitmap(render(art / "installer.svg", 164, 314)));
+    writeBytes(out / "packaging" / "welcome-2x.bmp", indexedBitmap(render(art / "installer.svg", 328, 628)));
     writeBytes(out / "win32" / "resources" / "zintra.ico", buildIcon(art));
     writeBytes(out / "docs" / "contact-sheet.png", buildContactSheet(sheet));
     return 0;

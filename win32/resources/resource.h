@@ -3,6 +3,7 @@
 
 #define IDS_DESCRIPTION 1
 #define IDS_SAVE_FAILED 2
+#define IDS_LOAD_FAILED 3
 #define IDB_LOGO_SMALL 103
 #define IDI_ZINTRA 104
 #define IDD_CONFIG 2003

@@ -1,0 +1,316 @@
+// The saver at rest: the ticks and the fine timer resolution stop while the display
+// is off or a preview's parent is not shown, in the right order, from the first state
+// the system tells, for the session's own display; a resized parent resizes its preview.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/saver_internals.h"
+#include "win32/default_saver_proc_win32.h"
+#include "win32/saver_host_win32.h"
+#include "win32/saver_proc_win32.h"
+#include "tests/win32/seam_guard.h"
+#include "tests/win32/test_support_win32.h"
+
+namespace {
+
+const wchar_t className[] = L"ZintraSaverRestTest";
+HWND restWindow = nullptr;  // the window whose timer the stand-ins look at
+
+// What the timer-resolution stand-ins saw: "begin" or "end", each with "+timer" when the
+// frame timer existed at that moment (the frame timer must start after the resolution
+// is raised and stop before it is given back).
+std::vector<std::string> periodCalls;
+MMRESULT beginAnswer = TIMERR_NOERROR;
+
+std::string withTimer(const char* call)
+{
+    // KillTimer on a missing timer changes nothing; on a running one the order is wrong
+    // already and the test fails.
+    return std::string(call) + (restWindow && KillTimer(restWindow, frameTimerId) ? "+timer" : "");
+}
+MMRESULT WINAPI recordBegin(UINT period)
+{
+    periodCalls.push_back(withTimer("begin") + (period == 1 ? "" : "(not 1 ms)"));
+    return beginAnswer;
+}
+MMRESULT WINAPI recordEnd(UINT period)
+{
+    periodCalls.push_back(withTimer("end") + (period == 1 ? "" : "(not 1 ms)"));
+    return TIMERR_NOERROR;
+}
+
+// The registration stand-in: notes the setting asked for and, as a system may, sends
+// the current state inside the call.
+std::vector<GUID> registeredSettings;
+int stateInsideRegistration = -1;  // none
+int fakeNotice = 0;
+
+LRESULT sendDisplayNotice(HWND window, const GUID& setting, DWORD state)
+{
+    struct {
+        POWERBROADCAST_SETTING head;
+        BYTE rest[sizeof(DWORD)];
+    } notice = {};
+    notice.head.PowerSetting = setting;
+    notice.head.DataLength = sizeof(DWORD);
+    std::memcpy(notice.head.Data, &state, sizeof state);
+    return SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&notice));
+}
+
+HANDLE WINAPI recordRegistration(HANDLE recipient, const GUID* setting, DWORD flags)
+{
+    registeredSettings.push_back(*setting);
+    EXPECT_EQ(flags, DWORD(DEVICE_NOTIFY_WINDOW_HANDLE));
+    if (stateInsideRegistration >= 0)
+        sendDisplayNotice(static_cast<HWND>(recipient), *setting, DWORD(stateInsideRegistration));
+    return &fakeNotice;
+}
+
+bool sessionKnown = true;
+bool answerSessionKnown() { return sessionKnown; }
+
+BOOL WINAPI stillCursor(POINT* at)
+{
+    *at = POINT{5, 5};
+    return TRUE;
+}
+
+bool timerRuns(HWND window)
+{
+    if (!KillTimer(window, frameTimerId))
+        return false;
+    SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);  // as it was
+    return true;
+}
+
+struct SaverRest : ::testing::Test {
+    SeamGuard<MMRESULT(WINAPI*)(UINT)> begin{beginTimerPeriod, recordBegin};
+    SeamGuard<MMRESULT(WINAPI*)(UINT)> end{endTimerPeriod, recordEnd};
+    SeamGuard<HANDLE(WINAPI*)(HANDLE, const GUID*, DWORD)> registration{registerPowerNotice, recordRegistration};
+    SeamGuard<bool (*)()> session{sessionDisplayStatusKnown, answerSessionKnown};
+    SeamGuard<BOOL(WINAPI*)(POINT*)> cursor{readCursorPosition, stillCursor};
+    HWND window = nullptr;
+
+    void SetUp() override
+    {
+        deleteSettingsKey();
+        registerWindowClass(className, SaverProc, CS_OWNDC | CS_HREDRAW | CS_VREDRAW);
+        periodCalls.clear();
+        registeredSettings.clear();
+        beginAnswer = TIMERR_NOERROR;
+        stateInsideRegistration = -1;
+        sessionKnown = true;
+        saverHost = SaverHost{};
+        saverHost.fullScreen = true;
+    }
+    void TearDown() override
+    {
+        close();
+        restWindow = nullptr;
+        saverHost = SaverHost{};
+        deleteSettingsKey();
+    }
+    bool open()
+    {
+        restWindow = nullptr;
+        window = CreateWindowExW(WS_EX_TOPMOST, className, L"rest", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        restWindow = window;
+        return window != nullptr;
+    }
+    void close()
+    {
+        if (window && IsWindow(window))
+            DestroyWindow(window);
+        window = nullptr;
+        pumpMessages(0);
+    }
+};
+
+using Calls = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(SaverRest, TheFineResolutionIsHeldOnlyWhileTicking)
+{
+    const GUID& setting = sessionDisplayStatus;
+    ASSERT_TRUE(open());
+    EXPECT_EQ(periodCalls, Calls({"begin"})) << "raised before the frame timer starts";
+    EXPECT_TRUE(timerRuns(window));
+
+    sendDisplayNotice(window, setting, 2);  // dimmed: nothing changes
+    EXPECT_EQ(periodCalls, Calls({"begin"}));
+    sendDisplayNotice(window, setting, 0);
+    EXPECT_EQ(periodCalls, Calls({"begin", "end"})) << "given back once the frame timer is stopped";
+    EXPECT_FALSE(KillTimer(window, frameTimerId));
+    sendDisplayNotice(window, setting, 0);  // told twice: still one end
+    sendDisplayNotice(window, setting, 2);
+    EXPECT_EQ(periodCalls, Calls({"begin", "end"}));
+    sendDisplayNotice(window, setting, 1);
+    EXPECT_EQ(periodCalls, Calls({"begin", "end", "begin"}));
+    EXPECT_TRUE(timerRuns(window)) << "awake, the ticks go on";
+    close();
+    EXPECT_EQ(periodCalls, Calls({"begin", "end", "begin", "end"})) << "destruction gives it back";
+
+    // A resolution the system refused is never given back; the ticks run all the same.
+    periodCalls.clear();
+    beginAnswer = TIMERR_NOCANDO;
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(timerRuns(window));
+    sendDisplayNotice(window, setting, 0);
+    sendDisplayNotice(window, setting, 1);
+    EXPECT_TRUE(timerRuns(window));
+    close();
+    EXPECT_EQ(periodCalls, Calls({"begin", "begin"}));
+}
+
+TEST_F(SaverRest, TicksStartOnlyWhenTheFirstStateToldIsNotOff)
+{
+    const struct {
+        const char* name;
+        int stateInside;  // -1: the system says nothing at registration
+        bool ticks;
+        Calls calls;
+    } cases[] = {
+        {"no first notice", -1, true, {"begin"}},
+        {"on at registration", 1, true, {"begin"}},
+        {"dimmed at registration", 2, true, {"begin"}},
+        {"off at registration", 0, false, {}},
+    };
+    for (const auto& c : cases) {
+        periodCalls.clear();
+        stateInsideRegistration = c.stateInside;
+        ASSERT_TRUE(open()) << c.name;
+        EXPECT_EQ(timerRuns(window), c.ticks) << c.name;
+        EXPECT_EQ(periodCalls, c.calls) << c.name;
+        pumpMessages(100);
+        EXPECT_EQ(runningSaver.shown[0].gdi.frameComposed, c.ticks) << c.name;
+        if (!c.ticks) {
+            // Told later that the display is on, the saver starts.
+            sendDisplayNotice(window, sessionDisplayStatus, 1);
+            EXPECT_EQ(periodCalls, Calls({"begin"})) << c.name;
+            EXPECT_TRUE(timerRuns(window)) << c.name;
+            pumpMessages(100);
+            EXPECT_TRUE(runningSaver.shown[0].gdi.frameComposed) << c.name;
+        }
+        close();
+    }
+}
+
+TEST_F(SaverRest, FollowsTheSessionsDisplayWhereTheSystemTellsIt)
+{
+    const struct {
+        const char* name;
+        bool sessionKnown;
+        const GUID& followed;
+        const GUID& ignored;
+    } cases[] = {
+        {"Windows 8 and later", true, sessionDisplayStatus, consoleDisplayState},
+        {"older systems", false, consoleDisplayState, sessionDisplayStatus},
+    };
+    for (const auto& c : cases) {
+        sessionKnown = c.sessionKnown;
+        registeredSettings.clear();
+        ASSERT_TRUE(open()) << c.name;
+        ASSERT_EQ(registeredSettings.size(), 1u) << c.name;
+        EXPECT_TRUE(registeredSettings[0] == c.followed) << c.name;
+        sendDisplayNotice(window, c.ignored, 0);
+        EXPECT_TRUE(timerRuns(window)) << c.name << ": the other display's notice is not followed";
+        sendDisplayNotice(window, c.followed, 0);
+        EXPECT_FALSE(timerRuns(window)) << c.name;
+        sendDisplayNotice(window, c.ignored, 1);
+        EXPECT_FALSE(timerRuns(window)) << c.name << ": the other display's notice is not followed";
+        sendDisplayNotice(window, c.followed, 1);
+        EXPECT_TRUE(timerRuns(window)) << c.name;
+        close();
+    }
+    // A preview follows its parent, not the display: it never registers.
+    registeredSettings.clear();
+    saverHost.fullScreen = false;
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(registeredSettings.empty());
+}
+
+// A preview inside a parent of this thread, run by the host's own loop.
+TEST_F(SaverRest, APreviewRestsWhileItsParentIsHiddenAndFollowsItsSize)
+{
+    saverHost.fullScreen = false;
+    registerWindowClass(L"ZintraRestPreviewParent", DefWindowProcW);
+    HWND parent = CreateWindowExW(0, L"ZintraRestPreviewParent", L"parent", WS_POPUP | WS_VISIBLE, 40, 40, 152, 112,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    HWND preview = nullptr;
+    float restingX = 0;
+    RECT resized = {};
+    int32_t canvasWidth = 0, canvasHeight = 0;
+    RECT area = {};
+    bool movedWhileHidden = true, movesAgain = false;
+    DWORD wait = 0;
+    auto actorX = [] { return runningSaver.shown[0].saver.internals.actors[0].x; };
+    scriptLoop({[&] {
+                    preview = FindWindowExW(parent, nullptr, L"WindowsScreenSaverClass", L"Preview");
+                    restWindow = preview;
+                    return preview && runningSaver.shown[0].gdi.frameComposed;
+                },
+                [&] {
+                    periodCalls.clear();
+                    ShowWindow(parent, SW_HIDE);
+                    return true;
+                },
+                [&] {
+                    if (periodCalls != Calls({"end"}))
+                        return false;  // the parent check has not come yet
+                    restingX = actorX();
+                    wait = GetTickCount();
+                    return true;
+                },
+                [&] {
+                    if (GetTickCount() - wait < 400)
+                        return false;
+                    movedWhileHidden = actorX() != restingX;
+                    ShowWindow(parent, SW_SHOWNOACTIVATE);
+                    return true;
+                },
+                [&] {
+                    if (periodCalls != Calls({"end", "begin"}))
+                        return false;
+                    restingX = actorX();
+                    return true;
+                },
+                [&] {
+                    if (actorX() == restingX)
+                        return false;
+                    movesAgain = true;
+                    SetWindowPos(parent, nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+                    return true;
+                },
+                [&] {
+                    GetClientRect(preview, &resized);
+                    if (resized.right != 800)
+                        return false;
+                    canvasWidth = runningSaver.shown[0].saver.internals.canvas.width;
+                    canvasHeight = runningSaver.shown[0].saver.internals.canvas.height;
+                    area = runningSaver.shown[0].gdi.area;
+                    DestroyWindow(parent);
+                    return true;
+                }},
+               100);
+    const int exitCode = runPreview(GetModuleHandleW(nullptr), parent);
+    stopScript();
+    restWindow = nullptr;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(movedWhileHidden) << "a hidden preview composes no frame";
+    EXPECT_TRUE(movesAgain);
+    EXPECT_EQ(resized.bottom, 600);
+    EXPECT_EQ(canvasWidth, 800) << "built again for the new size";
+    EXPECT_EQ(canvasHeight, 600);
+    EXPECT_EQ(area.right, 800);
+    EXPECT_EQ(area.bottom, 600);
+    ASSERT_FALSE(periodCalls.empty());
+    EXPECT_EQ(periodCalls.back(), "end") << "the run gives the resolution back";
+}
