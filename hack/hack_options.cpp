@@ -98,12 +98,15 @@ const FrontEndText frontEndTexts[] = {
      "SIGINT end it, once it has cleaned up, by that same signal."},
     {hackWayland, "zintra-wayland",
      "Pictures fly over a black screen and bounce off its edges, changing kind at every bounce, over a centred "
-     "logo, in a window of its own on a Wayland compositor (a key other than a modifier, or closing the window, "
-     "ends it).",
+     "logo, a saver of its own on every output of the Wayland compositor named by $WAYLAND_DISPLAY, as a "
+     "layer-shell overlay where the compositor offers one, else as a full-screen window on each output. A key, a "
+     "button, a scroll, a touch or moving the pointer more than 4 pixels ends it; start it from an idle daemon, "
+     "e.g. swayidle -w timeout 600 zintra-wayland.",
      "Options may also start with a single dash, and a value may follow an '=' (--count=5). A later option "
-     "overrides an earlier one. Exit status: 0 when ended by a key, closing the window or --frames; 2 for a bad "
-     "command line; 1 when the compositor cannot be used. SIGTERM and SIGINT end it, once it has cleaned up, by "
-     "that same signal."},
+     "overrides an earlier one. With --frames N each output's saver stops after N frames and keeps the last one "
+     "shown until ended. Exit status: 0 when ended by input or by the compositor closing its surfaces; 2 for a bad "
+     "command line, $WAYLAND_DISPLAY unset or no compositor there; 1 when the compositor cannot be used. SIGTERM "
+     "and SIGINT end it, once it has cleaned up, by that same signal."},
 };
 
 const FrontEndText& textsFor(HackFrontEnd frontEnd)

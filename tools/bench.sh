@@ -5,15 +5,16 @@
 # under Wine on Xvfb against the present-only saver at 1920x1080, with the display
 # asleep, at 3840x2160, and at 3840x2160 with 200 % scale (also set against 1920x1080
 # per device pixel), on two monitors of Xorg's dummy driver against one, and zintra on
-# Xvfb against a present-only X11 program and against Debian's galaxy hack, and zintra at
-# 3840x2160 with scale 2 against scale 1, and the browser page against the native tick
-# and a present-only page. Exits 1 when a goal is missed.
+# Xvfb against a present-only X11 program and against Debian's galaxy hack, zintra at
+# 3840x2160 with scale 2 against scale 1, the browser page against the native tick and a
+# present-only page, and zintra-wayland on headless sway against zintra on Xvfb. Exits 1
+# when a goal is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZINTRA_BUILD_DIR:-$root/build}
 bash "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target frame_benchmark windows zintra present_only_x11 zintra_web zintra-render >/dev/null
+cmake --build "$build" -j"$(nproc)" --target frame_benchmark windows zintra present_only_x11 zintra_web zintra-render zintra-wayland >/dev/null
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 
@@ -49,6 +50,11 @@ ZINTRA_WEB_NODE=$build/tests/web/node ZINTRA_BENCH_SECONDS=$seconds node "$root/
 echo "zintra at 3840x2160, scale 2 against 1, about $((2 * ${ZINTRA_SCALE_ROUNDS:-3} * 14)) s" \
   "(log in $build/hack_scale_cpu.log)..." >&2
 bash "$root/benchmarks/hack_scale_cpu.sh" "$build" >>"$rows" 2>"$build/hack_scale_cpu.log"
+
+wayland_runs=$((2 * ${ZINTRA_WAYLAND_BENCH_ROUNDS:-4}))
+echo "zintra-wayland on sway against zintra on Xvfb, about $((wayland_runs * (${ZINTRA_WAYLAND_BENCH_SECONDS:-10} + 4))) s" \
+  "(log in $build/wayland_cpu.log)..." >&2
+bash "$root/benchmarks/wayland_cpu.sh" "$build" >>"$rows" 2>"$build/wayland_cpu.log"
 
 awk -F '\t' '
   { for (c = 1; c <= 4; ++c) { cell[NR, c] = $c; if (length($c) > width[c]) width[c] = length($c) } }

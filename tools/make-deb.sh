@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Makes the Debian package of the XScreenSaver hack from a source tree: a hack-only
-# build with Debian's build flags, installed stripped under /usr, the man page
-# compressed, the copyright (from LICENSE) and a changelog in /usr/share/doc/zintra,
-# and the dependencies that dpkg-shlibdeps finds; beside it zintra-dbgsym, the hack's
-# debug symbols by build id. The same tree gives the same bytes
+# Makes the Debian package of the XScreenSaver hack and zintra-wayland from a source
+# tree: a build of the two alone with Debian's build flags, installed stripped under
+# /usr, the man pages compressed, the copyright (from LICENSE) and a changelog in
+# /usr/share/doc/zintra, and the dependencies that dpkg-shlibdeps finds; beside it
+# zintra-dbgsym, the two programs' debug symbols by build id. The same tree gives the same bytes
 # from any folder on any day: every time stamp is SOURCE_DATE_EPOCH (by default the
 # time of the tree's last commit), the owner is root and the file order fixed.
 # usage: make-deb.sh OUT_DIR [SOURCE_DIR]   prints the package's path (not the dbgsym's)
@@ -34,26 +34,30 @@ CXXFLAGS="$(cd "$src" && dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CFLAGS CXXFLAGS LDFLAGS
 run cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-  -DBUILD_TESTING=OFF -DZINTRA_WINDOWS=OFF -DZINTRA_TOOLS=OFF -DZINTRA_WEB=OFF
+  -DBUILD_TESTING=OFF -DZINTRA_WINDOWS=OFF -DZINTRA_TOOLS=OFF -DZINTRA_WEB=OFF -DZINTRA_X11=ON -DZINTRA_WAYLAND=ON
 run cmake --build "$work/build" -j"$(nproc)"
 root=$work/root
 DESTDIR=$root run cmake --install "$work/build"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 
-# Debug symbols as Debian ships them: the hack's debug sections in a zintra-dbgsym
-# package beside this one, where debuggers find them by the hack's build id.
-hack=$root/usr/libexec/xscreensaver/zintra
-build_id=$(readelf -n "$hack" | sed -n 's/^ *Build ID: *\([0-9a-f]*\)$/\1/p')
-[ -n "$build_id" ] || { echo "make-deb: the hack has no build id" >&2; exit 1; }
+# Debug symbols as Debian ships them: each program's debug sections in a zintra-dbgsym
+# package beside this one, where debuggers find them by the program's build id.
+programs=(usr/libexec/xscreensaver/zintra usr/bin/zintra-wayland)
 dbgsym=$work/dbgsym
-debug_file=$dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
-mkdir -p "$(dirname "$debug_file")"
-run objcopy --only-keep-debug --compress-debug-sections "$hack" "$debug_file"
-chmod 644 "$debug_file"
-# As Debian strips: no compiler notes either.
-strip --remove-section=.comment --remove-section=.note "$hack"
-gzip -9n "$root/usr/share/man/man6/zintra.6"
+build_ids=()
+for program in "${programs[@]}"; do
+  build_id=$(readelf -n "$root/$program" | sed -n 's/^ *Build ID: *\([0-9a-f]*\)$/\1/p')
+  [ -n "$build_id" ] || { echo "make-deb: $program has no build id" >&2; exit 1; }
+  build_ids+=("$build_id")
+  debug_file=$dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+  mkdir -p "$(dirname "$debug_file")"
+  run objcopy --only-keep-debug --compress-debug-sections "$root/$program" "$debug_file"
+  chmod 644 "$debug_file"
+  # As Debian strips: no compiler notes either.
+  strip --remove-section=.comment --remove-section=.note "$root/$program"
+done
+gzip -9n "$root/usr/share/man/man6/zintra.6" "$root/usr/share/man/man6/zintra-wayland.6"
 doc=$root/usr/share/doc/zintra
 mkdir -p "$doc"
 # The licence in the machine-readable copyright format; Debian calls this text Expat.
@@ -65,6 +69,13 @@ mkdir -p "$doc"
   sed -n 's/^Copyright (c) /Copyright: /p' "$src/LICENSE"
   echo "License: Expat"
   sed '1,/^Copyright/d' "$src/LICENSE" | sed '/./,$!d' | sed 's/^$/./; s/^/ /'
+  # zintra-wayland carries code generated from the layer-shell protocol: its licence.
+  echo
+  echo "Files: wayland/protocols/wlr-layer-shell-unstable-v1.xml"
+  echo "Copyright: 2017 Drew DeVault"
+  echo "License: HPND-sell-variant"
+  sed -n '/<copyright>/,/<\/copyright>/p' "$src/wayland/protocols/wlr-layer-shell-unstable-v1.xml" |
+    sed '1d;$d' | sed '/Copyright ©/d' | sed 's/^ *//' | sed '/./,$!d' | sed 's/^$/./; s/^/ /'
 } >"$doc/copyright"
 
 mkdir -p "$work/debian"
@@ -72,7 +83,8 @@ cp "$src/packaging/deb/control" "$work/debian/control"
 cat >"$work/debian/changelog" <<CHANGELOG
 zintra ($version) unstable; urgency=medium
 
-  * Zintra $version: the XScreenSaver hack of the release of that version.
+  * Zintra $version: the XScreenSaver hack and zintra-wayland of the release of
+    that version.
 
  -- $(sed -n 's/^Maintainer: //p' "$src/packaging/deb/control")  $(date -R -d "@$SOURCE_DATE_EPOCH")
 CHANGELOG
@@ -80,7 +92,7 @@ gzip -9n <"$work/debian/changelog" >"$doc/changelog.gz"
 
 mkdir -p "$root/DEBIAN"
 (cd "$work" &&
-  run dpkg-shlibdeps -Tdebian/substvars "root/usr/libexec/xscreensaver/zintra" &&
+  run dpkg-shlibdeps -Tdebian/substvars "${programs[@]/#/root/}" &&
   run dpkg-gencontrol -pzintra -Proot -Tdebian/substvars -fdebian/files)
 (cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
 chmod -R u+rwX,go+rX,go-w "$root"
@@ -104,7 +116,7 @@ Depends: zintra (= $version)
 Section: debug
 Priority: optional
 Description: debug symbols for zintra
-Build-Ids: $build_id
+Build-Ids: ${build_ids[*]}
 CONTROL
 (cd "$dbgsym" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$dbgsym/DEBIAN/md5sums"
 chmod -R u+rwX,go+rX,go-w "$dbgsym"

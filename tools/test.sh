@@ -10,7 +10,7 @@ bash "$root/tools/install-deps.sh"
 # tools or libraries are missing fails the configure, and its messages are shown.
 mkdir -p "$build"
 if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBUILD_TESTING=ON -DZINTRA_X11=ON -DZINTRA_WINDOWS=ON -DZINTRA_TOOLS=ON -DZINTRA_SANITIZED_TWIN=ON -DZINTRA_WEB=ON \
+    -DBUILD_TESTING=ON -DZINTRA_X11=ON -DZINTRA_WAYLAND=ON -DZINTRA_WINDOWS=ON -DZINTRA_TOOLS=ON -DZINTRA_SANITIZED_TWIN=ON -DZINTRA_WEB=ON \
     >"$build/configure.log" 2>&1; then
   cat "$build/configure.log" >&2
   echo "test.sh: configure failed (log in $build/configure.log)" >&2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The folders are layers: assets at the bottom, then settings, then engine, with the
-# front ends (win32, x11, web) on top; hack holds what the Linux-side front ends share. A file includes only its own folder and the layers
+# front ends (win32, x11, wayland, web) on top; hack holds what the Linux-side front ends share. A file includes only its own folder and the layers
 # below it, and only the front ends name a platform header.
 set -u
 source "$(dirname "$0")/../shell/test-lib.sh"
@@ -13,10 +13,11 @@ allowed() {
     win32) echo "win32 engine settings assets" ;;
     hack) echo "hack engine settings assets" ;;
     x11) echo "x11 hack engine settings assets" ;;
+    wayland) echo "wayland hack engine settings assets" ;;
     web) echo "web engine settings assets" ;;
   esac
 }
-for layer in assets settings engine hack win32 x11 web; do
+for layer in assets settings engine hack win32 x11 wayland web; do
   for file in $(find "$layer" -name "*.cpp" -o -name "*.h" | sort); do
     while IFS= read -r included; do
       top=${included%%/*}
@@ -31,6 +32,9 @@ for layer in assets settings engine hack win32 x11 web; do
     fi
     if [ "$layer" != x11 ] && grep -n -E '#include *<X11/' "$file"; then
       fail "$file names an X11 header outside x11/"
+    fi
+    if [ "$layer" != wayland ] && grep -n -E '#include *<wayland-|#include *"[^/"]*-client-protocol\.h"' "$file"; then
+      echo "$file names a Wayland header outside wayland/"; status=1
     fi
     # A front end sees the engine through the contract alone; the Windows heap also
     # implements the scratch heap's interface.

@@ -13,26 +13,29 @@ if [ "${1:-}" = inside ]; then
   root=$2 deb=$3
   cp "$deb" "$root/tmp/"
   deb=/tmp/${deb##*/}
-  for library in libx11-6 libxext6 libxrandr2 libxinerama1; do
+  for library in libx11-6 libxext6 libxrandr2 libxinerama1 libwayland-client0; do
     ! installed $library || die "the clean root already has $library"
   done
   snapshot >"$root/tmp/before"
   apt_get install "$deb"
   installed zintra || die "zintra is not installed after apt-get install $deb"
-  for library in libx11-6 libxext6 libxrandr2 libxinerama1; do
+  for library in libx11-6 libxext6 libxrandr2 libxinerama1 libwayland-client0; do
     installed $library || die "installing the package did not bring in $library"
   done
   in_root /usr/libexec/xscreensaver/zintra --help >"$root/tmp/help" 2>&1 ||
     die "the installed hack does not run: $(head -c 600 "$root/tmp/help")"
   grep -q -- '--root' "$root/tmp/help" || die "the installed hack's --help does not name --root"
+  in_root /usr/bin/zintra-wayland --help >"$root/tmp/help" 2>&1 ||
+    die "the installed zintra-wayland does not run: $(head -c 600 "$root/tmp/help")"
   in_root dpkg -L zintra >"$root/tmp/files"
   for file in /usr/libexec/xscreensaver/zintra /usr/share/xscreensaver/config/zintra.xml \
-      /usr/share/man/man6/zintra.6.gz /usr/share/doc/zintra/copyright /usr/share/doc/zintra/changelog.gz \
+      /usr/share/man/man6/zintra.6.gz /usr/bin/zintra-wayland /usr/share/man/man6/zintra-wayland.6.gz \
+      /usr/share/doc/zintra/copyright /usr/share/doc/zintra/changelog.gz \
       /usr/share/applications/screensavers/zintra.desktop; do
     grep -qx "$file" "$root/tmp/files" || die "the package does not own $file"
     [ -f "$root$file" ] || die "$file is not installed"
   done
-  echo "ok   installed in a clean root with $(grep -c . "$root/tmp/files") paths; it brought in libx11-6, libxext6, libxrandr2 and libxinerama1 and runs"
+  echo "ok   installed in a clean root with $(grep -c . "$root/tmp/files") paths; it brought in libx11-6, libxext6, libxrandr2, libxinerama1 and libwayland-client0 and both run"
   apt_get remove --purge zintra
   apt_get autoremove --purge
   installed zintra && die "zintra is still installed after apt-get remove --purge"

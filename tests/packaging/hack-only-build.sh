@@ -29,7 +29,7 @@ hidden=(env PATH="$work/bin")
 
 build=$work/build
 configure=(cmake -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX=/usr
-  -DBUILD_TESTING=OFF -DZINTRA_WINDOWS=OFF -DZINTRA_TOOLS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+  -DBUILD_TESTING=OFF -DZINTRA_WINDOWS=OFF -DZINTRA_TOOLS=OFF -DZINTRA_WAYLAND=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
 "${hidden[@]}" "${configure[@]}" --trace-expand --trace-redirect="$work/trace" >"$work/configure.log" 2>&1 ||
   die "the hack-only configure failed: $(tail -c 1500 "$work/configure.log")"
 # What the configure looked for, as CMake's trace lists each call.

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# zintra-wayland on headless sway against zintra --root on Xvfb, both at 1920x1080 with
+# 20 pictures of every kind, trail and logo, by turns: the CPU time of the client and of
+# its display server (sway's pixman renderer, or Xvfb) during a window, the client and
+# the server each pinned to a core of its own. Every round measures both, the first of
+# them alternating, and gives one ratio; the row is the median of the rounds' ratios with
+# their range. Prints one tab-separated row: figure, measured, goal, met.
+# Usage: wayland_cpu.sh BUILD_DIR
+set -u
+build=$(cd "${1:?usage: wayland_cpu.sh BUILD_DIR}" && pwd) || exit 2
+root=$(cd "$(dirname "$0")/.." && pwd)
+window=${ZINTRA_WAYLAND_BENCH_SECONDS:-10}  # seconds measured per run
+rounds=${ZINTRA_WAYLAND_BENCH_ROUNDS:-4}    # each round: both programs
+warmup=${ZINTRA_BENCH_WARMUP:-3}            # seconds from start to the first sample
+size=1920x1080
+goal=1.2
+hz=$(getconf CLK_TCK)
+settings=(--count 20 --all-kinds --trail --logo)
+figure="zintra-wayland + headless sway (pixman) / zintra --root + Xvfb, 20 pictures of every kind, trail, logo, whole processes, $size"
+for program in "$build/wayland/zintra-wayland" "$build/x11/zintra"; do
+  [ -x "$program" ] || { echo "wayland_cpu.sh: $program is missing; build first" >&2; exit 1; }
+done
+command -v sway >/dev/null || { printf '%s\tsway is missing\t<= %sx\tNO\n' "$figure" "$goal"; exit 0; }
+
+source "$root/tests/x11/xvfb.sh"
+source "$root/benchmarks/cpu_ticks.sh"
+cleanups=()
+add_cleanup() { cleanups+=("$1"); }
+die() { echo "wayland_cpu.sh: $*" >&2; exit 1; }
+trap 'for c in "${cleanups[@]}"; do eval "$c" 2>/dev/null; done; stop_xvfbs' EXIT
+source "$root/tests/wayland/compositor-lib.sh"
+
+# The last two cores this script may run on: the servers' and the clients'.
+cores=($(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+  awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; ++c) print c }'))
+pin=()
+server_core="" client_core=""
+if [ ${#cores[@]} -ge 2 ]; then
+  server_core=${cores[-1]} client_core=${cores[-2]}
+  pin=(taskset -c "$client_core")
+fi
+
+work=$(mktemp -d)
+add_cleanup "rm -rf '$work'"
+start_xvfb -screen 0 "${size}x24"
+xvfb=${xvfb_pids[-1]}
+start_sway "$work/sway" 1 "output HEADLESS-1 mode $size position 0 0"
+wait_compositor "$work/sway"
+sway_pid=$(cat "$work/sway/compositor.pid")
+if [ -n "$server_core" ]; then
+  taskset -a -p -c "$server_core" "$xvfb" >/dev/null
+  taskset -a -p -c "$server_core" "$sway_pid" >/dev/null
+fi
+
+# measure SERVER_PID PROGRAM ARGS...: the ticks the client and the server spent during
+# the window, "client server".
+measure() {
+  local server=$1 pid
+  shift
+  "${pin[@]}" "$@" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  sleep "$warmup"
+  kill -0 "$pid" 2>/dev/null || { echo "wayland_cpu.sh: the client ended before it was measured" >&2; return 1; }
+  local -a before after
+  before=($(cpu_ticks "$pid") $(cpu_ticks "$server"))
+  sleep "$window"
+  after=($(cpu_ticks "$pid") $(cpu_ticks "$server"))
+  kill "$pid" 2>/dev/null || { echo "wayland_cpu.sh: the client ended while it was measured" >&2; return 1; }
+  wait "$pid" 2>/dev/null
+  sleep 0.5
+  echo "$((after[0] - before[0])) $((after[1] - before[1]))"
+}
+cores_of() { awk -v t="$1" -v hz="$hz" -v s="$window" 'BEGIN { printf "%.3f", t / hz / s }'; }
+measured() {
+  local name=$1 result
+  shift
+  result=$(measure "$@") || return 1
+  set -- $result
+  echo "wayland_cpu.sh: $name: client $1, server $2 ticks of 1/$hz s in $window s ($(cores_of $(($1 + $2))) core)" >&2
+  ticks=$(($1 + $2))
+}
+wayland_env=(env XDG_RUNTIME_DIR="$work/sway/run" WAYLAND_DISPLAY="$(cat "$work/sway/socket")")
+run_wayland() { measured zintra-wayland "$sway_pid" "${wayland_env[@]}" "$build/wayland/zintra-wayland" "${settings[@]}"; }
+run_x11() { measured zintra "$xvfb" "$build/x11/zintra" --root "${settings[@]}"; }
+
+echo "wayland_cpu.sh: servers on core ${server_core:-any}, clients on core ${client_core:-any};" \
+  "load: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+ratios=() failed=0
+for round in $(seq "$rounds"); do
+  if [ $((round % 2)) = 1 ]; then
+    run_wayland && w=$ticks && run_x11 && x=$ticks
+  else
+    run_x11 && x=$ticks && run_wayland && w=$ticks
+  fi || { failed=1; break; }
+  [ "$x" -gt 0 ] || { echo "wayland_cpu.sh: zintra took no time" >&2; failed=1; break; }
+  ratios+=($(awk -v w="$w" -v x="$x" 'BEGIN { printf "%.4f", w / x }'))
+  echo "wayland_cpu.sh: round $round: zintra-wayland / zintra ${ratios[-1]}" >&2
+done
+if [ "$failed" = 1 ]; then
+  printf '%s\tfailed to run (see the log)\t<= %sx\tNO\n' "$figure" "$goal"
+  exit 0
+fi
+read -r median low high <<<"$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ r[NR] = $1 }
+  END { m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2; printf "%.2f %.2f %.2f", m, r[1], r[NR] }')"
+pinned="servers and clients on cores of their own"
+[ -n "$server_core" ] || pinned="unpinned"
+printf '%s\t%sx (median of %s rounds of %s s, %sx to %sx; %s)\t<= %sx\t%s\n' "$figure" "$median" "$rounds" \
+  "$window" "$low" "$high" "$pinned" "$goal" "$(awk -v m="$median" -v g="$goal" 'BEGIN { print m <= g ? "yes" : "NO" }')"

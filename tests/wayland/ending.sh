@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# What ends zintra-wayland on headless sway: a virtual key, a pointer move of more than 4
+# pixels (a move of 3 does not), a button, a scroll, each with status 0; SIGTERM by the
+# signal; and swayidle -w timeout 1 starting it, which input then ends. Across two outputs
+# the travel is measured in the layout: 3 pixels over the edge do not end it, 2 more do,
+# with a new pointer device between them. Each case runs in a compositor of its own, all
+# at once.
+set -u
+source "$(dirname "$0")/../shell/test-lib.sh"
+source "$(dirname "$0")/compositor-lib.sh"
+wayland=$1 pointer=$2
+make_work_dir
+
+cases=(key move button scroll small-move sigterm swayidle)
+for name in "${cases[@]}"; do
+  start_sway "$work/$name" 1 "output HEADLESS-1 mode 640x480 position 0 0"
+done
+start_sway "$work/cross" 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 640x480 position 640 0"
+for name in "${cases[@]}" cross; do wait_compositor "$work/$name"; done
+# The pointer starts 2 pixels left of the second output, before the saver is there.
+on "$work/cross" "$pointer" to 638 240 1280 480 || fail "the virtual pointer did not move"
+
+# Runs zintra-wayland in the background; its status goes to DIR/status once it ends.
+run_saver() {
+  local dir=$1
+  (
+    on "$dir" "$wayland" --seed 9 --count 3 >"$dir/saver.log" 2>&1
+    echo $? >"$dir/status"
+  ) &
+  sleep 0.05
+  pgrep -P $! >"$dir/saver.pid" || true
+  add_cleanup "kill \$(cat '$dir/saver.pid') 2>/dev/null"
+}
+
+# The status it ended with within 5 s, or "running".
+status_of() {
+  local dir=$1 k
+  for ((k = 0; k < 100; k++)); do
+    [ -s "$dir/status" ] && { cat "$dir/status"; return; }
+    sleep 0.05
+  done
+  echo running
+}
+
+for name in key move button scroll small-move sigterm cross; do run_saver "$work/$name"; done
+# swayidle runs it as its timeout command once the seat has been idle for a second.
+idle=$work/swayidle
+on "$idle" swayidle -w timeout 1 "sh -c 'echo \$\$ >\"$idle/saver.pid\"; exec \"$wayland\" --seed 9 >\"$idle/saver.log\" 2>&1'; echo \$? >'$idle/status'" \
+  >"$idle/swayidle.log" 2>&1 &
+add_cleanup "kill $! 2>/dev/null"
+add_cleanup "kill \$(cat '$idle/saver.pid') 2>/dev/null"
+sleep 0.8  # every saver has its surfaces and keyboard
+
+# wtype's pause lets the saver get the new keyboard before the key comes.
+on "$work/key" wtype -s 300 -k Return &
+# The first motion shows the pointer where it stands; the next is the move measured.
+on "$work/move" "$pointer" move 0 0 wait 300 move 3 1 wait 100 move 1 0 &
+on "$work/button" "$pointer" move 0 0 wait 300 button &
+on "$work/scroll" "$pointer" move 0 0 wait 300 scroll &
+on "$work/small-move" "$pointer" move 0 0 wait 300 move 3 0 wait 100 move -2 -1 &
+kill -TERM "$(cat "$work/sigterm/saver.pid")"
+on "$work/cross" "$pointer" move 0 0 wait 300 move 3 0 wait 200 || fail "the virtual pointer did not move"
+[ -s "$work/cross/status" ] && fail "3 pixels across the outputs' edge ended it: $(cat "$work/cross/status")"
+on "$work/cross" "$pointer" move 0 0 wait 300 move 2 0 &
+wait_for_line "$idle/saver.pid" . || fail "swayidle did not start zintra-wayland: $(cat "$idle/swayidle.log")"
+sleep 0.5
+[ "$(status_of "$idle")" = running ] && on "$idle" wtype -s 300 -k space
+
+for name in key move button scroll swayidle cross; do
+  status=$(status_of "$work/$name")
+  [ "$status" = 0 ] || fail "$name: ended with '$status', expected 0: $(cat "$work/$name/saver.log")"
+done
+[ "$(status_of "$work/sigterm")" = 143 ] || fail "SIGTERM: ended with '$(cat "$work/sigterm/status")', expected 143 (by the signal)"
+[ -s "$work/small-move/status" ] && fail "a 3-pixel move ended it: $(cat "$work/small-move/status")"
+finish

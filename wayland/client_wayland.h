@@ -1,0 +1,116 @@
+// The connection to the compositor and everything the program keeps of it: its globals,
+// each output with the surface and saver shown there, and the seats whose input ends the
+// run. One record, wayland, holds it all.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <wayland-client.h>
+
+#include "engine/saver.h"
+#include "engine/screen_layout.h"
+#include "wayland/pending_rects.h"
+
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+
+// sway's pixman renderer keeps the last buffer until the next commit, so two are in use
+// at once; a third lets a frame go out while the compositor still holds both.
+constexpr int buffersPerOutput = 3;
+constexpr int maxOutputs = 32;
+constexpr int maxSeats = 8;
+
+// One wl_shm buffer and the frame rectangles that changed, up to the last commit, since
+// it last showed the frame.
+struct ShmBuffer {
+    wl_buffer* buffer;
+    uint8_t* data;
+    size_t size;
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    bool busy;  // the compositor has it
+    PendingRects pending;
+};
+
+struct WaylandOutput {
+    uint32_t globalName;
+    wl_output* output;
+    zxdg_output_v1* xdgOutput;  // where offered: the place in the layout, which wl_output may not give
+    int32_t x, y;              // its place in the compositor's layout
+    int32_t modeWidth, modeHeight;
+    int32_t scale, nextScale;  // nextScale until the done event
+    bool described;            // a done event came
+    bool removed;              // its global went away
+    // The surface that covers it: a layer-shell overlay, or a full-screen toplevel.
+    wl_surface* surface;
+    zwlr_layer_surface_v1* layerSurface;
+    xdg_surface* xdgSurface;
+    xdg_toplevel* toplevel;
+    int32_t width, height;  // surface size as configured
+    int32_t proposedWidth, proposedHeight;  // a toplevel's, until its configure ends
+    int32_t bufferScale;    // the output's scale the buffers were made for
+    bool configured;
+    bool closed;  // the compositor closed the surface
+    wl_callback* frameCallback;
+    ShmBuffer buffers[buffersPerOutput];
+    PendingRects damage;  // changed since the last commit
+    PendingRects sinceCommit;   // the exact region changed since the last commit
+    ShmBuffer* lastCommitted;   // shows the frame of the last commit
+    // The saver shown on it.
+    bool running;
+    Saver saver;
+    InstancePlace place;
+    uint64_t ticks;
+};
+
+struct WaylandSeat {
+    uint32_t globalName;
+    wl_seat* seat;
+    wl_keyboard* keyboard;
+    wl_pointer* pointer;
+    wl_touch* touch;
+    WaylandOutput* pointerOutput;  // the output whose surface the pointer is over
+};
+
+struct WaylandClient {
+    wl_display* display;
+    wl_registry* registry;
+    wl_compositor* compositor;
+    uint32_t compositorVersion;
+    wl_shm* shm;
+    zwlr_layer_shell_v1* layerShell;
+    xdg_wm_base* wmBase;
+    zxdg_output_manager_v1* outputManager;
+    bool surfacesWanted;  // after the first round trip: every output gets its surface at once
+    WaylandOutput* outputs[maxOutputs];
+    int outputCount;
+    WaylandSeat seats[maxSeats];
+    int seatCount;
+    bool pointerStartKnown;
+    double pointerStartX, pointerStartY;  // layout coordinates where the pointer was first seen
+    bool inputEnded;                      // a key, button, scroll, touch or pointer travel
+    bool layoutChanged;                   // an output came, went, moved or was configured
+};
+
+extern WaylandClient wayland;
+
+// Connects to $WAYLAND_DISPLAY and binds the globals. Returns 2 when there is no
+// compositor there, 1 when it lacks what is needed, 0 when connected; message says why.
+int connectWayland(std::string& message);
+// Gives every output its surface and from then on every new output at once.
+void createOutputSurfaces();
+// Sends what is queued, waits for events until due (steadyNowNs; -1 for no deadline) or
+// an end signal, and handles them. Returns 0 when the connection failed.
+int serveWayland(int64_t due);
+// Destroys everything, closes the connection.
+void disconnectWayland();
+// An output is gone: its surface, its buffers and its saver. The record stays until
+// disconnectWayland or forgetRemovedOutputs.
+void destroyOutputSurface(WaylandOutput& output);
+void forgetRemovedOutputs();

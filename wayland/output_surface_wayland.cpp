@@ -1,0 +1,348 @@
+// Each output's surface and the wl_shm buffers that show its saver.
+#include "wayland/output_surface_wayland.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "hack/clip_order.h"
+#include "hack/pixel_conversion.h"
+#include "wayland/band_subtract.h"
+#include "wayland/damage_boxes.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+// wl_shm's XRGB8888: a little-endian 32-bit word, red in bits 16 to 23.
+const PixelLayout xrgbLayout = {4, 0, 0xFF0000u, 0x00FF00u, 0x0000FFu, 0};
+
+void configured(WaylandOutput& o, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) {
+        // A full-screen toplevel may be left to choose: the output's own size.
+        width = o.modeWidth / (o.scale > 0 ? o.scale : 1);
+        height = o.modeHeight / (o.scale > 0 ? o.scale : 1);
+    }
+    if (width != o.width || height != o.height || !o.configured)
+        wayland.layoutChanged = true;
+    o.width = width;
+    o.height = height;
+    o.configured = width > 0 && height > 0;
+}
+
+void layerConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t width, uint32_t height)
+{
+    zwlr_layer_surface_v1_ack_configure(surface, serial);
+    configured(*static_cast<WaylandOutput*>(data), int32_t(width), int32_t(height));
+}
+
+void layerClosed(void* data, zwlr_layer_surface_v1*)
+{
+    static_cast<WaylandOutput*>(data)->closed = true;
+    wayland.layoutChanged = true;
+}
+
+const zwlr_layer_surface_v1_listener layerListener = {layerConfigure, layerClosed};
+
+// The toplevel's size comes first, the xdg_surface's configure closes the sequence.
+void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
+{
+    auto* o = static_cast<WaylandOutput*>(data);
+    o->proposedWidth = width;
+    o->proposedHeight = height;
+}
+void toplevelClose(void* data, xdg_toplevel*)
+{
+    static_cast<WaylandOutput*>(data)->closed = true;
+    wayland.layoutChanged = true;
+}
+void toplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+xdg_toplevel_listener makeToplevelListener()
+{
+    xdg_toplevel_listener l = {};
+    l.configure = toplevelConfigure;
+    l.close = toplevelClose;
+    l.configure_bounds = toplevelBounds;
+    return l;
+}
+const xdg_toplevel_listener toplevelListener = makeToplevelListener();
+
+void xdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
+{
+    auto* o = static_cast<WaylandOutput*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    configured(*o, o->proposedWidth, o->proposedHeight);
+}
+const xdg_surface_listener xdgSurfaceListener = {xdgSurfaceConfigure};
+
+void bufferRelease(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy = false; }
+const wl_buffer_listener bufferListener = {bufferRelease};
+
+void frameDone(void* data, wl_callback* callback, uint32_t)
+{
+    auto* o = static_cast<WaylandOutput*>(data);
+    wl_callback_destroy(callback);
+    o->frameCallback = nullptr;
+}
+const wl_callback_listener frameListener = {frameDone};
+
+void destroyBuffer(ShmBuffer& b)
+{
+    if (b.buffer)
+        wl_buffer_destroy(b.buffer);
+    if (b.data)
+        munmap(b.data, b.size);
+    b = ShmBuffer{};
+}
+
+int makeBuffer(ShmBuffer& b, int32_t width, int32_t height)
+{
+    b = ShmBuffer{};
+    const int32_t stride = width * 4;
+    const size_t size = size_t(stride) * size_t(height);
+    const int fd = memfd_create("zintra-wayland", MFD_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    if (ftruncate(fd, off_t(size)) != 0) {
+        close(fd);
+        return 0;
+    }
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (data == MAP_FAILED) {
+        close(fd);
+        return 0;
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(wayland.shm, fd, int32_t(size));
+    b.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    wl_buffer_add_listener(b.buffer, &bufferListener, &b);
+    b.data = static_cast<uint8_t*>(data);
+    b.size = size;
+    b.width = width;
+    b.height = height;
+    b.stride = stride;
+    markWholePending(b.pending);
+    return 1;
+}
+
+// An image of the output's buffer size as the conversion sees it: as wide and high as
+// the enlarged canvas reaches, every rectangle cut back to the buffer size.
+ImageView viewOf(uint8_t* data, int32_t stride, int32_t width, int32_t height, const FrameView& frame, int32_t scale)
+{
+    return ImageView{data, stride, frame.stretched ? width : frame.width * scale,
+                     frame.stretched ? height : frame.height * scale};
+}
+
+bool bufferRect(const ChangedRect& frameRect, const FrameView& frame, const ImageView& image, int32_t width,
+                int32_t height, ChangedRect& r)
+{
+    r = imageRectForFrameRect(frameRect, frame, image);
+    r.right = std::min(r.right, width);
+    r.bottom = std::min(r.bottom, height);
+    return r.right > r.left && r.bottom > r.top;
+}
+
+// Converts frame rectangles into the buffer, or the whole frame.
+void convertInto(const WaylandOutput& o, ShmBuffer& b, const PendingRects& rects)
+{
+    uint32_t table[256];
+    buildPixelTable(saverPalette(), xrgbLayout, table);
+    const FrameView frame = saverFrame(o.saver);
+    const ImageView image = viewOf(b.data, b.stride, b.width, b.height, frame, o.place.scale);
+    const ChangedRect whole = {0, 0, frame.width, frame.height};
+    const int32_t count = rects.whole ? 1 : rects.count;
+    for (int32_t i = 0; i < count; ++i) {
+        ChangedRect r;
+        if (bufferRect(rects.whole ? whole : rects.rects[i], frame, image, b.width, b.height, r))
+            convertRect(r, frame, table, xrgbLayout, image);
+    }
+}
+
+// Copies frame rectangles from the buffer last committed, which shows the frame of that
+// commit: the compositor may still read it, and so may we.
+void copyRect(const ShmBuffer& from, ShmBuffer& to, const ChangedRect& frameRect, const FrameView& frame,
+              const ImageView& image)
+{
+    ChangedRect r;
+    if (!bufferRect(frameRect, frame, image, to.width, to.height, r))
+        return;
+    const size_t bytes = size_t(r.right - r.left) * 4;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        std::memcpy(to.data + size_t(y) * size_t(to.stride) + size_t(r.left) * 4,
+                    from.data + size_t(y) * size_t(from.stride) + size_t(r.left) * 4, bytes);
+}
+
+// What the buffer missed before the last commit, less what changed since (converted
+// next), when that is one tick's banded region.
+void copyFromLast(const WaylandOutput& o, const ShmBuffer& from, ShmBuffer& to)
+{
+    if (to.pending.whole) {
+        std::memcpy(to.data, from.data, to.size);
+        return;
+    }
+    const FrameView frame = saverFrame(o.saver);
+    const ImageView image = viewOf(to.data, to.stride, to.width, to.height, frame, o.place.scale);
+    const PendingRects& since = o.sinceCommit;
+    const bool banded = bandedFromTop(since.rects, since.count);
+    ChangedRect parts[64];
+    for (int32_t i = 0; i < to.pending.count; ++i) {
+        const int32_t n = banded ? subtractBands(to.pending.rects[i], since.rects, since.count, parts, 64) : -1;
+        if (n < 0)
+            copyRect(from, to, to.pending.rects[i], frame, image);
+        for (int32_t k = 0; k < n; ++k)
+            copyRect(from, to, parts[k], frame, image);
+    }
+}
+
+// Brings the buffer to the latest frame: what changed up to the last commit is copied
+// from that commit's buffer, what changed since is converted, once.
+void bringUpToDate(WaylandOutput& o, ShmBuffer& b)
+{
+    ShmBuffer* last = o.lastCommitted;
+    const bool lastUsable = last && last != &b && last->buffer && last->width == b.width && last->height == b.height;
+    if (!o.sinceCommit.whole && (b.pending.whole || b.pending.count > 0)) {
+        if (lastUsable)
+            copyFromLast(o, *last, b);
+        else
+            markWholePending(o.sinceCommit);
+    }
+    convertInto(o, b, o.sinceCommit);
+    clearPending(b.pending);
+    for (ShmBuffer& other : o.buffers) {
+        if (&other == &b || !other.buffer)
+            continue;
+        if (o.sinceCommit.whole)
+            markWholePending(other.pending);
+        else
+            addPending(other.pending, o.sinceCommit.rects, o.sinceCommit.count);
+    }
+    clearPending(o.sinceCommit);
+    o.lastCommitted = &b;
+}
+
+}  // namespace
+
+void createSurfaceFor(WaylandOutput& o)
+{
+    if (o.surface)
+        return;
+    o.surface = wl_compositor_create_surface(wayland.compositor);
+    if (wayland.layerShell) {
+        o.layerSurface = zwlr_layer_shell_v1_get_layer_surface(wayland.layerShell, o.surface, o.output,
+                                                               ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "zintra");
+        zwlr_layer_surface_v1_add_listener(o.layerSurface, &layerListener, &o);
+        zwlr_layer_surface_v1_set_anchor(o.layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_size(o.layerSurface, 0, 0);
+        zwlr_layer_surface_v1_set_exclusive_zone(o.layerSurface, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(o.layerSurface, 1);
+    } else {
+        o.xdgSurface = xdg_wm_base_get_xdg_surface(wayland.wmBase, o.surface);
+        xdg_surface_add_listener(o.xdgSurface, &xdgSurfaceListener, &o);
+        o.toplevel = xdg_surface_get_toplevel(o.xdgSurface);
+        xdg_toplevel_add_listener(o.toplevel, &toplevelListener, &o);
+        xdg_toplevel_set_title(o.toplevel, "Zintra");
+        xdg_toplevel_set_app_id(o.toplevel, "zintra-wayland");
+        xdg_toplevel_set_fullscreen(o.toplevel, o.output);
+    }
+    wl_surface_commit(o.surface);
+}
+
+void dropBuffers(WaylandOutput& o)
+{
+    for (ShmBuffer& b : o.buffers)
+        destroyBuffer(b);
+    o.lastCommitted = nullptr;
+    markWholePending(o.damage);
+    markWholePending(o.sinceCommit);
+}
+
+void destroySurfaceOf(WaylandOutput& o)
+{
+    dropBuffers(o);
+    if (o.frameCallback)
+        wl_callback_destroy(o.frameCallback);
+    if (o.layerSurface)
+        zwlr_layer_surface_v1_destroy(o.layerSurface);
+    if (o.toplevel)
+        xdg_toplevel_destroy(o.toplevel);
+    if (o.xdgSurface)
+        xdg_surface_destroy(o.xdgSurface);
+    if (o.surface)
+        wl_surface_destroy(o.surface);
+    o.frameCallback = nullptr;
+    o.layerSurface = nullptr;
+    o.toplevel = nullptr;
+    o.xdgSurface = nullptr;
+    o.surface = nullptr;
+    o.configured = false;
+}
+
+void noteChangedRegion(WaylandOutput& o, const ChangedRect* region, int32_t count)
+{
+    addPending(o.sinceCommit, region, count);
+    ChangedRect boxes[maxDamageBoxes];
+    const int32_t boxCount = mergeIntoDamageBoxes(region, count, boxes);
+    addPending(o.damage, boxes, boxCount);
+}
+
+void noteWholeFrameChanged(WaylandOutput& o)
+{
+    markWholePending(o.damage);
+    markWholePending(o.sinceCommit);
+    for (ShmBuffer& b : o.buffers)
+        markWholePending(b.pending);
+}
+
+int presentOutput(WaylandOutput& o)
+{
+    if (!o.running || !o.surface || !o.configured || o.frameCallback || o.ticks == 0)
+        return 1;
+    if (!o.damage.whole && o.damage.count == 0)
+        return 1;
+    const int32_t width = o.width * o.bufferScale, height = o.height * o.bufferScale;
+    ShmBuffer* chosen = nullptr;
+    for (ShmBuffer& b : o.buffers)
+        if (b.buffer && !b.busy && b.width == width && b.height == height) {
+            chosen = &b;
+            break;
+        }
+    if (!chosen)
+        for (ShmBuffer& b : o.buffers)
+            if (!b.buffer) {
+                if (!makeBuffer(b, width, height))
+                    return 0;
+                chosen = &b;
+                break;
+            }
+    if (!chosen)
+        return 1;  // the compositor holds every buffer: the next release brings the frame
+    bringUpToDate(o, *chosen);
+    wl_surface_attach(o.surface, chosen->buffer, 0, 0);
+    wl_surface_set_buffer_scale(o.surface, o.bufferScale);
+    const FrameView frame = saverFrame(o.saver);
+    const ImageView image = viewOf(chosen->data, chosen->stride, width, height, frame, o.place.scale);
+    if (o.damage.whole || wayland.compositorVersion < 4) {
+        wl_surface_damage(o.surface, 0, 0, INT32_MAX, INT32_MAX);
+    } else {
+        for (int32_t i = 0; i < o.damage.count; ++i) {
+            ChangedRect r;
+            if (bufferRect(o.damage.rects[i], frame, image, width, height, r))
+                wl_surface_damage_buffer(o.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+    }
+    clearPending(o.damage);
+    o.frameCallback = wl_surface_frame(o.surface);
+    wl_callback_add_listener(o.frameCallback, &frameListener, &o);
+    wl_surface_commit(o.surface);
+    chosen->busy = true;
+    return 1;
+}
