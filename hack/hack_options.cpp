@@ -59,7 +59,7 @@ const HackOption hackOptionTable[] = {
      "afterimage trail behind each picture (default off)."},
     {"logo", optionFlag, setLogo, hackBoth, true, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
      "the logo in the middle (default on)."},
-    {"fps", optionFlag, setFps, hackBoth, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
+    {"fps", optionFlag, setFps, hackX11, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
      "show the frame rate in the lower left corner."},
     {"seed", optionNumber, setSeed, hackBoth, false, false, -1, 0, u32Limit, nullptr, "N", "a whole number", nullptr,
      "random seed, {range} (default: the clock)."},

@@ -226,7 +226,8 @@ TEST(HackOptions, EachFrontEndTakesItsOwnOptionsAndRefusesTheOthers)
     EXPECT_EQ(parse({"--fps=1"}, o, message), 2);
     EXPECT_EQ(message, "--fps takes no value");
 
-    const char* const x11Only[] = {"--root", "--window-id", "--display", "--window", "--install", "--visual", "--mono"};
+    const char* const x11Only[] = {"--root",   "--window-id", "--display", "--window",
+                                   "--install", "--visual",    "--mono",    "--fps"};
     for (const char* option : x11Only) {
         EXPECT_EQ(parse({option, "1"}, o, message, hackWayland), 2) << option;
         EXPECT_EQ(message, std::string(option) + " is an option of zintra only; zintra-wayland does not take it");
@@ -235,7 +236,7 @@ TEST(HackOptions, EachFrontEndTakesItsOwnOptionsAndRefusesTheOthers)
     EXPECT_EQ(message, "-display is an option of zintra only; zintra-wayland does not take it");
     // What both take reads the same in either.
     for (HackFrontEnd frontEnd : {hackX11, hackWayland}) {
-        ASSERT_EQ(parse({"--count", "7", "--all-kinds", "--no-ghost", "--trail", "--no-logo", "--fps", "--seed", "9",
+        ASSERT_EQ(parse({"--count", "7", "--all-kinds", "--no-ghost", "--trail", "--no-logo", "--seed", "9",
                          "--frames=3", "--scale", "2"},
                         o, message, frontEnd),
                   0)
@@ -244,7 +245,6 @@ TEST(HackOptions, EachFrontEndTakesItsOwnOptionsAndRefusesTheOthers)
         EXPECT_EQ(kindMask(o.settings), 0x0BFFu);
         EXPECT_EQ(o.settings.trail, 1u);
         EXPECT_EQ(o.settings.showLogo, 0u);
-        EXPECT_TRUE(o.fps);
         EXPECT_EQ(o.seed, 9u);
         EXPECT_EQ(o.frames, 3u);
         EXPECT_EQ(o.scale, 2);
