@@ -76,6 +76,16 @@ mkdir -p "$doc"
   echo "License: HPND-sell-variant"
   sed -n '/<copyright>/,/<\/copyright>/p' "$src/wayland/protocols/wlr-layer-shell-unstable-v1.xml" |
     sed '1d;$d' | sed '/Copyright ©/d' | sed 's/^ *//' | sed '/./,$!d' | sed 's/^$/./; s/^/ /'
+  # And code generated from two protocols of Debian's wayland-protocols.
+  protocols=$(pkg-config --variable=pkgdatadir wayland-protocols)
+  xdg_files=("$protocols/stable/xdg-shell/xdg-shell.xml" "$protocols/unstable/xdg-output/xdg-output-unstable-v1.xml")
+  echo
+  echo "Files: wayland-protocols/stable/xdg-shell/xdg-shell.xml wayland-protocols/unstable/xdg-output/xdg-output-unstable-v1.xml"
+  sed -n 's/^ *Copyright © */ /p' "${xdg_files[@]}" | sort -u | sed '1s/^ /Copyright: /'
+  echo "License: MIT"
+  sed -n '/<copyright>/,/<\/copyright>/p' "${xdg_files[0]}" |
+    sed '1d;$d' | sed '/Copyright ©/d' | sed 's/^ *//' | sed '/./,$!d' | sed 's/^$/./; s/^/ /'
+  echo "Comment: zintra-wayland holds the code wayland-scanner generates from these files."
 } >"$doc/copyright"
 
 mkdir -p "$work/debian"

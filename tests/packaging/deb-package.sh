@@ -50,6 +50,10 @@ head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-m
 # The licence's text, as it stands in LICENSE after its copyright line.
 sed -n '/^License: Expat$/,/^$/p' "$copyright" | sed '/^$/d' | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/licence"
 sed '1,/^Copyright/d' "$src/LICENSE" | sed '/./,$!d' | cmp -s - "$work/licence" || die "the copyright file does not carry LICENSE's text"
+# zintra-wayland holds code generated from three protocol files: each is named with its licence.
+for protocol in wlr-layer-shell-unstable-v1 xdg-shell xdg-output-unstable-v1; do
+  grep -q "^Files: .*$protocol\.xml" "$copyright" || die "the copyright file does not name $protocol.xml"
+done
 
 # Each library the programs need at run time belongs to a package the control file names.
 depends=$(dpkg-deb -f "$deb" Depends)
