@@ -37,6 +37,17 @@ measure_run() {
   echo "$((after[0] - before[0])) $((after[1] - before[1]))"
 }
 
+# measure_pair ROUND FIRST SECOND: calls the two commands, each leaving its ticks in
+# $ticks, the one that goes first alternating by round; leaves them in first_ticks and
+# second_ticks, and fails when either does.
+measure_pair() {
+  if [ $(($1 % 2)) = 1 ]; then
+    $2 && first_ticks=$ticks && $3 && second_ticks=$ticks
+  else
+    $3 && second_ticks=$ticks && $2 && first_ticks=$ticks
+  fi
+}
+
 # cores_of TICKS: the share of one core those ticks are over the window.
 cores_of() { awk -v t="$1" -v hz="$hz" -v s="$window" 'BEGIN { printf "%.3f", t / hz / s }'; }
 

@@ -57,15 +57,13 @@ xvfb=${xvfb_pids[-1]}
 [ -z "$server_core" ] || taskset -a -p -c "$server_core" "$xvfb" >/dev/null
 echo "neighbours_cpu.sh: X server on core ${server_core:-any}, hacks on core ${client_core:-any};" \
   "zintra: ${zintra_run[*]}; galaxy: ${galaxy_run[*]}; load: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
-
+run_zintra() { measured zintra "${zintra_run[@]}"; }
+run_galaxy() { measured galaxy "${galaxy_run[@]}"; }
 ratios=() zintra_ticks=() galaxy_ticks=() failed=0
 for round in $(seq "$rounds"); do
   echo "neighbours_cpu.sh: round $round of $rounds" >&2
-  if [ $((round % 2)) = 1 ]; then
-    measured zintra "${zintra_run[@]}" && z=$ticks && measured galaxy "${galaxy_run[@]}" && g=$ticks
-  else
-    measured galaxy "${galaxy_run[@]}" && g=$ticks && measured zintra "${zintra_run[@]}" && z=$ticks
-  fi || { failed=1; break; }
+  measure_pair "$round" run_zintra run_galaxy || { failed=1; break; }
+  z=$first_ticks g=$second_ticks
   [ "$g" -gt 0 ] || { echo "neighbours_cpu.sh: galaxy took no time" >&2; failed=1; break; }
   ratios+=($(awk -v z="$z" -v g="$g" 'BEGIN { printf "%.4f", z / g }'))
   zintra_ticks+=("$z") galaxy_ticks+=("$g")

@@ -61,11 +61,8 @@ echo "wayland_cpu.sh: servers on core ${server_core:-any}, clients on core ${cli
   "load: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 ratios=() failed=0
 for round in $(seq "$rounds"); do
-  if [ $((round % 2)) = 1 ]; then
-    run_wayland && w=$ticks && run_x11 && x=$ticks
-  else
-    run_x11 && x=$ticks && run_wayland && w=$ticks
-  fi || { failed=1; break; }
+  measure_pair "$round" run_wayland run_x11 || { failed=1; break; }
+  w=$first_ticks x=$second_ticks
   [ "$x" -gt 0 ] || { echo "wayland_cpu.sh: zintra took no time" >&2; failed=1; break; }
   ratios+=($(awk -v w="$w" -v x="$x" 'BEGIN { printf "%.4f", w / x }'))
   echo "wayland_cpu.sh: round $round: zintra-wayland / zintra ${ratios[-1]}" >&2
