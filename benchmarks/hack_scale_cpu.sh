@@ -20,33 +20,12 @@ figure="zintra --root at $size, 20 pictures of every kind, trail, logo: --scale 
 
 [ -f "$zintra" ] || { echo "hack_scale_cpu.sh: $zintra is missing; build first" >&2; exit 1; }
 source "$root/tests/x11/xvfb.sh"
-source "$root/benchmarks/cpu_ticks.sh"
+source "$root/benchmarks/bench_lib.sh"
 
-cores=($(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
-  awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; ++c) print c }'))
-pin=() server_core=""
-if [ ${#cores[@]} -ge 2 ]; then
-  server_core=${cores[-1]}
-  pin=(taskset -c "${cores[-2]}")
-fi
+pick_cores
 
 # measure SCALE: "hack server" ticks of one run at that scale.
-measure() {
-  local pid
-  "${pin[@]}" "${run[@]}" --scale "$1" </dev/null >/dev/null 2>&1 &
-  pid=$!
-  sleep "$warmup"
-  kill -0 "$pid" 2>/dev/null || { echo "hack_scale_cpu.sh: zintra --scale $1 ended early" >&2; return 1; }
-  local -a before after
-  before=($(cpu_ticks "$pid") $(cpu_ticks "$xvfb"))
-  sleep "$window"
-  after=($(cpu_ticks "$pid") $(cpu_ticks "$xvfb"))
-  kill "$pid" 2>/dev/null || { echo "hack_scale_cpu.sh: zintra --scale $1 ended while measured" >&2; return 1; }
-  wait "$pid" 2>/dev/null
-  sleep 0.5
-  echo "$((after[0] - before[0])) $((after[1] - before[1]))"
-}
-cores_of() { awk -v t="$1" -v hz="$hz" -v s="$window" 'BEGIN { printf "%.3f", t / hz / s }'; }
+measure() { measure_run "zintra --scale $1" "$xvfb" "${run[@]}" --scale "$1"; }
 
 start_xvfb -screen 0 "${size}x24"
 xvfb=${xvfb_pids[-1]}
@@ -65,10 +44,6 @@ for round in $(seq "$rounds"); do
   ratios+=($(awk -v a="$hack2" -v b="$hack1" 'BEGIN { printf "%.4f", a / b }'))
   twos+=("$hack2") ones+=("$hack1")
 done
-summary() {
-  printf '%s\n' "$@" | sort -g | awk '{ r[NR] = $1 }
-    END { m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2; printf "%.2f %.2f %.2f", m, r[1], r[NR] }'
-}
 read -r median low high <<<"$(summary "${ratios[@]}")"
 read -r two _ <<<"$(summary "${twos[@]}")"
 read -r one _ <<<"$(summary "${ones[@]}")"

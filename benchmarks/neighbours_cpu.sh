@@ -34,72 +34,36 @@ if ! [ -x "${galaxy_run[0]}" ]; then
   exit 0
 fi
 source "$root/tests/x11/xvfb.sh"
-source "$root/benchmarks/cpu_ticks.sh"
+source "$root/benchmarks/bench_lib.sh"
 
 # The last two cores this script may run on: the X server's and the hack's. A machine
 # with fewer leaves both unpinned.
-cores=($(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
-  awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; ++c) print c }'))
-pin=()
-server_core="" client_core=""
-if [ ${#cores[@]} -ge 2 ]; then
-  server_core=${cores[-1]} client_core=${cores[-2]}
-  pin=(taskset -c "$client_core")
-fi
+pick_cores
 
-# hack_measure PROGRAM ARGS...: runs the hack on the display's root window and prints
-# the ticks it and the X server spent during the measured window, "hack server".
-hack_measure() {
-  local pid
-  "${pin[@]}" "$@" </dev/null >/dev/null 2>&1 &
-  pid=$!
-  sleep "$warmup"
-  kill -0 "$pid" 2>/dev/null || { echo "neighbours_cpu.sh: $(basename "$1") ended before it was measured" >&2; return 1; }
-  local -a before after
-  before=($(cpu_ticks "$pid") $(cpu_ticks "$xvfb"))
-  sleep "$window"
-  after=($(cpu_ticks "$pid") $(cpu_ticks "$xvfb"))
-  if ! kill "$pid" 2>/dev/null; then
-    echo "neighbours_cpu.sh: $(basename "$1") ended while it was measured" >&2
-    return 1
-  fi
-  wait "$pid" 2>/dev/null
-  sleep 0.5  # the server's last work for this client is not the next one's
-  echo "$((after[0] - before[0])) $((after[1] - before[1]))"
-}
-
-# measured NAME PROGRAM ARGS...: hack_measure, logged, leaving hack + server in $ticks.
+# measured NAME PROGRAM ARGS...: measure_run beside the X server, logged, leaving hack
+# + server in $ticks.
 measured() {
   local name=$1 result
   shift
-  result=$(hack_measure "$@") || return 1
+  result=$(measure_run "$name" "$xvfb" "$@") || return 1
   set -- $result
   echo "neighbours_cpu.sh: $name: its process $1, X server $2 ticks of 1/$hz s in $window s" \
-    "($(awk -v t=$(($1 + $2)) -v hz="$hz" -v s="$window" 'BEGIN { printf "%.3f", t / hz / s }') core)" >&2
+    "($(cores_of $(($1 + $2))) core)" >&2
   ticks=$(($1 + $2))
 }
-
-# summary RATIO...: "median low high" of the ratios.
-summary() {
-  printf '%s\n' "$@" | sort -g | awk '{ r[NR] = $1 }
-    END { m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2; printf "%.2f %.2f %.2f", m, r[1], r[NR] }'
-}
-cores_of() { awk -v t="$1" -v hz="$hz" -v s="$window" 'BEGIN { printf "%.3f", t / hz / s }'; }
 
 start_xvfb -screen 0 "${size}x24"
 xvfb=${xvfb_pids[-1]}
 [ -z "$server_core" ] || taskset -a -p -c "$server_core" "$xvfb" >/dev/null
 echo "neighbours_cpu.sh: X server on core ${server_core:-any}, hacks on core ${client_core:-any};" \
   "zintra: ${zintra_run[*]}; galaxy: ${galaxy_run[*]}; load: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
-
+run_zintra() { measured zintra "${zintra_run[@]}"; }
+run_galaxy() { measured galaxy "${galaxy_run[@]}"; }
 ratios=() zintra_ticks=() galaxy_ticks=() failed=0
 for round in $(seq "$rounds"); do
   echo "neighbours_cpu.sh: round $round of $rounds" >&2
-  if [ $((round % 2)) = 1 ]; then
-    measured zintra "${zintra_run[@]}" && z=$ticks && measured galaxy "${galaxy_run[@]}" && g=$ticks
-  else
-    measured galaxy "${galaxy_run[@]}" && g=$ticks && measured zintra "${zintra_run[@]}" && z=$ticks
-  fi || { failed=1; break; }
+  measure_pair "$round" run_zintra run_galaxy || { failed=1; break; }
+  z=$first_ticks g=$second_ticks
   [ "$g" -gt 0 ] || { echo "neighbours_cpu.sh: galaxy took no time" >&2; failed=1; break; }
   ratios+=($(awk -v z="$z" -v g="$g" 'BEGIN { printf "%.4f", z / g }'))
   zintra_ticks+=("$z") galaxy_ticks+=("$g")

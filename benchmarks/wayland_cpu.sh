@@ -23,7 +23,7 @@ done
 command -v sway >/dev/null || { printf '%s\tsway is missing\t<= %sx\tNO\n' "$figure" "$goal"; exit 0; }
 
 source "$root/tests/x11/xvfb.sh"
-source "$root/benchmarks/cpu_ticks.sh"
+source "$root/benchmarks/bench_lib.sh"
 cleanups=()
 add_cleanup() { cleanups+=("$1"); }
 die() { echo "wayland_cpu.sh: $*" >&2; exit 1; }
@@ -31,14 +31,7 @@ trap 'for c in "${cleanups[@]}"; do eval "$c" 2>/dev/null; done; stop_xvfbs' EXI
 source "$root/tests/wayland/compositor-lib.sh"
 
 # The last two cores this script may run on: the servers' and the clients'.
-cores=($(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
-  awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; ++c) print c }'))
-pin=()
-server_core="" client_core=""
-if [ ${#cores[@]} -ge 2 ]; then
-  server_core=${cores[-1]} client_core=${cores[-2]}
-  pin=(taskset -c "$client_core")
-fi
+pick_cores
 
 work=$(mktemp -d)
 add_cleanup "rm -rf '$work'"
@@ -52,29 +45,10 @@ if [ -n "$server_core" ]; then
   taskset -a -p -c "$server_core" "$sway_pid" >/dev/null
 fi
 
-# measure SERVER_PID PROGRAM ARGS...: the ticks the client and the server spent during
-# the window, "client server".
-measure() {
-  local server=$1 pid
-  shift
-  "${pin[@]}" "$@" </dev/null >/dev/null 2>&1 &
-  pid=$!
-  sleep "$warmup"
-  kill -0 "$pid" 2>/dev/null || { echo "wayland_cpu.sh: the client ended before it was measured" >&2; return 1; }
-  local -a before after
-  before=($(cpu_ticks "$pid") $(cpu_ticks "$server"))
-  sleep "$window"
-  after=($(cpu_ticks "$pid") $(cpu_ticks "$server"))
-  kill "$pid" 2>/dev/null || { echo "wayland_cpu.sh: the client ended while it was measured" >&2; return 1; }
-  wait "$pid" 2>/dev/null
-  sleep 0.5
-  echo "$((after[0] - before[0])) $((after[1] - before[1]))"
-}
-cores_of() { awk -v t="$1" -v hz="$hz" -v s="$window" 'BEGIN { printf "%.3f", t / hz / s }'; }
 measured() {
   local name=$1 result
   shift
-  result=$(measure "$@") || return 1
+  result=$(measure_run "$name" "$@") || return 1
   set -- $result
   echo "wayland_cpu.sh: $name: client $1, server $2 ticks of 1/$hz s in $window s ($(cores_of $(($1 + $2))) core)" >&2
   ticks=$(($1 + $2))
@@ -87,11 +61,8 @@ echo "wayland_cpu.sh: servers on core ${server_core:-any}, clients on core ${cli
   "load: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 ratios=() failed=0
 for round in $(seq "$rounds"); do
-  if [ $((round % 2)) = 1 ]; then
-    run_wayland && w=$ticks && run_x11 && x=$ticks
-  else
-    run_x11 && x=$ticks && run_wayland && w=$ticks
-  fi || { failed=1; break; }
+  measure_pair "$round" run_wayland run_x11 || { failed=1; break; }
+  w=$first_ticks x=$second_ticks
   [ "$x" -gt 0 ] || { echo "wayland_cpu.sh: zintra took no time" >&2; failed=1; break; }
   ratios+=($(awk -v w="$w" -v x="$x" 'BEGIN { printf "%.4f", w / x }'))
   echo "wayland_cpu.sh: round $round: zintra-wayland / zintra ${ratios[-1]}" >&2
@@ -100,8 +71,7 @@ if [ "$failed" = 1 ]; then
   printf '%s\tfailed to run (see the log)\t<= %sx\tNO\n' "$figure" "$goal"
   exit 0
 fi
-read -r median low high <<<"$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ r[NR] = $1 }
-  END { m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2; printf "%.2f %.2f %.2f", m, r[1], r[NR] }')"
+read -r median low high <<<"$(summary "${ratios[@]}")"
 pinned="servers and clients on cores of their own"
 [ -n "$server_core" ] || pinned="unpinned"
 printf '%s\t%sx (median of %s rounds of %s s, %sx to %sx; %s)\t<= %sx\t%s\n' "$figure" "$median" "$rounds" \

@@ -125,24 +125,27 @@ ZINTRA_EXPORT(zintraSettingLogo) uint32_t zintraSettingLogo() { return web.setti
 // The URL's numbers, read as the hack reads its options: the count and the kind mask
 // with their ranges, other numbers up to limit. Each returns 1 and sets *value when the
 // text of that length is good.
+namespace {
+template <typename Number>
+int32_t parsedPageText(int32_t length, Number* value, bool (*parse)(const std::string&, Number&, std::string&))
+{
+    Number number = 0;
+    std::string expected;
+    if (!parse(pageText(length), number, expected))
+        return 0;
+    *value = number;
+    return 1;
+}
+}  // namespace
+
 ZINTRA_EXPORT(zintraParseCount) int32_t zintraParseCount(int32_t length, int32_t* value)
 {
-    int32_t count = 0;
-    std::string expected;
-    if (!parseCountText(pageText(length), count, expected))
-        return 0;
-    *value = count;
-    return 1;
+    return parsedPageText(length, value, parseCountText);
 }
 
 ZINTRA_EXPORT(zintraParseKinds) int32_t zintraParseKinds(int32_t length, uint32_t* value)
 {
-    uint32_t mask = 0;
-    std::string expected;
-    if (!parseKindMaskText(pageText(length), mask, expected))
-        return 0;
-    *value = mask;
-    return 1;
+    return parsedPageText(length, value, parseKindMaskText);
 }
 
 ZINTRA_EXPORT(zintraParseNumber) int32_t zintraParseNumber(int32_t length, uint32_t limit, uint32_t* value)

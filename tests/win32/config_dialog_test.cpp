@@ -74,51 +74,6 @@ TEST_F(ConfigDialogOpening, ShowsTheStoredRecord)
     }
 }
 
-namespace {
-
-// What a message box shown over a dialog of this thread said while `open` ran, and
-// whether its dialog was on the screen under it; the box is answered with OK.
-struct OpeningReport {
-    std::wstring text;
-    bool dialogShown = false;
-};
-OpeningReport answerBoxOverDialog(const std::function<void()>& open)
-{
-    static OpeningReport report;
-    report = OpeningReport{};
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
-        HWND box = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM found) -> BOOL {
-                wchar_t name[16] = {};
-                GetClassNameW(window, name, 16);
-                HWND owner = GetWindow(window, GW_OWNER);
-                if (!owner || !IsWindowVisible(window) || wcscmp(name, L"#32770"))
-                    return TRUE;
-                *reinterpret_cast<HWND*>(found) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&box));
-        if (!box || !report.text.empty())
-            return;
-        report.dialogShown = IsWindowVisible(GetWindow(box, GW_OWNER)) != FALSE;
-        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            wchar_t name[16] = {}, label[1024] = {};
-            GetClassNameW(child, name, 16);
-            GetWindowTextW(child, label, 1024);
-            if (_wcsicmp(name, L"Static") == 0 && wcslen(label) > report.text.size())
-                report.text = label;
-        }
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-    });
-    open();
-    KillTimer(nullptr, timer);
-    return report;
-}
-
-}  // namespace
-
 // Stored settings that cannot be read are said at opening, over the shown dialog, in
 // its language, with the key and the reason; the dialog then shows the defaults and
 // Cancel leaves the key as it was. A missing key, or one that may be read but not
@@ -151,7 +106,7 @@ TEST_F(ConfigDialogOpening, SaysWhenTheStoredSettingsCannotBeRead)
             ASSERT_TRUE(denial->applied);
         }
         std::unique_ptr<ModelessDialog> dialog;
-        const OpeningReport report = answerBoxOverDialog([&dialog] {
+        const AnsweredBox report = answerOwnedBox(nullptr, [&dialog] {
             dialog.reset(new ModelessDialog);
             pumpMessages(300);
         });
@@ -160,7 +115,7 @@ TEST_F(ConfigDialogOpening, SaysWhenTheStoredSettingsCannotBeRead)
         EXPECT_EQ(countText(dialog->window), c.count);
         if (!c.reported)
             continue;
-        EXPECT_TRUE(report.dialogShown) << "the message came before the dialog showed";
+        EXPECT_TRUE(report.ownerShown) << "the message came before the dialog showed";
         EXPECT_EQ(report.text.compare(0, opening.size(), opening), 0) << testing::PrintToString(report.text);
         EXPECT_NE(report.text.find(L"HKEY_CURRENT_USER\\Software\\Quorvane\\ScreenSaver\\Zintra"), std::wstring::npos)
             << testing::PrintToString(report.text);

@@ -45,24 +45,8 @@ std::vector<uint32_t> sourcePicture(int& width, int& height)
 {
     HBITMAP bitmap = static_cast<HBITMAP>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_LOGO_SMALL), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    BITMAP size = {};
-    GetObjectW(bitmap, sizeof size, &size);
-    width = size.bmWidth;
-    height = size.bmHeight;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint32_t> pixels(size_t(width) * height);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
+    std::vector<uint32_t> pixels = bitmapPixels(bitmap, width, height);
     DeleteObject(bitmap);
-    for (uint32_t& pixel : pixels)
-        pixel &= 0xFFFFFF;
     return pixels;
 }
 
@@ -297,26 +281,7 @@ namespace {
 // The bitmap a picture control shows, as 0xRRGGBB words, top row first.
 std::vector<uint32_t> shownBitmap(HWND picture, int& width, int& height)
 {
-    HBITMAP bitmap = reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
-    BITMAP size = {};
-    if (!bitmap || !GetObjectW(bitmap, sizeof size, &size))
-        return {};
-    width = size.bmWidth;
-    height = size.bmHeight;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint32_t> pixels(size_t(width) * height);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    for (uint32_t& pixel : pixels)
-        pixel &= 0xFFFFFF;
-    return pixels;
+    return bitmapPixels(reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)), width, height);
 }
 
 int scrollArrowWidth(UINT dpi)

@@ -89,14 +89,21 @@ inline DWORD tickedMask(HWND dialog)
     return mask;
 }
 
-// Runs the action (which opens a message box owned by owner, say by pressing OK) and
-// answers that box with OK once it shows; returns the box's text, or "" when none came.
-inline std::wstring answerMessageBox(HWND owner, const std::function<void()>& action)
+// What a message box said, and whether its owner was on the screen under it.
+struct AnsweredBox {
+    std::wstring text;
+    bool ownerShown = false;
+};
+
+// Runs the action (which opens a message box owned by owner, say by pressing OK; with a
+// null owner, a box owned by any window of this thread) and answers that box with OK
+// once it shows; the text is "" when none came.
+inline AnsweredBox answerOwnedBox(HWND owner, const std::function<void()>& action)
 {
     static HWND boxOwner;
-    static std::wstring text;
+    static AnsweredBox answered;
     boxOwner = owner;
-    text.clear();
+    answered = AnsweredBox{};
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
         HWND box = nullptr;
         EnumThreadWindows(
@@ -104,27 +111,36 @@ inline std::wstring answerMessageBox(HWND owner, const std::function<void()>& ac
             [](HWND window, LPARAM found) -> BOOL {
                 wchar_t name[16] = {};
                 GetClassNameW(window, name, 16);
-                if (GetWindow(window, GW_OWNER) != boxOwner || !IsWindowVisible(window) || wcscmp(name, L"#32770"))
+                HWND windowOwner = GetWindow(window, GW_OWNER);
+                if (!windowOwner || (boxOwner && windowOwner != boxOwner) || !IsWindowVisible(window) ||
+                    wcscmp(name, L"#32770"))
                     return TRUE;
                 *reinterpret_cast<HWND*>(found) = window;
                 return FALSE;
             },
             reinterpret_cast<LPARAM>(&box));
-        if (!box || !text.empty())
+        if (!box || !answered.text.empty())
             return;
+        answered.ownerShown = IsWindowVisible(GetWindow(box, GW_OWNER)) != FALSE;
         // The message is the box's longest static text.
         for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             wchar_t name[16] = {}, label[1024] = {};
             GetClassNameW(child, name, 16);
             GetWindowTextW(child, label, 1024);
-            if (_wcsicmp(name, L"Static") == 0 && wcslen(label) > text.size())
-                text = label;
+            if (_wcsicmp(name, L"Static") == 0 && wcslen(label) > answered.text.size())
+                answered.text = label;
         }
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     });
     action();
     KillTimer(nullptr, timer);
-    return text;
+    return answered;
+}
+
+// The text of the box answerOwnedBox answers for owner.
+inline std::wstring answerMessageBox(HWND owner, const std::function<void()>& action)
+{
+    return answerOwnedBox(owner, action).text;
 }
 
 // The dialog made modeless from the template linked into the tests; EndDialog only hides it.

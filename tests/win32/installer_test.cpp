@@ -727,21 +727,9 @@ std::vector<uint32_t> committedPicture(const wchar_t* name, int& width, int& hei
     // The source tree through Wine's drive Z:, the Unix root.
     const std::wstring path = std::wstring(L"Z:" ZINTRA_SOURCE_DIR L"/packaging/") + name;
     HBITMAP bitmap = HBITMAP(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, width, height, LR_LOADFROMFILE));
-    std::vector<uint32_t> pixels;
-    BITMAP size = {};
-    if (!bitmap || !GetObjectW(bitmap, sizeof size, &size))
-        return pixels;
-    width = size.bmWidth;
-    height = size.bmHeight;
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    pixels.resize(size_t(width) * height);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(bitmap);
-    for (uint32_t& pixel : pixels)
-        pixel &= 0xFFFFFF;
+    std::vector<uint32_t> pixels = bitmapPixels(bitmap, width, height);
+    if (bitmap)
+        DeleteObject(bitmap);
     return pixels;
 }
 

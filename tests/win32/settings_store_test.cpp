@@ -40,6 +40,15 @@ DWORD readBack(const wchar_t* name, DWORD* type)
     return value;
 }
 
+// On a fresh account, settings stored apart from the defaults in every field (count 7,
+// kinds 0x90, trail, no logo) in a key whose DACL then denies the given access.
+DeniedKey storedKeyDenying(DWORD deniedAccess)
+{
+    deleteVendorKeys();
+    storeSettings({{L"ObjNum", 7}, {L"ObjType", 0x90}, {L"Mirage", 1}, {L"DispZintraLogo", 0}});
+    return DeniedKey(settingsKeyPath, deniedAccess);
+}
+
 struct SettingsStore : ::testing::Test {
     void TearDown() override { deleteSettingsKey(); }
 };
@@ -164,9 +173,7 @@ TEST_F(SettingsStore, RegistryPrimitives)
 // reason, and leaves what is stored alone; with the access back the same save works.
 TEST_F(SettingsStore, KeyThatMayBeReadButNotChanged)
 {
-    deleteVendorKeys();
-    storeSettings({{L"ObjNum", 7}, {L"ObjType", 0x90}, {L"Mirage", 1}, {L"DispZintraLogo", 0}});
-    DeniedKey denial(settingsKeyPath, KEY_SET_VALUE);
+    DeniedKey denial = storedKeyDenying(KEY_SET_VALUE);
     ASSERT_TRUE(denial.applied);
     Settings loaded;
     EXPECT_TRUE(loadSettings(loaded));
@@ -212,9 +219,7 @@ TEST_F(SettingsStore, KeyThatCannotBeMade)
 // failed, with the registry's reason; the stored values are left alone.
 TEST_F(SettingsStore, KeyThatMayNotBeRead)
 {
-    deleteVendorKeys();
-    storeSettings({{L"ObjNum", 7}, {L"ObjType", 0x90}, {L"Mirage", 1}, {L"DispZintraLogo", 0}});
-    DeniedKey denial(settingsKeyPath, KEY_QUERY_VALUE);
+    DeniedKey denial = storedKeyDenying(KEY_QUERY_VALUE);
     ASSERT_TRUE(denial.applied);
     Settings loaded;
     loaded.pictureCount = 13;

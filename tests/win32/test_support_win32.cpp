@@ -154,7 +154,10 @@ void pumpMessages(DWORD milliseconds)
     } while (GetTickCount() - start < milliseconds);
 }
 
-std::vector<uint32_t> grabPixels(HWND window, int width, int height)
+namespace {
+
+// A 32-bit top-down DIB of that size, the layout both readers below hand back.
+BITMAPINFO topDownInfo(int width, int height)
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -163,6 +166,14 @@ std::vector<uint32_t> grabPixels(HWND window, int width, int height)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+}  // namespace
+
+std::vector<uint32_t> grabPixels(HWND window, int width, int height)
+{
+    BITMAPINFO info = topDownInfo(width, height);
     void* bits = nullptr;
     HDC source = GetDC(window);
     HDC memory = CreateCompatibleDC(source);
@@ -178,6 +189,23 @@ std::vector<uint32_t> grabPixels(HWND window, int width, int height)
     DeleteObject(section);
     DeleteDC(memory);
     ReleaseDC(window, source);
+    return pixels;
+}
+
+std::vector<uint32_t> bitmapPixels(HBITMAP bitmap, int& width, int& height)
+{
+    BITMAP size = {};
+    if (!bitmap || !GetObjectW(bitmap, sizeof size, &size))
+        return {};
+    width = size.bmWidth;
+    height = size.bmHeight;
+    BITMAPINFO info = topDownInfo(width, height);
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    for (uint32_t& pixel : pixels)
+        pixel &= 0xFFFFFF;
     return pixels;
 }
 

@@ -51,6 +51,9 @@ void pumpMessages(DWORD milliseconds);
 // What a window (or, with null, the screen) shows: red, green and blue in the low
 // three bytes of each word, top row first, read back through a 32-bit DIB section.
 std::vector<uint32_t> grabPixels(HWND window, int width, int height);
+// A bitmap's pixels in the same words, width and height set to its size; none for a
+// null or unreadable bitmap.
+std::vector<uint32_t> bitmapPixels(HBITMAP bitmap, int& width, int& height);
 
 // The saver run as a real process with the given arguments; ended if still running
 // when this goes. `program` is the command line's first word as written, quoted or
