@@ -38,7 +38,8 @@
     canvas: null,
     context: null,
     picture: null,       // ImageData over the module's picture
-    pictureBuffer: null, // the memory buffer picture views; it changes when memory grows
+    rects: null,         // Int32Array over the module's shown rectangles
+    pictureBuffer: null, // the memory buffer both views see; it changes when memory grows
     seed: null,          // from the URL, or null for the clock's
     still: 0,            // ticks of a still, 0 when running
     running: false,
@@ -192,12 +193,14 @@
     page.pictureBuffer = z.memory.buffer;
     page.picture = new ImageData(new Uint8ClampedArray(z.memory.buffer, z.zintraPicture(), width * height * 4),
       width, height);
+    // Open-ended: a tick reads only the rectangles it reports.
+    page.rects = new Int32Array(z.memory.buffer, z.zintraShownRects());
   }
 
   function present(count) {
     if (count <= 0) return;
     if (page.pictureBuffer !== page.zintra.memory.buffer) pictureView();
-    const rects = new Int32Array(page.zintra.memory.buffer, page.zintra.zintraShownRects(), 4 * count);
+    const rects = page.rects;
     for (let i = 0; i < count; ++i) {
       const w = rects[4 * i + 2], h = rects[4 * i + 3];
       if (w > 0 && h > 0) page.context.putImageData(page.picture, 0, 0, rects[4 * i], rects[4 * i + 1], w, h);
