@@ -128,7 +128,6 @@
     const z = page.zintra;
     const query = new URLSearchParams(window.location.search);
     const bad = [];
-    const settings = { count: 1, kinds: 1, trail: 0, logo: 1 };
     let given = false;
     const readers = {
       count: (v) => parseWith(z.zintraParseCount, v),
@@ -137,8 +136,7 @@
       logo: (v) => parseWith(z.zintraParseNumber, v, 1),
     };
     z.zintraDefaultSettings();
-    const defaults = chosenSettings();
-    Object.assign(settings, defaults);
+    const settings = chosenSettings();
     for (const name of Object.keys(readers)) {
       if (!query.has(name)) continue;
       given = true;
