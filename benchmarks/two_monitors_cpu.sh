@@ -21,19 +21,15 @@ two=1920x1080+0+0,1920x1080+1920+0
 figure="whole process under Wine on Xorg's dummy driver, 2 x 1920x1080, 20 pictures each, trail, logo: saver / present-only"
 hz=$(getconf CLK_TCK)
 export WINEPREFIX=$build/bench-multimonitor-prefix
+# The tests' library owns the exit: the dummy Xorg and the Wine session each add their
+# stop to its cleanup list, and the session keeps its state in $work.
+source "$root/tests/shell/test-lib.sh"
+make_work_dir
 # shellcheck source=../tests/multimonitor/xorg-dummy.sh
 source "$here/xorg-dummy.sh"
-wine_session_dir=$(mktemp -d /tmp/zintra-bench-monitors.XXXXXX)
 # shellcheck source=../tests/multimonitor/wine-session.sh
 source "$here/wine-session.sh"
 source "$root/benchmarks/cpu_ticks.sh"
-finish() {
-  end_wine_session
-  stop_xorg_dummy
-  rm -rf "$wine_session_dir"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM HUP
 
 no_row() {
   printf '%s\t%s\t<= the one-monitor ratio\tNO\n' "$figure" "$1"
