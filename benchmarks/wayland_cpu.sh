@@ -45,14 +45,6 @@ if [ -n "$server_core" ]; then
   taskset -a -p -c "$server_core" "$sway_pid" >/dev/null
 fi
 
-measured() {
-  local name=$1 result
-  shift
-  result=$(measure_run "$name" "$@") || return 1
-  set -- $result
-  echo "wayland_cpu.sh: $name: client $1, server $2 ticks of 1/$hz s in $window s ($(cores_of $(($1 + $2))) core)" >&2
-  ticks=$(($1 + $2))
-}
 wayland_env=(env XDG_RUNTIME_DIR="$work/sway/run" WAYLAND_DISPLAY="$(cat "$work/sway/socket")")
 run_wayland() { measured zintra-wayland "$sway_pid" "${wayland_env[@]}" "$build/wayland/zintra-wayland" "${settings[@]}"; }
 run_x11() { measured zintra "$xvfb" "$build/x11/zintra" --root "${settings[@]}"; }
