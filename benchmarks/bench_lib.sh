@@ -37,6 +37,17 @@ measure_run() {
   echo "$((after[0] - before[0])) $((after[1] - before[1]))"
 }
 
+# measured NAME SERVER_PID PROGRAM ARGS...: measure_run, logged, leaving the client's
+# and the server's ticks together in $ticks.
+measured() {
+  local name=$1 result
+  shift
+  result=$(measure_run "$name" "$@") || return 1
+  set -- $result
+  echo "$bench_name: $name: client $1, server $2 ticks of 1/$hz s in $window s ($(cores_of $(($1 + $2))) core)" >&2
+  ticks=$(($1 + $2))
+}
+
 # measure_pair ROUND FIRST SECOND: calls the two commands, each leaving its ticks in
 # $ticks, the one that goes first alternating by round; leaves them in first_ticks and
 # second_ticks, and fails when either does.

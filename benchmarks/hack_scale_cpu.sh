@@ -24,8 +24,16 @@ source "$root/benchmarks/bench_lib.sh"
 
 pick_cores
 
-# measure SCALE: "hack server" ticks of one run at that scale.
-measure() { measure_run "zintra --scale $1" "$xvfb" "${run[@]}" --scale "$1"; }
+# run_scale SCALE: one run at that scale, logged, leaving the hack's ticks in $ticks.
+run_scale() {
+  local scale=$1 result
+  result=$(measure_run "zintra --scale $scale" "$xvfb" "${run[@]}" --scale "$scale") || return 1
+  set -- $result
+  echo "hack_scale_cpu.sh: round $round, scale $scale: zintra $(cores_of "$1") core, X server $(cores_of "$2") core" >&2
+  ticks=$1
+}
+run_two() { run_scale 2; }
+run_one() { run_scale 1; }
 
 start_xvfb -screen 0 "${size}x24"
 xvfb=${xvfb_pids[-1]}
@@ -33,13 +41,9 @@ xvfb=${xvfb_pids[-1]}
 
 ratios=() twos=() ones=()
 for round in $(seq "$rounds"); do
-  if [ $((round % 2)) = 1 ]; then order="2 1"; else order="1 2"; fi
-  for scale in $order; do
-    result=$(measure "$scale") || { printf '%s\tfailed to run (see the log)\t<= %sx\tNO\n' "$figure" "$goal"; exit 0; }
-    set -- $result
-    echo "hack_scale_cpu.sh: round $round, scale $scale: zintra $(cores_of "$1") core, X server $(cores_of "$2") core" >&2
-    eval "hack$scale=$1"
-  done
+  measure_pair "$round" run_two run_one ||
+    { printf '%s\tfailed to run (see the log)\t<= %sx\tNO\n' "$figure" "$goal"; exit 0; }
+  hack2=$first_ticks hack1=$second_ticks
   [ "$hack1" -gt 0 ] || { printf '%s\tscale 1 took no time\t<= %sx\tNO\n' "$figure" "$goal"; exit 0; }
   ratios+=($(awk -v a="$hack2" -v b="$hack1" 'BEGIN { printf "%.4f", a / b }'))
   twos+=("$hack2") ones+=("$hack1")

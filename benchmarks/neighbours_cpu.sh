@@ -40,25 +40,13 @@ source "$root/benchmarks/bench_lib.sh"
 # with fewer leaves both unpinned.
 pick_cores
 
-# measured NAME PROGRAM ARGS...: measure_run beside the X server, logged, leaving hack
-# + server in $ticks.
-measured() {
-  local name=$1 result
-  shift
-  result=$(measure_run "$name" "$xvfb" "$@") || return 1
-  set -- $result
-  echo "neighbours_cpu.sh: $name: its process $1, X server $2 ticks of 1/$hz s in $window s" \
-    "($(cores_of $(($1 + $2))) core)" >&2
-  ticks=$(($1 + $2))
-}
-
 start_xvfb -screen 0 "${size}x24"
 xvfb=${xvfb_pids[-1]}
 [ -z "$server_core" ] || taskset -a -p -c "$server_core" "$xvfb" >/dev/null
 echo "neighbours_cpu.sh: X server on core ${server_core:-any}, hacks on core ${client_core:-any};" \
   "zintra: ${zintra_run[*]}; galaxy: ${galaxy_run[*]}; load: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
-run_zintra() { measured zintra "${zintra_run[@]}"; }
-run_galaxy() { measured galaxy "${galaxy_run[@]}"; }
+run_zintra() { measured zintra "$xvfb" "${zintra_run[@]}"; }
+run_galaxy() { measured galaxy "$xvfb" "${galaxy_run[@]}"; }
 ratios=() zintra_ticks=() galaxy_ticks=() failed=0
 for round in $(seq "$rounds"); do
   echo "neighbours_cpu.sh: round $round of $rounds" >&2
@@ -97,7 +85,7 @@ context_ratios=() context_ticks=()
 for round in $(seq "$context_rounds"); do
   echo "neighbours_cpu.sh: context round $round of $context_rounds" >&2
   for i in "${!context_names[@]}"; do
-    measured "${context_names[$i]}" ${context_runs[$i]} || continue
+    measured "${context_names[$i]}" "$xvfb" ${context_runs[$i]} || continue
     context_ratios[$i]+="$(awk -v t="$ticks" -v g="$galaxy_median" 'BEGIN { printf "%.4f", t / g }') "
     context_ticks[$i]+="$ticks "
   done

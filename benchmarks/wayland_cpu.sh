@@ -24,17 +24,12 @@ command -v sway >/dev/null || { printf '%s\tsway is missing\t<= %sx\tNO\n' "$fig
 
 source "$root/tests/x11/xvfb.sh"
 source "$root/benchmarks/bench_lib.sh"
-cleanups=()
-add_cleanup() { cleanups+=("$1"); }
-die() { echo "wayland_cpu.sh: $*" >&2; exit 1; }
-trap 'for c in "${cleanups[@]}"; do eval "$c" 2>/dev/null; done; stop_xvfbs' EXIT
 source "$root/tests/wayland/compositor-lib.sh"
 
 # The last two cores this script may run on: the servers' and the clients'.
 pick_cores
 
-work=$(mktemp -d)
-add_cleanup "rm -rf '$work'"
+make_work_dir
 start_xvfb -screen 0 "${size}x24"
 xvfb=${xvfb_pids[-1]}
 start_sway "$work/sway" 1 "output HEADLESS-1 mode $size position 0 0"
@@ -45,14 +40,6 @@ if [ -n "$server_core" ]; then
   taskset -a -p -c "$server_core" "$sway_pid" >/dev/null
 fi
 
-measured() {
-  local name=$1 result
-  shift
-  result=$(measure_run "$name" "$@") || return 1
-  set -- $result
-  echo "wayland_cpu.sh: $name: client $1, server $2 ticks of 1/$hz s in $window s ($(cores_of $(($1 + $2))) core)" >&2
-  ticks=$(($1 + $2))
-}
 wayland_env=(env XDG_RUNTIME_DIR="$work/sway/run" WAYLAND_DISPLAY="$(cat "$work/sway/socket")")
 run_wayland() { measured zintra-wayland "$sway_pid" "${wayland_env[@]}" "$build/wayland/zintra-wayland" "${settings[@]}"; }
 run_x11() { measured zintra "$xvfb" "$build/x11/zintra" --root "${settings[@]}"; }

@@ -60,6 +60,12 @@ done
 gzip -9n "$root/usr/share/man/man6/zintra.6" "$root/usr/share/man/man6/zintra-wayland.6"
 doc=$root/usr/share/doc/zintra
 mkdir -p "$doc"
+# A licence's text as the copyright format indents it: blank lines as "." lines.
+licence_text() { sed '/./,$!d' | sed 's/^$/./; s/^/ /'; }
+# The licence in a protocol file's <copyright>, its Copyright lines left out.
+protocol_licence() {
+  sed -n '/<copyright>/,/<\/copyright>/p' "$1" | sed '1d;$d' | sed '/Copyright ©/d' | sed 's/^ *//' | licence_text
+}
 # The licence in the machine-readable copyright format; Debian calls this text Expat.
 {
   echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
@@ -68,14 +74,13 @@ mkdir -p "$doc"
   echo "Files: *"
   sed -n 's/^Copyright (c) /Copyright: /p' "$src/LICENSE"
   echo "License: Expat"
-  sed '1,/^Copyright/d' "$src/LICENSE" | sed '/./,$!d' | sed 's/^$/./; s/^/ /'
+  sed '1,/^Copyright/d' "$src/LICENSE" | licence_text
   # zintra-wayland carries code generated from the layer-shell protocol: its licence.
   echo
   echo "Files: wayland/protocols/wlr-layer-shell-unstable-v1.xml"
   echo "Copyright: 2017 Drew DeVault"
   echo "License: HPND-sell-variant"
-  sed -n '/<copyright>/,/<\/copyright>/p' "$src/wayland/protocols/wlr-layer-shell-unstable-v1.xml" |
-    sed '1d;$d' | sed '/Copyright ©/d' | sed 's/^ *//' | sed '/./,$!d' | sed 's/^$/./; s/^/ /'
+  protocol_licence "$src/wayland/protocols/wlr-layer-shell-unstable-v1.xml"
   # And code generated from two protocols of Debian's wayland-protocols.
   protocols=$(pkg-config --variable=pkgdatadir wayland-protocols)
   xdg_files=("$protocols/stable/xdg-shell/xdg-shell.xml" "$protocols/unstable/xdg-output/xdg-output-unstable-v1.xml")
@@ -83,8 +88,7 @@ mkdir -p "$doc"
   echo "Files: wayland-protocols/stable/xdg-shell/xdg-shell.xml wayland-protocols/unstable/xdg-output/xdg-output-unstable-v1.xml"
   sed -n 's/^ *Copyright © */ /p' "${xdg_files[@]}" | sort -u | sed '1s/^ /Copyright: /'
   echo "License: MIT"
-  sed -n '/<copyright>/,/<\/copyright>/p' "${xdg_files[0]}" |
-    sed '1d;$d' | sed '/Copyright ©/d' | sed 's/^ *//' | sed '/./,$!d' | sed 's/^$/./; s/^/ /'
+  protocol_licence "${xdg_files[0]}"
   echo "Comment: zintra-wayland holds the code wayland-scanner generates from these files."
 } >"$doc/copyright"
 

@@ -21,6 +21,19 @@ namespace {
 // wl_shm's XRGB8888: a little-endian 32-bit word, red in bits 16 to 23.
 const PixelLayout xrgbLayout = {4, 0, 0xFF0000u, 0x00FF00u, 0x0000FFu, 0};
 
+// The palette in XRGB8888, as constant as the palette.
+const uint32_t* xrgbTable()
+{
+    static const struct Table {
+        uint32_t pixels[256];
+    } table = [] {
+        Table t = {};
+        buildPixelTable(saverPalette(), xrgbLayout, t.pixels);
+        return t;
+    }();
+    return table.pixels;
+}
+
 void configured(WaylandOutput& o, int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0) {
@@ -151,8 +164,7 @@ bool bufferRect(const ChangedRect& frameRect, const FrameView& frame, const Imag
 // Converts frame rectangles into the buffer, or the whole frame.
 void convertInto(const WaylandOutput& o, ShmBuffer& b, const PendingRects& rects)
 {
-    uint32_t table[256];
-    buildPixelTable(saverPalette(), xrgbLayout, table);
+    const uint32_t* table = xrgbTable();
     const FrameView frame = saverFrame(o.saver);
     const ImageView image = viewOf(b.data, b.stride, b.width, b.height, frame, o.place.scale);
     const ChangedRect whole = {0, 0, frame.width, frame.height};

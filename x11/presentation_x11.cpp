@@ -148,6 +148,25 @@ ImageView imageView()
     return {reinterpret_cast<uint8_t*>(image->data), image->bytes_per_line, image->width, image->height};
 }
 
+// Later puts and fills reach the whole window again.
+void unclip()
+{
+    if (presentation.clipped) {
+        XSetClipMask(hackWindow.display, presentation.gc, None);
+        presentation.clipped = false;
+    }
+}
+
+// Puts the image's rectangle at the same place of the window.
+void putImageRect(int x, int y, unsigned w, unsigned h)
+{
+    Display* display = hackWindow.display;
+    if (presentation.shared)
+        XShmPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h, False);
+    else
+        XPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h);
+}
+
 }  // namespace
 
 int createPresentation(std::string& message)
@@ -223,10 +242,7 @@ void presentRects(const Saver& saver, const ScreenRect& area, int32_t scale, con
     // them, clipped to them: the server copies only their pixels and reads one request.
     ChangedRect box = sent[0];
     if (sentCount <= 4) {
-        if (presentation.clipped) {
-            XSetClipMask(display, presentation.gc, None);
-            presentation.clipped = false;
-        }
+        unclip();
     } else {
         XRectangle* clip = presentation.clip;
         for (int32_t i = 0; i < sentCount; ++i) {
@@ -247,10 +263,7 @@ void presentRects(const Saver& saver, const ScreenRect& area, int32_t scale, con
     for (int32_t i = 0; i < sentCount; ++i) {
         const int x = sent[i].left, y = sent[i].top;
         const unsigned w = unsigned(sent[i].right - sent[i].left), h = unsigned(sent[i].bottom - sent[i].top);
-        if (presentation.shared)
-            XShmPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h, False);
-        else
-            XPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h);
+        putImageRect(x, y, w, h);
     }
 }
 
@@ -274,16 +287,9 @@ void presentOverlay(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t
     image.height = height * block;
     const ChangedRect r = {0, 0, std::min(image.width, whole.width - x), std::min(image.height, whole.height - y)};
     convertRect(r, overlay, presentation.table, presentation.layout, image);
-    Display* display = hackWindow.display;
-    if (presentation.clipped) {
-        XSetClipMask(display, presentation.gc, None);
-        presentation.clipped = false;
-    }
+    unclip();
     const unsigned w = unsigned(r.right), h = unsigned(r.bottom);
-    if (presentation.shared)
-        XShmPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h, False);
-    else
-        XPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h);
+    putImageRect(x, y, w, h);
 }
 
 void presentBlackAround(const ScreenRect& outer, const ScreenRect& inner)
@@ -295,10 +301,7 @@ void presentBlackAround(const ScreenRect& outer, const ScreenRect& inner)
         {inner.x + inner.width, inner.y, outer.x + outer.width - inner.x - inner.width, inner.height},
     };
     Display* display = hackWindow.display;
-    if (presentation.clipped) {
-        XSetClipMask(display, presentation.gc, None);
-        presentation.clipped = false;
-    }
+    unclip();
     // Entry 255 is black in every palette.
     XSetForeground(display, presentation.gc, presentation.table[255]);
     for (const ScreenRect& r : strips)

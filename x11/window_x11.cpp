@@ -72,8 +72,7 @@ bool waitUntilMapped(Display* display, Window window)
         if (hackWindow.gone || endSignalCaught())
             return false;
         // Xlib has read all there was: sleep until the server or a signal says more.
-        pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {endSignalDescriptor(), POLLIN, 0}};
-        (void)poll(waits, 2, -1);
+        waitForWindowEvents();
     }
 }
 

@@ -94,12 +94,16 @@ int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t 
     return 1;
 }
 
+// --fps: the text of the rate last measured, drawn again only when it changes.
+void drawFrameRate()
+{
+    drawFrameRateText(frameRate.tenths, brightestEntry(saverPalette()), 255, frameRateText, frameRateTextWidth);
+}
+
 // --fps: the rate in the lower left corner of each saver's area, its font pixels
 // twice the saver's scale, where the area is tall and wide enough.
 void showFrameRate()
 {
-    const uint8_t ink = brightestEntry(saverPalette());
-    drawFrameRateText(frameRate.tenths, ink, 255, frameRateText, frameRateTextWidth);
     for (int i = 0; i < shownCount; ++i) {
         const ScreenRect& a = shown[i].area;
         const int32_t block = 2 * shown[i].scale;
@@ -139,6 +143,8 @@ int run(const HackOptions& options)
     }
 
     uint64_t frames = 0;
+    if (options.fps)
+        drawFrameRate();
     int64_t due = steadyNowNs();
     while (!endSignalCaught()) {
         const WindowEvents events = serveWindowEvents();
@@ -185,7 +191,8 @@ int run(const HackOptions& options)
             presentRects(saver, shown[i].area, shown[i].scale, rects, count);
         }
         if (options.fps) {
-            (void)noteFrame(frameRate, steadyNowNs());
+            if (noteFrame(frameRate, steadyNowNs()))
+                drawFrameRate();
             showFrameRate();
         }
         finishFrame();
