@@ -31,16 +31,20 @@ void coverVirtualScreen(HWND window)
                        screen.bottom - screen.top, SWP_NOACTIVATE);
 }
 
-// The displays changed: cover the new virtual screen and build the canvas again for it.
 // A rebuild that fails ends the run as a failed creation does.
+void endFailedRebuild(HWND window)
+{
+    saverHost.failed = true;
+    saverHost.closing = true;
+    (void)DestroyWindow(window);
+}
+
+// The displays changed: cover the new virtual screen and build the canvas again for it.
 LRESULT followDisplayChange(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     coverVirtualScreen(window);
-    if (SaverProc(window, message, wParam, lParam) != 0) {
-        saverHost.failed = true;
-        saverHost.closing = true;
-        (void)DestroyWindow(window);
-    }
+    if (SaverProc(window, message, wParam, lParam) != 0)
+        endFailedRebuild(window);
     return 0;
 }
 
@@ -96,11 +100,8 @@ void followPreviewParent(HWND window)
         return;
     (void)SetWindowPos(window, nullptr, 0, 0, parentArea.right, parentArea.bottom,
                        SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!rebuildSaver(window)) {
-        saverHost.failed = true;
-        saverHost.closing = true;
-        (void)DestroyWindow(window);
-    }
+    if (!rebuildSaver(window))
+        endFailedRebuild(window);
 }
 
 int runMessageLoop(HWND window)

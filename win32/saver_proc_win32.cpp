@@ -163,6 +163,18 @@ void wake(HWND window)
     startTicking(window);
 }
 
+// Follows a change of what keeps the saver resting: the ticks stop or go on with it.
+// Before creation has decided whether to tick, the change is only noted.
+void followRest(HWND window, bool wasResting)
+{
+    if (!runningSaver.created || wasResting == resting())
+        return;
+    if (resting())
+        stopTicking(window);
+    else
+        wake(window);
+}
+
 void renderFrames(HWND window)
 {
     if (resting())
@@ -199,12 +211,7 @@ LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
     else if (state == displayOnState)
         r.displayOff = false;
     // dimmed: the saver goes on as it was
-    if (!r.created || wasResting == resting())
-        return TRUE;
-    if (resting())
-        stopTicking(window);
-    else
-        wake(window);
+    followRest(window, wasResting);
     return TRUE;
 }
 
@@ -241,15 +248,9 @@ int rebuildSaver(HWND window)
 
 void restPreview(HWND window, bool hidden)
 {
-    RunningSaver& r = runningSaver;
     const bool wasResting = resting();
-    r.previewHidden = hidden;
-    if (!r.created || wasResting == resting() || r.shownCount == 0)
-        return;
-    if (resting())
-        stopTicking(window);
-    else
-        wake(window);
+    runningSaver.previewHidden = hidden;
+    followRest(window, wasResting);
 }
 
 void destroySaver(HWND window)
