@@ -8,8 +8,9 @@
 
 #include "engine/saver.h"
 #include "settings/settings.h"
-#include "hack/frame_clock.h"
-#include "hack/hack_options.h"
+#include "posix/steady_clock.h"
+#include "session/tick_clock.h"
+#include "posix/hack_options.h"
 #include "x11/presentation_x11.h"
 #include "x11/window_x11.h"
 
@@ -33,15 +34,14 @@ int main()
         std::fprintf(stderr, "present_only_x11: %s\n", message.empty() ? "no memory" : message.c_str());
         return 1;
     }
-    int64_t due = steadyNowNs();
+    TickClock clock = {};
     while (!endRequested && !serveWindowEvents().end) {
-        if (steadyNowNs() < due) {
-            waitUntil(due, ConnectionNumber(hackWindow.display));
+        if (takeDueTicks(clock, steadyNowUs()) == 0) {
+            waitUntil(nextTickDueUs(clock, steadyNowUs()) * 1000, ConnectionNumber(hackWindow.display));
             continue;
         }
         presentWholeFrame(saver, ScreenRect{0, 0, hackWindow.width, hackWindow.height}, 1);
         finishFrame();
-        due = nextFrameDue(due, steadyNowNs());
     }
     destroyPresentation();
     releaseSaver(saver);

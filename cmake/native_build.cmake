@@ -66,7 +66,7 @@ endif()
 
 # The hacks' portable part comes with the tests too: the native tests cover it.
 if(ZINTRA_X11 OR ZINTRA_WAYLAND OR BUILD_TESTING)
-  add_subdirectory(hack)
+  add_subdirectory(posix)
   add_subdirectory(x11)
   add_subdirectory(wayland)
 endif()

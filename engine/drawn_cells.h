@@ -32,6 +32,7 @@ struct DrawnCells {
     ChangedRect bothTicks[2 * maxDrawnCells];  // what changedRegion unites
     ChangedRect region[maxRegionRects];        // changedRegion's answer
     ChangedRect lastDrawn[maxRegionRects];     // lastTickRegion's answer
+    ChangedRect fewBoxes[maxFewBoxes];         // the region merged, for ChangedShape::fewBoxes
     BoxUnionScratch scratch;
 };
 

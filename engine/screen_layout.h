@@ -31,6 +31,19 @@ struct ScreenRect {
 struct ListedMonitor {
     ScreenRect rect;  // in the coordinates the window is given in
     uint32_t dpi;
+    bool primary;     // the system's primary monitor, placed first wherever it is listed
+};
+
+// How an instance's canvas fills an area it does not match.
+enum class FitRule {
+    // The Windows saver's: a 640 by 480 canvas made for a smaller client is stretched
+    // over the whole area, whatever its shape.
+    stretch,
+    // Everywhere else: the scale drops until the whole canvas fits the area at it, so
+    // the enlargement stays whole blocks; a canvas that fits at no scale keeps its shape
+    // (the largest rectangle of it, centred, black around it), unless the area is within
+    // a sixteenth of a side of that shape, which it then fills.
+    keepShape,
 };
 
 struct InstancePlace {
@@ -39,6 +52,8 @@ struct InstancePlace {
     int32_t clientWidth;   // the size the instance's saver is made for: the area over
     int32_t clientHeight;  //   the scale, rounded up so the enlarged canvas covers it
     uint32_t seed;
+    ScreenRect shown;      // where a stretched canvas shows inside area; area otherwise
+    int32_t monitor;       // the listed monitor it stands on, -1 for the whole window
 };
 
 // Monitors must not move in lockstep, so each instance gets its own seed, spaced by the
@@ -65,9 +80,15 @@ inline uint32_t dpiForScale(int32_t scale)
     return scale < 1 ? classicDpi : uint32_t(scale) * classicDpi;
 }
 
-// Every monitor with an area that lies wholly inside the window gets an instance, in the
-// listed order, at its own DPI's scale, up to maxInstances. When none does (a preview, a
-// window over no listed monitor, a list that could not be had), one instance covers the
-// whole window at windowDpi's scale. Returns how many places were written (at least 1).
+// Every monitor with an area that lies wholly inside the window gets an instance, the
+// primary first, then in the listed order, at its own DPI's scale, up to maxInstances.
+// When none does (a preview, a window over no listed monitor, a list that could not be
+// had), one instance covers the whole window at windowDpi's scale. Returns how many
+// places were written (at least 1).
 int layOutInstances(const ScreenRect& window, uint32_t windowDpi, const ListedMonitor* monitors, int count,
-                    uint32_t seed, InstancePlace* places);
+                    uint32_t seed, InstancePlace* places, FitRule fit = FitRule::stretch);
+// The smallest rectangle around every listed monitor with an area; empty without one.
+ScreenRect boundingBoxOf(const ListedMonitor* monitors, int count);
+// The part of area (same coordinates) that a canvasWidth by canvasHeight canvas shows in
+// by keepShape's rule for a canvas that fits at no scale.
+ScreenRect canvasShownArea(const ScreenRect& area, int32_t canvasWidth, int32_t canvasHeight);

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "hack/end_signals.h"
-#include "hack/frame_clock.h"
+#include "posix/end_signals.h"
+#include "posix/steady_clock.h"
 #include "wayland/output_surface_wayland.h"
-#include "wayland/pointer_travel.h"
+#include "session/ending.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -117,7 +117,8 @@ void pointerAt(WaylandOutput* over, wl_fixed_t sx, wl_fixed_t sy)
         wayland.pointerStartY = y;
         return;
     }
-    if (pointerTravelEnds(wayland.pointerStartX, wayland.pointerStartY, x, y))
+    PointerStart start = {true, wayland.pointerStartX, wayland.pointerStartY};
+    if (inputEndsRun(EndingRule{}, start, UserInput::pointerAt, x, y))
         endByInput();
 }
 

@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hack/clip_order.h"
-#include "hack/pixel_conversion.h"
+#include "present/clip_order.h"
+#include "present/pixel_conversion.h"
 #include "wayland/band_subtract.h"
-#include "wayland/damage_boxes.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -301,8 +300,8 @@ void destroySurfaceOf(WaylandOutput& o)
 void noteChangedRegion(WaylandOutput& o, const ChangedRect* region, int32_t count)
 {
     addPending(o.sinceCommit, region, count);
-    ChangedRect boxes[maxDamageBoxes];
-    const int32_t boxCount = mergeIntoDamageBoxes(region, count, boxes);
+    ChangedRect boxes[maxFewBoxes];
+    const int32_t boxCount = mergeIntoFewBoxes(region, count, boxes);
     addPending(o.damage, boxes, boxCount);
 }
 

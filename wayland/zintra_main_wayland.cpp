@@ -7,11 +7,12 @@
 
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
-#include "hack/end_signals.h"
-#include "hack/frame_clock.h"
+#include "posix/end_signals.h"
+#include "posix/steady_clock.h"
+#include "session/tick_clock.h"
 #include "wayland/client_wayland.h"
 #include "wayland/output_surface_wayland.h"
-#include "hack/hack_options.h"
+#include "posix/hack_options.h"
 #include "zintra_version.h"
 
 namespace {
@@ -116,11 +117,10 @@ int run(const HackOptions& options)
         disconnectWayland();
         return fail(1, "no memory for the pictures");
     }
-    // The Windows saver seeds from the millisecond clock.
-    const uint32_t seed = options.seedGiven ? options.seed : uint32_t(steadyNowNs() / 1000000);
+    const uint32_t seed = options.seedGiven ? options.seed : seedFromClock(steadyNowUs());
     createOutputSurfaces();
     int status = 0;
-    int64_t due = steadyNowNs();
+    TickClock clock = {};
     while (!endSignalCaught()) {
         if (wayland.inputEnded)
             break;
@@ -135,22 +135,20 @@ int run(const HackOptions& options)
             }
         }
         bool stepping = false;
-        const int64_t now = steadyNowNs();
+        const int64_t now = steadyNowUs();
+        const int32_t ticks = takeDueTicks(clock, now);
         for (int i = 0; i < wayland.outputCount; ++i) {
             WaylandOutput& o = *wayland.outputs[i];
-            if (!o.running || (options.frames != 0 && o.ticks >= options.frames))
-                continue;
-            stepping = true;
-            if (now < due)
-                continue;
-            composeNextFrame(o.saver);
-            const ChangedRect* rects = nullptr;
-            const int32_t count = changedFrame(o.saver, ChangedShape::exactRegion, &rects);
-            noteChangedRegion(o, rects, count);
-            ++o.ticks;
+            for (int32_t t = 0; t < ticks && o.running && (options.frames == 0 || o.ticks < options.frames); ++t) {
+                composeNextFrame(o.saver);
+                const ChangedRect* rects = nullptr;
+                const int32_t count = changedFrame(o.saver, ChangedShape::exactRegion, &rects);
+                noteChangedRegion(o, rects, count);
+                ++o.ticks;
+            }
+            stepping = stepping || (o.running && (options.frames == 0 || o.ticks < options.frames));
         }
-        if (now >= due)
-            due = nextFrameDue(due, now);
+        const int64_t due = nextTickDueUs(clock, steadyNowUs()) * 1000;
         for (int i = 0; i < wayland.outputCount; ++i)
             if (!presentOutput(*wayland.outputs[i])) {
                 status = fail(1, "no memory for a buffer");

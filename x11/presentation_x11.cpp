@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hack/clip_order.h"
+#include "present/clip_order.h"
 #include "x11/colormap_x11.h"
-#include "hack/pixel_conversion.h"
+#include "present/pixel_conversion.h"
 #include "x11/window_x11.h"
 
 namespace {

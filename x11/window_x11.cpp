@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hack/end_signals.h"
+#include "posix/end_signals.h"
 #include "x11/window_properties_x11.h"
 
 HackWindow hackWindow;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hack/hack_options.h"
+#include "posix/hack_options.h"
 
 struct HackWindow {
     Display* display;

@@ -9,11 +9,11 @@
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
 #include "settings/settings.h"
-#include "hack/canvas_fit.h"
-#include "hack/end_signals.h"
-#include "hack/frame_clock.h"
-#include "hack/frame_rate.h"
-#include "hack/hack_options.h"
+#include "posix/end_signals.h"
+#include "posix/steady_clock.h"
+#include "present/frame_rate.h"
+#include "session/tick_clock.h"
+#include "posix/hack_options.h"
 #include "x11/monitors_x11.h"
 #include "x11/presentation_x11.h"
 #include "x11/window_x11.h"
@@ -134,8 +134,7 @@ int run(const HackOptions& options)
     if (opened == windowEndedEarly)
         return 0;
     windowDpi = options.scale ? dpiForScale(options.scale) : resourceDpi(hackWindow.display);
-    // The Windows saver seeds from the millisecond clock.
-    const uint32_t seed = options.seedGiven ? options.seed : uint32_t(steadyNowNs() / 1000000);
+    const uint32_t seed = options.seedGiven ? options.seed : seedFromClock(steadyNowUs());
     if (!buildForWindow(target, options.settings, seed, message)) {
         releaseSheet(sheet);
         closeHackWindow();
@@ -145,7 +144,7 @@ int run(const HackOptions& options)
     uint64_t frames = 0;
     if (options.fps)
         drawFrameRate();
-    int64_t due = steadyNowNs();
+    TickClock clock = {};
     while (!endSignalCaught()) {
         const WindowEvents events = serveWindowEvents();
         if (events.end)
@@ -158,7 +157,7 @@ int run(const HackOptions& options)
                 closeHackWindow();
                 return fail(message);
             }
-            due = steadyNowNs();  // the new canvas shows at once
+            restartTickClock(clock);  // the new canvas shows at once
             continue;
         }
         if (events.exposed) {
@@ -175,12 +174,12 @@ int run(const HackOptions& options)
         // no drawing until the window shows again, which exposes it.
         if (hackWindowHidden()) {
             waitForWindowEvents();
-            due = steadyNowNs();
+            restartTickClock(clock);
             continue;
         }
-        const int64_t now = steadyNowNs();
-        if (now < due) {
-            waitUntil(due, ConnectionNumber(hackWindow.display));
+        const int64_t now = steadyNowUs();
+        if (takeDueTicks(clock, now) == 0) {
+            waitUntil(nextTickDueUs(clock, now) * 1000, ConnectionNumber(hackWindow.display));
             continue;
         }
         for (int i = 0; i < shownCount; ++i) {
@@ -199,7 +198,6 @@ int run(const HackOptions& options)
         ++frames;
         if (options.frames != 0 && frames >= options.frames)
             break;
-        due = nextFrameDue(due, steadyNowNs());
     }
     tearDownForWindow();
     releaseSheet(sheet);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The folders are layers: assets at the bottom, then settings, then engine, with the
-# front ends (win32, x11, wayland, web) on top; hack holds what the Linux-side front ends share. A file includes only its own folder and the layers
-# below it, and only the front ends name a platform header.
+# The folders are layers: assets at the bottom, then settings, then engine, then the
+# saver session and the presentation room, with the front ends (win32, x11, wayland,
+# web) on top; posix holds what the POSIX programs share. A file includes only its own
+# folder and the layers below it, and only the front ends name a platform header.
 set -u
 source "$(dirname "$0")/../shell/test-lib.sh"
 cd "${1:-$(dirname "$0")/../..}"
@@ -10,14 +11,16 @@ allowed() {
     assets) echo "assets" ;;
     settings) echo "settings assets" ;;
     engine) echo "engine settings assets" ;;
-    win32) echo "win32 engine settings assets" ;;
-    hack) echo "hack engine settings assets" ;;
-    x11) echo "x11 hack engine settings assets" ;;
-    wayland) echo "wayland hack engine settings assets" ;;
-    web) echo "web engine settings assets" ;;
+    present) echo "present engine settings assets" ;;
+    session) echo "session engine settings assets" ;;
+    posix) echo "posix session engine settings assets" ;;
+    win32) echo "win32 session present engine settings assets" ;;
+    x11) echo "x11 posix session present engine settings assets" ;;
+    wayland) echo "wayland posix session present engine settings assets" ;;
+    web) echo "web session present engine settings assets" ;;
   esac
 }
-for layer in assets settings engine hack win32 x11 wayland web; do
+for layer in assets settings engine present session posix win32 x11 wayland web; do
   for file in $(find "$layer" -name "*.cpp" -o -name "*.h" | sort); do
     while IFS= read -r included; do
       top=${included%%/*}
@@ -34,7 +37,7 @@ for layer in assets settings engine hack win32 x11 wayland web; do
       fail "$file names an X11 header outside x11/"
     fi
     if [ "$layer" != wayland ] && grep -n -E '#include *<wayland-|#include *"[^/"]*-client-protocol\.h"' "$file"; then
-      echo "$file names a Wayland header outside wayland/"; status=1
+      fail "$file names a Wayland header outside wayland/"
     fi
     # A front end sees the engine through the contract alone; the Windows heap also
     # implements the scratch heap's interface.

@@ -1,7 +1,7 @@
 // Where a stretched 640 by 480 canvas shows in areas of several shapes.
 #include <gtest/gtest.h>
 
-#include "hack/canvas_fit.h"
+#include "engine/screen_layout.h"
 
 TEST(CanvasFit, NearFourToThreeStretchesOtherShapesKeepTheirs)
 {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "hack/clip_order.h"
+#include "present/clip_order.h"
 
 namespace {
 

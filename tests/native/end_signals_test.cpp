@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "hack/end_signals.h"
+#include "posix/end_signals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "hack/frame_rate.h"
+#include "present/frame_rate.h"
 
 TEST(FrameRate, MeasuredOverAboutASecond)
 {

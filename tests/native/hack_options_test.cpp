@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hack/hack_options.h"
+#include "posix/hack_options.h"
 
 namespace {
 

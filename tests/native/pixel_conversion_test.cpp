@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hack/pixel_conversion.h"
+#include "present/pixel_conversion.h"
 
 namespace {
 

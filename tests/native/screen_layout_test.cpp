@@ -120,3 +120,72 @@ TEST(ScreenLayout, ClientSidesNearTheLimitDoNotWrap)
     EXPECT_EQ(places[0].clientWidth, 1073741824);
     EXPECT_EQ(places[0].clientHeight, 2);
 }
+
+TEST(ScreenLayout, KeepShapeLowersTheScaleUntilTheCanvasFitsElseLetterboxes)
+{
+    const struct {
+        const char* what;
+        ScreenRect window;
+        uint32_t dpi;
+        int32_t scale[2];  // by the stretch rule, by keepShape
+        int32_t clientWidth[2];
+        ScreenRect shown[2];
+    } cases[] = {
+        {"--scale 3 on 1920x1080", {0, 0, 1920, 1080}, 288, {3, 2}, {640, 960},
+         {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}},
+        {"--scale 4 on 1920x1080", {0, 0, 1920, 1080}, 384, {4, 2}, {480, 960},
+         {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}},
+        {"--scale 2 on 1366x768", {0, 0, 1366, 768}, 192, {2, 1}, {683, 1366},
+         {{0, 0, 1366, 768}, {0, 0, 1366, 768}}},
+        {"a phone in portrait at ratio 3", {0, 0, 1170, 2532}, 288, {3, 1}, {390, 1170},
+         {{0, 0, 1170, 2532}, {0, 0, 1170, 2532}}},
+        {"2560x1440 at 200 % fits at 2", {0, 0, 2560, 1440}, 192, {2, 2}, {1280, 1280},
+         {{0, 0, 2560, 1440}, {0, 0, 2560, 1440}}},
+        {"the Windows preview's shape fills", {0, 0, 152, 112}, 96, {1, 1}, {152, 152},
+         {{0, 0, 152, 112}, {0, 0, 152, 112}}},
+        {"xscreensaver-settings' preview letterboxes", {0, 0, 695, 390}, 96, {1, 1}, {695, 695},
+         {{0, 0, 695, 390}, {87, 0, 520, 390}}},
+        {"a small phone at ratio 2 pillarboxes", {0, 0, 640, 360}, 192, {2, 1}, {320, 640},
+         {{0, 0, 640, 360}, {80, 0, 480, 360}}},
+    };
+    for (const auto& c : cases) {
+        for (int rule = 0; rule < 2; ++rule) {
+            InstancePlace p[maxInstances];
+            ASSERT_EQ(layOutInstances(c.window, c.dpi, nullptr, 0, 9, p, rule ? FitRule::keepShape : FitRule::stretch), 1);
+            SCOPED_TRACE(std::string(c.what) + (rule ? " keepShape" : " stretch"));
+            EXPECT_EQ(p[0].scale, c.scale[rule]);
+            EXPECT_EQ(p[0].clientWidth, c.clientWidth[rule]);
+            EXPECT_EQ(p[0].shown.x, c.shown[rule].x);
+            EXPECT_EQ(p[0].shown.y, c.shown[rule].y);
+            EXPECT_EQ(p[0].shown.width, c.shown[rule].width);
+            EXPECT_EQ(p[0].shown.height, c.shown[rule].height);
+            EXPECT_EQ(p[0].monitor, -1);
+        }
+    }
+}
+
+TEST(ScreenLayout, ThePrimaryComesFirstAndTheBoundingBoxHoldsEveryMonitor)
+{
+    // Listed as a compositor or RandR may list them: the primary third.
+    const std::vector<ListedMonitor> monitors = {{{-1280, 56, 1280, 1024}, 96, false},
+                                                 {{1920, 0, 1024, 768}, 96, false},
+                                                 {{0, 0, 1920, 1080}, 96, true},
+                                                 {{0, 0, 0, 0}, 96, false}};
+    const ScreenRect box = boundingBoxOf(monitors.data(), int(monitors.size()));
+    EXPECT_EQ(box.x, -1280);
+    EXPECT_EQ(box.y, 0);
+    EXPECT_EQ(box.width, 1280 + 1920 + 1024);
+    EXPECT_EQ(box.height, 1080);
+    InstancePlace p[maxInstances];
+    ASSERT_EQ(layOutInstances(box, 96, monitors.data(), int(monitors.size()), 100, p), 3);
+    const int32_t wantMonitor[] = {2, 0, 1};
+    const int32_t wantX[] = {1280, 0, 3200};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p[i].monitor, wantMonitor[i]) << i;
+        EXPECT_EQ(p[i].area.x, wantX[i]) << i;
+        EXPECT_EQ(p[i].seed, monitorSeed(100, i)) << i;
+    }
+    const ScreenRect none = boundingBoxOf(nullptr, 0);
+    EXPECT_EQ(none.width, 0);
+    EXPECT_EQ(none.height, 0);
+}

@@ -29,9 +29,9 @@ const char renderUsageText[] =
     "  --scale N        1 to 4 (default 1): each monitor (or the --size client) runs\n"
     "                   a canvas of ceil(W/N) x ceil(H/N), shown N times enlarged\n"
     "                   (each canvas pixel an N x N block) and cut to the monitor;\n"
-    "                   with N > 1 the image has the client size. With --monitors or\n"
-    "                   N > 1 a canvas below 640x480, which the saver would stretch,\n"
-    "                   is refused: real monitors are larger.\n"
+    "                   with N > 1 the image has the client size. A canvas below\n"
+    "                   640x480 is stretched over its monitor, as the Windows saver\n"
+    "                   does; with --fit the scale drops instead (see --fit).\n"
     "  --seed N         random seed, 0 to 4294967295 (default 1); the saver uses\n"
     "                   the millisecond clock here.\n"
     "  --count N        number of pictures, 1 to 20 (default 1).\n"
@@ -58,9 +58,13 @@ const char renderUsageText[] =
     "                   second, at least 2 (GIF delays are in hundredths, and many\n"
     "                   viewers slow anything shorter than 2 down). At most 2000\n"
     "                   frames.\n"
-    "  --fit            a stretched canvas written at the --size client size as\n"
-    "                   zintra shows it: in its own shape, centred on black, unless\n"
-    "                   the client is within a sixteenth of its shape.\n"
+    "  --fit            the fit rule of zintra, zintra-wayland and the page instead\n"
+    "                   of the Windows saver's stretch: where the canvas at --scale\n"
+    "                   would be below 640x480 the scale drops until it is not; a\n"
+    "                   client below 640x480 even at scale 1 shows the stretched\n"
+    "                   canvas in its own shape, centred on black, unless the\n"
+    "                   client is within a sixteenth of that shape. The image has\n"
+    "                   the client (or the bounding box's) size.\n"
     "  --help           show this text.\n"
     "  --version        print the version.\n"
     "\n"
@@ -77,8 +81,6 @@ constexpr uint64_t maxMonitorSide = 16384;
 constexpr int64_t maxScreenPixels = int64_t(1) << 26;  // what the indexed-PNG reader takes
 constexpr uint64_t maxScale = 4;
 constexpr int64_t maxGifSide = 65535;
-constexpr int32_t smallestUnstretchedWidth = 640;
-constexpr int32_t smallestUnstretchedHeight = 480;
 
 bool parseSize(const std::string& text, int32_t& width, int32_t& height)
 {
@@ -128,15 +130,6 @@ bool parseMonitor(const std::string& text, Monitor& monitor)
     monitor.height = int32_t(h);
     return parseCoordinate(text.substr(xSign, ySign - xSign), monitor.width, monitor.x) &&
            parseCoordinate(text.substr(ySign), monitor.height, monitor.y);
-}
-
-// WxH, or WxH+X+Y as --monitors takes it.
-std::string monitorText(const Monitor& m, bool withOrigin)
-{
-    const std::string size = std::to_string(m.width) + "x" + std::to_string(m.height);
-    if (!withOrigin)
-        return size;
-    return size + (m.x < 0 ? "" : "+") + std::to_string(m.x) + (m.y < 0 ? "" : "+") + std::to_string(m.y);
 }
 
 // Sets monitors when the list is usable, else says in problem what is wrong with it.
@@ -217,7 +210,8 @@ int placeInstances(const Options& o, InstancePlace* places)
     for (const Monitor& m : layout)
         monitors[count++] = {{int32_t(m.x), int32_t(m.y), m.width, m.height}, dpiForScale(o.scale)};
     const ScreenRect screen = {int32_t(box.left), int32_t(box.top), int32_t(box.width), int32_t(box.height)};
-    return layOutInstances(screen, dpiForScale(o.scale), monitors, count, o.seed, places);
+    return layOutInstances(screen, dpiForScale(o.scale), monitors, count, o.seed, places,
+                           o.fit ? FitRule::keepShape : FitRule::stretch);
 }
 
 int parseOptions(int argc, char** argv, Options& o)
@@ -315,22 +309,6 @@ int parseOptions(int argc, char** argv, Options& o)
         return usageError("the GIF would have more than 2000 frames; narrow --from/--to or raise --every");
     if (o.sizeGiven && !o.monitors.empty())
         return usageError("--size and --monitors exclude each other: --monitors gives each monitor's size");
-    if (!o.monitors.empty() || o.scale > 1) {
-        const std::vector<Monitor> layout = screenLayout(o);
-        InstancePlace places[maxInstances];
-        (void)placeInstances(o, places);
-        for (size_t i = 0; i < layout.size(); ++i) {
-            const int32_t w = places[i].clientWidth, h = places[i].clientHeight;
-            if (w >= smallestUnstretchedWidth && h >= smallestUnstretchedHeight)
-                continue;
-            const std::string which =
-                o.monitors.empty() ? "--size " + monitorText(layout[i], false)
-                                   : "monitor " + std::to_string(i + 1) + " (" + monitorText(layout[i], true) + ")";
-            return usageError(which + " at --scale " + std::to_string(o.scale) + " would run a " + std::to_string(w) +
-                              "x" + std::to_string(h) +
-                              " canvas, below 640x480, which the saver stretches; real monitors are larger");
-        }
-    }
     if (!o.gif.empty()) {
         const ScreenBox box = boundingBox(screenLayout(o));
         if (box.width > maxGifSide || box.height > maxGifSide)

@@ -9,7 +9,6 @@
 
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
-#include "hack/canvas_fit.h"
 #include "settings/settings.h"
 #include "tools/render/picture.h"
 #include "tools/render/png_writer.h"
@@ -34,75 +33,52 @@ bool failedToMake(const std::string& message)
     return false;
 }
 
-// Where a monitor's enlarged frame lies in the screen image, and how much of it shows.
-struct Placement {
-    int32_t left;
-    int32_t top;
-    int32_t width;
-    int32_t height;
-};
-
 // Everything a run changes: the sheet every instance draws from, one saver per monitor,
-// and the image of the whole screen they make.
+// where each shows, and the image of the whole screen they make.
 PictureSheet sheet;
 Saver savers[maxInstances];
 int32_t saverCount = 0;  // savers made so far
-Placement placements[maxInstances];
-int32_t scale = 1;  // each canvas pixel is a scale by scale block
+InstancePlace places[maxInstances];
 std::vector<uint8_t> screenImage;  // empty: the one saver's frame is the image as it is
 int32_t screenWidth = 0;
 int32_t screenHeight = 0;
 
-// Each monitor's frame enlarged into its place; the gaps between monitors stay black
-// from the start. Rows after the first of a block repeat the row above.
-void drawScreen()
+// One instance's frame in its place, as the front ends show it: each canvas pixel a
+// scale by scale block from the area's corner, cut to the area; a stretched canvas
+// nearest neighbour over the part of the area it shows in. Rows after the first of a
+// block repeat the row above.
+void drawInstance(const FrameView& frame, const InstancePlace& place)
 {
-    for (int32_t i = 0; i < saverCount; ++i) {
-        const FrameView frame = saverFrame(savers[i]);
-        const Placement& place = placements[i];
-        for (int32_t y = 0; y < place.height; ++y) {
-            uint8_t* row = screenImage.data() + size_t(place.top + y) * size_t(screenWidth) + size_t(place.left);
-            if (y % scale != 0) {
-                std::memcpy(row, row - screenWidth, size_t(place.width));
-                continue;
-            }
-            const uint8_t* source = frame.pixels + size_t(y / scale) * size_t(frame.pitch);
-            for (int32_t x = 0; x < place.width; ++x)
-                row[x] = source[x / scale];
+    const ScreenRect& a = place.shown;
+    for (int32_t y = 0; y < a.height; ++y) {
+        uint8_t* row = screenImage.data() + size_t(a.y + y) * size_t(screenWidth) + size_t(a.x);
+        if (frame.stretched) {
+            const uint8_t* source = frame.pixels + size_t(int64_t(y) * frame.height / a.height) * size_t(frame.pitch);
+            for (int32_t x = 0; x < a.width; ++x)
+                row[x] = source[int64_t(x) * frame.width / a.width];
+            continue;
         }
+        const int32_t s = place.scale;
+        if (y % s != 0) {
+            std::memcpy(row, row - screenWidth, size_t(a.width));
+            continue;
+        }
+        const uint8_t* source = frame.pixels + size_t(y / s) * size_t(frame.pitch);
+        for (int32_t x = 0; x < a.width; ++x)
+            row[x] = source[x / s];
     }
-}
-
-bool fitToClient = false;  // --fit on a stretched canvas
-std::vector<uint8_t> fitImage;
-
-// --fit: the client as zintra shows a stretched canvas, in the part canvasShownArea
-// gives, nearest neighbour, and black (index 255) around it.
-Picture fittedPicture(const FrameView& frame)
-{
-    const int32_t w = frame.clientWidth, h = frame.clientHeight;
-    const ScreenRect shown = canvasShownArea({0, 0, w, h}, frame.width, frame.height);
-    fitImage.assign(size_t(w) * size_t(h), 255);
-    for (int32_t y = 0; y < shown.height; ++y) {
-        const uint8_t* source = frame.pixels + size_t(int64_t(y) * frame.height / shown.height) * size_t(frame.pitch);
-        uint8_t* row = fitImage.data() + size_t(shown.y + y) * size_t(w) + size_t(shown.x);
-        for (int32_t x = 0; x < shown.width; ++x)
-            row[x] = source[int64_t(x) * frame.width / shown.width];
-    }
-    return {fitImage.data(), size_t(w), w, h};
 }
 
 // What the screen shows after the last tick. A plain --size run writes the frame
 // itself, at the canvas size.
 Picture currentPicture()
 {
-    if (fitToClient)
-        return fittedPicture(saverFrame(savers[0]));
     if (screenImage.empty()) {
         const FrameView frame = saverFrame(savers[0]);
         return {frame.pixels, size_t(frame.pitch), frame.width, frame.height};
     }
-    drawScreen();
+    for (int32_t i = 0; i < saverCount; ++i)
+        drawInstance(saverFrame(savers[i]), places[i]);
     return {screenImage.data(), size_t(screenWidth), screenWidth, screenHeight};
 }
 
@@ -118,29 +94,21 @@ bool createSavers(const Options& o)
     settings.showLogo = o.logo;
     if (!unpackSheet(sheet))
         return failedToMake("out of memory");
-    scale = o.scale;
     const ScreenBox box = boundingBox(screenLayout(o));
-    InstancePlace places[maxInstances];
     const int count = placeInstances(o, places);
     for (int i = 0; i < count; ++i) {
         const InstancePlace& p = places[i];
         if (!makeSaver(savers[saverCount], sheet, settings, p.seed, p.clientWidth, p.clientHeight))
             return failedToMake("out of memory");
-        placements[saverCount] = {p.area.x, p.area.y, p.area.width, p.area.height};
         ++saverCount;
     }
-    if (!o.monitors.empty() || scale > 1) {
+    if (!o.monitors.empty() || o.scale > 1 || o.fit) {
         screenWidth = int32_t(box.width);
         screenHeight = int32_t(box.height);
         screenImage.assign(size_t(screenWidth) * size_t(screenHeight), 255);
     } else {
         screenWidth = saverFrame(savers[0]).width;
         screenHeight = saverFrame(savers[0]).height;
-    }
-    fitToClient = o.fit && screenImage.empty() && saverFrame(savers[0]).stretched;
-    if (fitToClient) {
-        screenWidth = saverFrame(savers[0]).clientWidth;
-        screenHeight = saverFrame(savers[0]).clientHeight;
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // SIGTERM and SIGINT: caught, so the run ends at its next wait and cleans up, after
 // which the process ends by the same signal, as the daemon expects of a hack.
-#include "hack/end_signals.h"
+#include "posix/end_signals.h"
 
 #include <fcntl.h>
 #include <time.h>

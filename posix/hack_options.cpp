@@ -1,6 +1,6 @@
 // The Linux-side front ends' command line as one table of options, from which the
 // parse, the --help text and the checks of the settings page's XML all follow.
-#include "hack/hack_options.h"
+#include "posix/hack_options.h"
 
 #include <cstdio>
 

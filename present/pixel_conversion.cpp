@@ -1,7 +1,7 @@
 // The 8-bit frame turned into a TrueColor image through the palette, or into the
 // pixels of a colormap that holds the palette, one to one or stretched to a smaller
 // client, without Xlib so it is tested natively.
-#include "hack/pixel_conversion.h"
+#include "present/pixel_conversion.h"
 
 #include <algorithm>
 #include <cstdint>

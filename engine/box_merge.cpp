@@ -1,5 +1,5 @@
-// The exact changed region merged into a few boxes that waste little.
-#include "wayland/damage_boxes.h"
+// Many changed rectangles merged into a few boxes that waste little.
+#include "engine/changed_rect.h"
 
 #include <algorithm>
 
@@ -14,10 +14,10 @@ ChangedRect around(const ChangedRect& a, const ChangedRect& b)
 
 }  // namespace
 
-int32_t mergeIntoDamageBoxes(const ChangedRect* region, int32_t count, ChangedRect* boxes)
+int32_t mergeIntoFewBoxes(const ChangedRect* region, int32_t count, ChangedRect* boxes)
 {
     // Each box keeps the area of what it holds, so that what it wastes is known.
-    int64_t held[maxDamageBoxes];
+    int64_t held[maxFewBoxes];
     int32_t n = 0;
     for (int32_t i = 0; i < count; ++i) {
         const ChangedRect& r = region[i];
@@ -36,7 +36,7 @@ int32_t mergeIntoDamageBoxes(const ChangedRect* region, int32_t count, ChangedRe
         if (best >= 0) {
             const ChangedRect joined = around(boxes[best], r);
             const int64_t wasted = area(joined) - held[best] - area(r);
-            if (wasted * 4 <= area(joined) || n == maxDamageBoxes) {
+            if (wasted * 4 <= area(joined) || n == maxFewBoxes) {
                 boxes[best] = joined;
                 held[best] = std::min(held[best] + area(r), area(joined));
                 continue;

@@ -1,6 +1,6 @@
 // --fps: the frame rate over the last second, and its text drawn in palette indices
 // from a tiny built-in font, for the front end to show through its own conversion.
-#include "hack/frame_rate.h"
+#include "present/frame_rate.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
-// The frame clock: one step every tick period against a steady clock, late steps skipped.
-#include "hack/frame_clock.h"
+// The POSIX programs' steady clock and their wait for a moment of it.
+#include "posix/steady_clock.h"
 
 #include <sys/select.h>
 
@@ -9,15 +9,6 @@ int64_t steadyNowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-int64_t nextFrameDue(int64_t due, int64_t now)
-{
-    const int64_t next = due + framePeriodNs;
-    if (next >= now)
-        return next;
-    // Deadlines already behind now are dropped: the first one not yet passed.
-    return next + (now - next + framePeriodNs - 1) / framePeriodNs * framePeriodNs;
 }
 
 void waitUntil(int64_t due, int fd)

@@ -1,6 +1,6 @@
 // A server refuses a clip list that claims an order it does not have, so the claim is
 // checked rather than assumed.
-#include "hack/clip_order.h"
+#include "present/clip_order.h"
 
 bool bandedFromTop(const ChangedRect* rects, int32_t count)
 {
