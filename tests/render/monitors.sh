@@ -39,6 +39,9 @@ cases=(
   "scale-3-cut|--scale 3 --size 2000x1500|12|2000x1500|3|0,0,2000,1500,667x500,12|$crowd"
   "scale-2-monitors|--monitors 1920x1080+0+0,1280x1024-1280+56 --scale 2|11|3200x1080|2|1280,0,1920,1080,960x540,11 0,56,1280,1024,640x512,2654435780|$crowd"
   "scale-4-cut|--monitors 2561x1921+0+0,2560x1920+0+1921 --scale 4|13|2561x3841|4|0,0,2561,1921,641x481,13 0,1921,2560,1920,640x480,2654435782|$crowd"
+  # --fit: a scale whose canvas would be below 640x480 drops until it is not.
+  "fit-scale-3-drops-to-2|--fit --scale 3 --size 1920x1080|14|1920x1080|2|0,0,1920,1080,960x540,14|$crowd"
+  "fit-scale-4-monitors|--fit --scale 4 --monitors 1920x1080+0+0,1280x1024-1280+56|15|3200x1080|2|1280,0,1920,1080,960x540,15 0,56,1280,1024,640x512,2654435784|$crowd"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name layout seed screen scale places options <<<"$entry"
