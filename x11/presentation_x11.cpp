@@ -72,8 +72,8 @@ XImage* createPlainImage(const HackWindow& window)
 
 void unsupportedVisual(const HackWindow& window, std::string& message)
 {
-    static const char* const classNames[] = {"StaticGray",  "GrayScale", "StaticColor",
-                                             "PseudoColor", "TrueColor", "DirectColor"};
+    static const char classNames[][12] = {"StaticGray",  "GrayScale", "StaticColor",
+                                          "PseudoColor", "TrueColor", "DirectColor"};
     const int visualClass = window.visual->c_class;
     const char* className = visualClass >= 0 && visualClass <= 5 ? classNames[visualClass] : "of no known class";
     char text[240];
