@@ -90,10 +90,21 @@ ended_by_term() {
   [ $status -eq 143 ] || fail "$1: status $status after SIGTERM, expected 143"
 }
 
-# At its frame limit the run holds its last frame and composes nothing.
+# At its frame limit the run holds its last frame and composes nothing; covered and
+# shown again, it shows that frame again.
 own_window --count 20 --trail --frames 30
 if [ -n "$window" ]; then
   resting "held at --frames 30"
+  held=$pid held_window=$window
+  import -window "$window" "$work/held.png" 2>/dev/null
+  own_window --count 1
+  sleep 0.5
+  kill "$pid"; wait "$pid"
+  pid=$held window=$held_window
+  sleep 0.5
+  import -window "$window" "$work/uncovered.png" 2>/dev/null
+  differing=$(compare -metric AE "$work/held.png" "$work/uncovered.png" null: 2>&1)
+  [ "$differing" = 0 ] || fail "held at --frames 30: uncovered, $differing pixels differ from the held frame"
   ended_by_term "held at --frames 30"
 fi
 # Iconified (unmapped): nothing composed until mapped again.
