@@ -64,7 +64,7 @@ const HackOption hackOptionTable[] = {
     {"seed", optionNumber, setSeed, hackBoth, false, false, -1, 0, u32Limit, nullptr, "N", "a whole number", nullptr,
      "random seed, {range} (default: the clock)."},
     {"frames", optionNumber, setFrames, hackBoth, false, false, -1, 1, u32Limit, nullptr, "N", "a number of frames",
-     nullptr, "stop after N frames, {range} (default: run until ended)."},
+     nullptr, "compose N frames, {range}, then keep the last one shown, composing nothing, until ended (default: run on)."},
     {"scale", optionNumber, setScale, hackBoth, false, false, -1, 1, 4, "auto", "N|auto", "a scale", nullptr,
      "draw each picture pixel as an N by N block, {range}, so the pictures keep their size on a high-DPI screen; "
      "auto (the default) takes it from the screen's DPI (on X11 the Xft.dpi resource): 2 from 192 dots an inch, "
@@ -90,12 +90,12 @@ struct FrontEndText {
 const FrontEndText frontEndTexts[] = {
     {hackX11, "zintra",
      "Pictures fly over a black screen and bounce off its edges, changing kind at every bounce, over a centred "
-     "logo. An XScreenSaver hack; with no window option it opens a window of its own (a key other than a modifier, "
-     "or the close button, ends it).",
+     "logo. An XScreenSaver hack; with no window option it opens a window of its own (a key other than a modifier "
+     "alone, a button, the wheel, moving the pointer more than 4 pixels or the close button ends it).",
      "Options may also start with a single dash, and a value may follow an '=' (--count=5). A later option "
-     "overrides an earlier one. Exit status: 0 when ended by a key, the close button, the window's destruction or "
-     "--frames; 2 for a bad command line; 1 when the display, the window or its visual cannot be used. SIGTERM and "
-     "SIGINT end it, once it has cleaned up, by that same signal."},
+     "overrides an earlier one. Exit status: 0 when ended by the user's input, the close button or the window's "
+     "destruction; 2 for a bad command line; 1 when the display, the window or its visual cannot be used. SIGTERM "
+     "and SIGINT end it, once it has cleaned up, by that same signal."},
     {hackWayland, "zintra-wayland",
      "Pictures fly over a black screen and bounce off its edges, changing kind at every bounce, over a centred "
      "logo, a saver of its own on every output of the Wayland compositor named by $WAYLAND_DISPLAY, as a "

@@ -2,36 +2,22 @@
 // so the frame's indices are the window's pixels.
 #include "x11/colormap_x11.h"
 
-#include <X11/Xlib.h>
-
-#include "x11/window_x11.h"
-
-namespace {
-
-struct PaletteColormap {
-    Colormap own;       // None when not in use
-    Colormap previous;  // the window's own, given back at the end
-};
-
-PaletteColormap paletteColormap;
-
-}  // namespace
-
-int usePaletteColormap(const uint8_t palette[256][3], std::string& message)
+int usePaletteColormap(const HackWindow& window, PaletteColormap& colormap, const uint8_t palette[256][3],
+                       std::string& message)
 {
-    paletteColormap = PaletteColormap{};
-    Display* display = hackWindow.display;
-    if (hackWindow.visual->map_entries < 256) {
-        message = "the window's PseudoColor visual has " + std::to_string(hackWindow.visual->map_entries) +
+    colormap = PaletteColormap{};
+    Display* display = window.display;
+    if (window.visual->map_entries < 256) {
+        message = "the window's PseudoColor visual has " + std::to_string(window.visual->map_entries) +
                   " colour cells; the saver's palette needs 256";
         return 0;
     }
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, hackWindow.window, &attributes)) {
+    if (!XGetWindowAttributes(display, window.window, &attributes)) {
         message = "the window went away";
         return 0;
     }
-    const Colormap own = XCreateColormap(display, hackWindow.window, hackWindow.visual, AllocAll);
+    const Colormap own = XCreateColormap(display, window.window, window.visual, AllocAll);
     XColor cells[256];
     for (int i = 0; i < 256; ++i) {
         cells[i].pixel = (unsigned long)i;
@@ -42,21 +28,21 @@ int usePaletteColormap(const uint8_t palette[256][3], std::string& message)
         cells[i].flags = DoRed | DoGreen | DoBlue;
     }
     XStoreColors(display, own, cells, 256);
-    XSetWindowColormap(display, hackWindow.window, own);
-    if (!hackWindow.own)
+    XSetWindowColormap(display, window.window, own);
+    if (!window.own)
         XInstallColormap(display, own);
-    paletteColormap = {own, attributes.colormap};
+    colormap = {own, attributes.colormap};
     return 1;
 }
 
-void releasePaletteColormap()
+void releasePaletteColormap(const HackWindow& window, PaletteColormap& colormap)
 {
-    if (paletteColormap.own == None)
+    if (colormap.own == None)
         return;
-    Display* display = hackWindow.display;
-    if (!hackWindow.gone && paletteColormap.previous != None)
-        XSetWindowColormap(display, hackWindow.window, paletteColormap.previous);
+    Display* display = window.display;
+    if (!window.gone && colormap.previous != None)
+        XSetWindowColormap(display, window.window, colormap.previous);
     // Freed, it is uninstalled too, and the server puts the default colormap back.
-    XFreeColormap(display, paletteColormap.own);
-    paletteColormap = PaletteColormap{};
+    XFreeColormap(display, colormap.own);
+    colormap = PaletteColormap{};
 }

@@ -20,10 +20,9 @@ int randrMonitors(Display* display, uint32_t dpi, ListedMonitor* monitors, int m
     if (!info)
         return -1;
     int listed = 0;
-    for (int pass = 0; pass < 2; ++pass)  // the primary first
-        for (int k = 0; k < count && listed < most; ++k)
-            if ((info[k].primary != 0) == (pass == 0))
-                monitors[listed++] = ListedMonitor{{info[k].x, info[k].y, info[k].width, info[k].height}, dpi};
+    for (int k = 0; k < count && listed < most; ++k)
+        monitors[listed++] =
+            ListedMonitor{{info[k].x, info[k].y, info[k].width, info[k].height}, dpi, info[k].primary != 0};
     XRRFreeMonitors(info);
     return listed;
 }
@@ -39,7 +38,8 @@ int xineramaMonitors(Display* display, uint32_t dpi, ListedMonitor* monitors, in
         return 0;
     int listed = 0;
     for (int k = 0; k < count && listed < most; ++k)
-        monitors[listed++] = ListedMonitor{{heads[k].x_org, heads[k].y_org, heads[k].width, heads[k].height}, dpi};
+        monitors[listed++] =
+            ListedMonitor{{heads[k].x_org, heads[k].y_org, heads[k].width, heads[k].height}, dpi, false};
     XFree(heads);
     return listed;
 }

@@ -2,9 +2,7 @@
 // MIT-SHM where the server offers it and XPutImage where it does not.
 #include "x11/presentation_x11.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -13,45 +11,18 @@
 #include <cstdlib>
 
 #include "present/clip_order.h"
-#include "x11/colormap_x11.h"
-#include "present/pixel_conversion.h"
-#include "x11/window_x11.h"
 
 namespace {
 
-struct Presentation {
-    XImage* image;
-    GC gc;
-    bool shared;
-    bool paletteCells;  // 8-bit PseudoColor through our own colormap
-    XShmSegmentInfo segment;
-    PixelLayout layout;
-    uint32_t table[256];
-    bool clipped;  // the GC holds a clip list
-    // One area's rectangles of a tick, as converted, in window coordinates.
-    ChangedRect sent[maxRegionRects];
-    XRectangle clip[maxRegionRects];
-};
-
-Presentation presentation;
-
-bool attachFailed;
-
-int noteAttachFailure(Display*, XErrorEvent*)
-{
-    attachFailed = true;
-    return 0;
-}
-
 // A shared image, or null when the server has no MIT-SHM or cannot attach (a remote
 // display, or no segment to be had).
-XImage* createSharedImage(Display* display)
+XImage* createSharedImage(HackWindow& window, XShmSegmentInfo& segment)
 {
+    Display* display = window.display;
     if (!XShmQueryExtension(display))
         return nullptr;
-    XShmSegmentInfo& segment = presentation.segment;
-    XImage* image = XShmCreateImage(display, hackWindow.visual, unsigned(hackWindow.depth), ZPixmap, nullptr, &segment,
-                                    unsigned(hackWindow.width), unsigned(hackWindow.height));
+    XImage* image = XShmCreateImage(display, window.visual, unsigned(window.depth), ZPixmap, nullptr, &segment,
+                                    unsigned(window.width), unsigned(window.height));
     if (!image)
         return nullptr;
     segment.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(image->height), IPC_CREAT | 0600);
@@ -67,14 +38,16 @@ XImage* createSharedImage(Display* display)
         XDestroyImage(image);
         return nullptr;
     }
-    attachFailed = false;
-    XErrorHandler previous = XSetErrorHandler(noteAttachFailure);
+    // A refused attach (a remote server) is an answer here, not an error to print.
+    window.quietErrors = true;
+    window.failedRequest = false;
     XShmAttach(display, &segment);
     XSync(display, False);
-    XSetErrorHandler(previous);
+    window.quietErrors = false;
+    const bool attached = !window.failedRequest;
     // Marked for removal now: it goes once both sides have detached, however we end.
     shmctl(segment.shmid, IPC_RMID, nullptr);
-    if (attachFailed) {
+    if (!attached) {
         shmdt(segment.shmaddr);
         image->data = nullptr;
         XDestroyImage(image);
@@ -83,10 +56,10 @@ XImage* createSharedImage(Display* display)
     return image;
 }
 
-XImage* createPlainImage(Display* display)
+XImage* createPlainImage(const HackWindow& window)
 {
-    XImage* image = XCreateImage(display, hackWindow.visual, unsigned(hackWindow.depth), ZPixmap, 0, nullptr,
-                                 unsigned(hackWindow.width), unsigned(hackWindow.height), 32, 0);
+    XImage* image = XCreateImage(window.display, window.visual, unsigned(window.depth), ZPixmap, 0, nullptr,
+                                 unsigned(window.width), unsigned(window.height), 32, 0);
     if (!image)
         return nullptr;
     image->data = static_cast<char*>(std::malloc(size_t(image->bytes_per_line) * size_t(image->height)));
@@ -97,109 +70,112 @@ XImage* createPlainImage(Display* display)
     return image;
 }
 
-void unsupportedVisual(std::string& message)
+void unsupportedVisual(const HackWindow& window, std::string& message)
 {
-    static const char* const classNames[] = {"StaticGray",  "GrayScale", "StaticColor",
-                                             "PseudoColor", "TrueColor", "DirectColor"};
-    const int visualClass = hackWindow.visual->c_class;
+    static const char classNames[][12] = {"StaticGray",  "GrayScale", "StaticColor",
+                                          "PseudoColor", "TrueColor", "DirectColor"};
+    const int visualClass = window.visual->c_class;
     const char* className = visualClass >= 0 && visualClass <= 5 ? classNames[visualClass] : "of no known class";
     char text[240];
     std::snprintf(text, sizeof text,
                   "the window's visual is %d-bit %s; zintra draws on TrueColor visuals of 15 to 32 bits (2, 3 or 4 "
                   "bytes a pixel) and on 8-bit PseudoColor ones",
-                  hackWindow.depth, className);
+                  window.depth, className);
     message = text;
 }
 
 // From 15 bits (five a component) up to 32; the masks say where each component goes.
-bool isTrueColorWeDraw() { return hackWindow.visual->c_class == TrueColor && hackWindow.depth >= 15; }
+bool isTrueColorWeDraw(const HackWindow& window)
+{
+    return window.visual->c_class == TrueColor && window.depth >= 15;
+}
 
-bool isPseudoColorWeDraw() { return hackWindow.visual->c_class == PseudoColor && hackWindow.depth == 8; }
+bool isPseudoColorWeDraw(const HackWindow& window)
+{
+    return window.visual->c_class == PseudoColor && window.depth == 8;
+}
 
 // How the image's pixels show the palette's 256 colours: the table and layout, and for
 // PseudoColor the colormap that holds the palette.
-int choosePixels(const XImage* image, const uint8_t palette[256][3], std::string& message)
+int choosePixels(const HackWindow& window, Presentation& presentation, const uint8_t palette[256][3],
+                 std::string& message)
 {
-    if (isPseudoColorWeDraw()) {
+    const XImage* image = presentation.image;
+    if (isPseudoColorWeDraw(window)) {
         if (image->bits_per_pixel != 8) {
-            unsupportedVisual(message);
+            unsupportedVisual(window, message);
             return 0;
         }
         presentation.layout = {1, 0, 0, 0, 0, 0};
         buildIndexPixelTable(presentation.table);
-        presentation.paletteCells = usePaletteColormap(palette, message) != 0;
-        return presentation.paletteCells;
+        return usePaletteColormap(window, presentation.colormap, palette, message);
     }
     const uint32_t rgb = uint32_t(image->red_mask | image->green_mask | image->blue_mask);
     // A 32-bit visual's other bits are its alpha: all set, or a compositor shows nothing.
-    const uint32_t opaque = hackWindow.depth == 32 ? ~rgb : 0;
+    const uint32_t opaque = window.depth == 32 ? ~rgb : 0;
     presentation.layout = {image->bits_per_pixel / 8, image->byte_order == MSBFirst, uint32_t(image->red_mask),
                            uint32_t(image->green_mask), uint32_t(image->blue_mask), opaque};
     if (image->bits_per_pixel % 8 != 0 || !buildPixelTable(palette, presentation.layout, presentation.table)) {
-        unsupportedVisual(message);
+        unsupportedVisual(window, message);
         return 0;
     }
     return 1;
 }
 
-ImageView imageView()
+ImageView imageView(const Presentation& presentation)
 {
     XImage* image = presentation.image;
     return {reinterpret_cast<uint8_t*>(image->data), image->bytes_per_line, image->width, image->height};
 }
 
 // Later puts and fills reach the whole window again.
-void unclip()
+void unclip(const HackWindow& window, Presentation& presentation)
 {
     if (presentation.clipped) {
-        XSetClipMask(hackWindow.display, presentation.gc, None);
+        XSetClipMask(window.display, presentation.gc, None);
         presentation.clipped = false;
     }
 }
 
 // Puts the image's rectangle at the same place of the window.
-void putImageRect(int x, int y, unsigned w, unsigned h)
+void putImageRect(const HackWindow& window, const Presentation& presentation, int x, int y, unsigned w, unsigned h)
 {
-    Display* display = hackWindow.display;
     if (presentation.shared)
-        XShmPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h, False);
+        XShmPutImage(window.display, window.window, presentation.gc, presentation.image, x, y, x, y, w, h, False);
     else
-        XPutImage(display, hackWindow.window, presentation.gc, presentation.image, x, y, x, y, w, h);
+        XPutImage(window.display, window.window, presentation.gc, presentation.image, x, y, x, y, w, h);
 }
 
 }  // namespace
 
-int createPresentation(std::string& message)
+int createPresentation(HackWindow& window, Presentation& presentation, std::string& message)
 {
     presentation = Presentation{};
-    Display* display = hackWindow.display;
-    if (!isTrueColorWeDraw() && !isPseudoColorWeDraw()) {
-        unsupportedVisual(message);
+    if (!isTrueColorWeDraw(window) && !isPseudoColorWeDraw(window)) {
+        unsupportedVisual(window, message);
         return 0;
     }
-    XImage* image = createSharedImage(display);
+    XImage* image = createSharedImage(window, presentation.segment);
     presentation.shared = image != nullptr;
     if (!image)
-        image = createPlainImage(display);
+        image = createPlainImage(window);
     if (!image) {
-        message = "no memory for a " + std::to_string(hackWindow.width) + "x" + std::to_string(hackWindow.height) +
-                  " image";
+        message = "no memory for a " + std::to_string(window.width) + "x" + std::to_string(window.height) + " image";
         return 0;
     }
     presentation.image = image;
-    if (!choosePixels(image, saverPalette(), message)) {
-        destroyPresentation();
+    if (!choosePixels(window, presentation, saverPalette(), message)) {
+        destroyPresentation(window, presentation);
         return 0;
     }
-    presentation.gc = XCreateGC(display, hackWindow.window, 0, nullptr);
+    presentation.gc = XCreateGC(window.display, window.window, 0, nullptr);
     return 1;
 }
 
-void destroyPresentation()
+void destroyPresentation(const HackWindow& window, Presentation& presentation)
 {
-    Display* display = hackWindow.display;
-    if (presentation.paletteCells)
-        releasePaletteColormap();
+    Display* display = window.display;
+    releasePaletteColormap(window, presentation.colormap);
     if (presentation.gc)
         XFreeGC(display, presentation.gc);
     if (presentation.image) {
@@ -214,11 +190,12 @@ void destroyPresentation()
     presentation = Presentation{};
 }
 
-void presentRects(const Saver& saver, const ScreenRect& area, int32_t scale, const ChangedRect* rects, int count)
+void presentRects(const HackWindow& window, Presentation& presentation, const Saver& saver, const ScreenRect& area,
+                  int32_t scale, const ChangedRect* rects, int count)
 {
-    Display* display = hackWindow.display;
+    Display* display = window.display;
     const FrameView frame = saverFrame(saver);
-    const ImageView whole = imageView();
+    const ImageView whole = imageView(presentation);
     // The area's own part of the window's image. Enlarged, it is as wide as the blocks
     // reach, and every rectangle is cut back to the area before it is written.
     ImageView image = whole;
@@ -242,7 +219,7 @@ void presentRects(const Saver& saver, const ScreenRect& area, int32_t scale, con
     // them, clipped to them: the server copies only their pixels and reads one request.
     ChangedRect box = sent[0];
     if (sentCount <= 4) {
-        unclip();
+        unclip(window, presentation);
     } else {
         XRectangle* clip = presentation.clip;
         for (int32_t i = 0; i < sentCount; ++i) {
@@ -263,21 +240,22 @@ void presentRects(const Saver& saver, const ScreenRect& area, int32_t scale, con
     for (int32_t i = 0; i < sentCount; ++i) {
         const int x = sent[i].left, y = sent[i].top;
         const unsigned w = unsigned(sent[i].right - sent[i].left), h = unsigned(sent[i].bottom - sent[i].top);
-        putImageRect(x, y, w, h);
+        putImageRect(window, presentation, x, y, w, h);
     }
 }
 
-void presentWholeFrame(const Saver& saver, const ScreenRect& area, int32_t scale)
+void presentWholeFrame(const HackWindow& window, Presentation& presentation, const Saver& saver,
+                       const ScreenRect& area, int32_t scale)
 {
     const FrameView frame = saverFrame(saver);
     const ChangedRect whole = {0, 0, frame.width, frame.height};
-    presentRects(saver, area, scale, &whole, 1);
+    presentRects(window, presentation, saver, area, scale, &whole, 1);
 }
 
-void presentOverlay(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t x, int32_t y,
-                    int32_t block)
+void presentOverlay(const HackWindow& window, Presentation& presentation, const uint8_t* pixels, int32_t pitch,
+                    int32_t width, int32_t height, int32_t x, int32_t y, int32_t block)
 {
-    const ImageView whole = imageView();
+    const ImageView whole = imageView(presentation);
     if (x < 0 || y < 0 || x >= whole.width || y >= whole.height || block < 1)
         return;
     const FrameView overlay = {pixels, pitch, width, height, 0, width, height};
@@ -287,12 +265,12 @@ void presentOverlay(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t
     image.height = height * block;
     const ChangedRect r = {0, 0, std::min(image.width, whole.width - x), std::min(image.height, whole.height - y)};
     convertRect(r, overlay, presentation.table, presentation.layout, image);
-    unclip();
-    const unsigned w = unsigned(r.right), h = unsigned(r.bottom);
-    putImageRect(x, y, w, h);
+    unclip(window, presentation);
+    putImageRect(window, presentation, x, y, unsigned(r.right), unsigned(r.bottom));
 }
 
-void presentBlackAround(const ScreenRect& outer, const ScreenRect& inner)
+void presentBlackAround(const HackWindow& window, Presentation& presentation, const ScreenRect& outer,
+                        const ScreenRect& inner)
 {
     const ScreenRect strips[4] = {
         {outer.x, outer.y, outer.width, inner.y - outer.y},
@@ -300,14 +278,13 @@ void presentBlackAround(const ScreenRect& outer, const ScreenRect& inner)
         {outer.x, inner.y, inner.x - outer.x, inner.height},
         {inner.x + inner.width, inner.y, outer.x + outer.width - inner.x - inner.width, inner.height},
     };
-    Display* display = hackWindow.display;
-    unclip();
+    Display* display = window.display;
+    unclip(window, presentation);
     // Entry 255 is black in every palette.
     XSetForeground(display, presentation.gc, presentation.table[255]);
     for (const ScreenRect& r : strips)
         if (r.width > 0 && r.height > 0)
-            XFillRectangle(display, hackWindow.window, presentation.gc, r.x, r.y, unsigned(r.width),
-                           unsigned(r.height));
+            XFillRectangle(display, window.window, presentation.gc, r.x, r.y, unsigned(r.width), unsigned(r.height));
 }
 
-void finishFrame() { XSync(hackWindow.display, False); }
+void finishFrame(const HackWindow& window) { XSync(window.display, False); }

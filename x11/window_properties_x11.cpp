@@ -13,10 +13,6 @@
 
 namespace {
 
-char title[] = "Zintra";
-char resourceName[] = "zintra";
-char resourceClass[] = "Zintra";
-
 void setUtf8(Display* display, Window window, const char* property, const char* text)
 {
     (void)XChangeProperty(display, window, XInternAtom(display, property, False),
@@ -35,6 +31,10 @@ void setCardinals(Display* display, Window window, const char* property, const s
 
 void describeOwnWindow(Display* display, Window window)
 {
+    // Xlib takes these as writable strings, though it writes none of them.
+    char title[] = "Zintra";
+    char resourceName[] = "zintra";
+    char resourceClass[] = "Zintra";
     XTextProperty name;
     char* list[] = {title};
     const bool named = XStringListToTextProperty(list, 1, &name) != 0;

@@ -1,5 +1,7 @@
-// zintra, the saver as an X11 program and XScreenSaver hack: options, window, and the
-// loop that steps the engine every 16 ms and presents what changed.
+// zintra, the saver as an X11 program and XScreenSaver hack: a driver of the saver
+// session. It lists the root's monitors, hands the session its clock, the user's input
+// on its own window and whether that window can be seen, and shows what each tick
+// changed.
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -8,12 +10,12 @@
 
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
-#include "settings/settings.h"
 #include "posix/end_signals.h"
+#include "posix/hack_options.h"
 #include "posix/steady_clock.h"
 #include "present/frame_rate.h"
-#include "session/tick_clock.h"
-#include "posix/hack_options.h"
+#include "session/saver_session.h"
+#include "settings/settings.h"
 #include "x11/monitors_x11.h"
 #include "x11/presentation_x11.h"
 #include "x11/window_x11.h"
@@ -21,20 +23,19 @@
 
 namespace {
 
-// What this program runs: a saver for each monitor of the root window (one for any
-// other window), all drawing from one sheet, each shown in its area at its scale.
-struct ShownSaver {
-    Saver saver;
-    ScreenRect place;  // the instance's part of the window
-    ScreenRect area;   // where its canvas shows: all of place, or a stretched canvas in its shape
-    int32_t scale;
+// Everything one run of the hack holds, handed to every step: a saver on each monitor
+// of the root window (one for any other window), all drawing from the session's sheet,
+// each shown in its place at its scale.
+struct X11Hack {
+    DrawTarget target;
+    HackWindow window;
+    Presentation presentation;
+    SaverSession session;
+    uint32_t windowDpi;  // the X screen's one DPI, or the one --scale asks for
+    bool fps;
+    FrameRateMeter frameRate;
+    uint8_t frameRateText[frameRateTextHeight * frameRateTextWidth];
 };
-PictureSheet sheet;
-ShownSaver shown[maxInstances];
-int shownCount = 0;
-uint32_t windowDpi = classicDpi;  // the X screen's one DPI, or the one --scale asks for
-FrameRateMeter frameRate;          // --fps
-uint8_t frameRateText[frameRateTextHeight * frameRateTextWidth];
 
 int fail(const std::string& message)
 {
@@ -42,166 +43,162 @@ int fail(const std::string& message)
     return 1;
 }
 
-// Where the savers go: on the root window, one on each monitor the server lists (in
-// its order, the primary first); on any other window, one over all of it.
-int placeSavers(const DrawTarget& target, uint32_t seed, InstancePlace* places)
+// The savers for the window's current size and monitors (on the root, one on each
+// monitor the server lists; on any other window, one over all of it), and the image
+// that shows them.
+bool buildForWindow(X11Hack& hack, std::string& message)
 {
     ListedMonitor monitors[maxInstances];
-    const int listed = target.kind == drawRootWindow
-                           ? listScreenMonitors(hackWindow.display, windowDpi, monitors, maxInstances)
+    const int listed = hack.target.kind == drawRootWindow
+                           ? listScreenMonitors(hack.window.display, hack.windowDpi, monitors, maxInstances)
                            : 0;
-    const ScreenRect window = {0, 0, hackWindow.width, hackWindow.height};
-    return layOutInstances(window, windowDpi, monitors, listed, seed, places);
-}
-
-void releaseSavers()
-{
-    for (int i = 0; i < shownCount; ++i)
-        releaseSaver(shown[i].saver);
-    shownCount = 0;
-}
-
-// The savers for the window's current size and monitors, and the image that shows them.
-int buildForWindow(const DrawTarget& target, const Settings& settings, uint32_t seed, std::string& message)
-{
-    InstancePlace places[maxInstances];
-    const int count = placeSavers(target, seed, places);
-    if (!sheet.pixels && !unpackSheet(sheet)) {
-        message = "no memory for the pictures";
-        return 0;
-    }
-    for (int i = 0; i < count; ++i) {
-        const InstancePlace& p = places[i];
-        shown[i].place = p.area;
-        shown[i].scale = p.scale;
-        if (!makeSaver(shown[i].saver, sheet, settings, p.seed, p.clientWidth, p.clientHeight)) {
-            releaseSavers();
-            message = "no memory for a " + std::to_string(p.area.width) + "x" + std::to_string(p.area.height) +
-                      " canvas";
-            return 0;
-        }
-        const FrameView frame = saverFrame(shown[i].saver);
-        shown[i].area = frame.stretched ? canvasShownArea(p.area, frame.width, frame.height) : p.area;
-        shownCount = i + 1;
-    }
-    if (!createPresentation(message)) {
-        releaseSavers();
-        return 0;
+    const ScreenRect window = {0, 0, hack.window.width, hack.window.height};
+    if (!placeSession(hack.session, window, hack.windowDpi, monitors, listed, message))
+        return false;
+    if (!createPresentation(hack.window, hack.presentation, message)) {
+        clearSessionInstances(hack.session);
+        return false;
     }
     // A window already shown gets no exposure: its margins are painted now.
-    for (int i = 0; i < shownCount; ++i)
-        presentBlackAround(shown[i].place, shown[i].area);
-    return 1;
+    for (int i = 0; i < hack.session.count; ++i) {
+        const InstancePlace& place = hack.session.instances[i].place;
+        presentBlackAround(hack.window, hack.presentation, place.area, place.shown);
+    }
+    return true;
 }
 
 // --fps: the text of the rate last measured, drawn again only when it changes.
-void drawFrameRate()
+void drawFrameRate(X11Hack& hack)
 {
-    drawFrameRateText(frameRate.tenths, brightestEntry(saverPalette()), 255, frameRateText, frameRateTextWidth);
+    drawFrameRateText(hack.frameRate.tenths, brightestEntry(saverPalette()), 255, hack.frameRateText,
+                      frameRateTextWidth);
 }
 
 // --fps: the rate in the lower left corner of each saver's area, its font pixels
 // twice the saver's scale, where the area is tall and wide enough.
-void showFrameRate()
+void showFrameRate(X11Hack& hack)
 {
-    for (int i = 0; i < shownCount; ++i) {
-        const ScreenRect& a = shown[i].area;
-        const int32_t block = 2 * shown[i].scale;
+    for (int i = 0; i < hack.session.count; ++i) {
+        const InstancePlace& place = hack.session.instances[i].place;
+        const ScreenRect& a = place.shown;
+        const int32_t block = 2 * place.scale;
         if (a.width < frameRateTextWidth * block || a.height < frameRateTextHeight * block)
             continue;
-        presentOverlay(frameRateText, frameRateTextWidth, frameRateTextWidth, frameRateTextHeight, a.x,
-                       a.y + a.height - frameRateTextHeight * block, block);
+        presentOverlay(hack.window, hack.presentation, hack.frameRateText, frameRateTextWidth, frameRateTextWidth,
+                       frameRateTextHeight, a.x, a.y + a.height - frameRateTextHeight * block, block);
     }
 }
 
-void tearDownForWindow()
+// The window lost what it showed: the margins, and each frame composed so far.
+void showAgain(X11Hack& hack)
 {
-    destroyPresentation();
-    releaseSavers();
+    bool anyShown = false;
+    for (int i = 0; i < hack.session.count; ++i) {
+        const SessionInstance& instance = hack.session.instances[i];
+        presentBlackAround(hack.window, hack.presentation, instance.place.area, instance.place.shown);
+        if (instance.ticks > 0) {
+            presentWholeFrame(hack.window, hack.presentation, instance.saver, instance.place.shown,
+                              instance.place.scale);
+            anyShown = true;
+        }
+    }
+    if (hack.fps && anyShown)
+        showFrameRate(hack);
+    finishFrame(hack.window);
 }
 
-int run(const HackOptions& options)
+// One tick: every instance below the frame limit composes, and what it changed goes to
+// the window before the next tick writes the image again.
+void composeAndShowTick(X11Hack& hack)
+{
+    SaverSession& session = hack.session;
+    uint64_t before[maxInstances];
+    for (int i = 0; i < session.count; ++i)
+        before[i] = session.instances[i].ticks;
+    composeSessionTick(session);
+    for (int i = 0; i < session.count; ++i) {
+        SessionInstance& instance = session.instances[i];
+        if (instance.ticks == before[i])
+            continue;
+        const ChangedRect* rects = nullptr;
+        const int32_t count = changedFrame(instance.saver, ChangedShape::exactRegion, &rects);
+        presentRects(hack.window, hack.presentation, instance.saver, instance.place.shown, instance.place.scale,
+                     rects, count);
+    }
+    if (hack.fps) {
+        if (noteFrame(hack.frameRate, steadyNowNs()))
+            drawFrameRate(hack);
+        showFrameRate(hack);
+    }
+    finishFrame(hack.window);
+}
+
+void closeHack(X11Hack& hack)
+{
+    destroyPresentation(hack.window, hack.presentation);
+    closeSession(hack.session);
+    closeHackWindow(hack.window);
+}
+
+int run(X11Hack& hack, const HackOptions& options)
 {
     std::string message;
-    DrawTarget target;
-    if (!chooseDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), target, message)) {
+    if (!chooseDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), hack.target, message)) {
         std::fprintf(stderr, "zintra: %s\n", message.c_str());
         return 2;
     }
-    const WindowOpening opened = openHackWindow(target, options.display, message);
+    const WindowOpening opened = openHackWindow(hack.window, hack.target, options.display, message);
     if (opened == windowUnusable)
         return fail(message);
     if (opened == windowEndedEarly)
         return 0;
-    windowDpi = options.scale ? dpiForScale(options.scale) : resourceDpi(hackWindow.display);
+    hack.windowDpi = options.scale ? dpiForScale(options.scale) : resourceDpi(hack.window.display);
+    hack.fps = options.fps;
     const uint32_t seed = options.seedGiven ? options.seed : seedFromClock(steadyNowUs());
-    if (!buildForWindow(target, options.settings, seed, message)) {
-        releaseSheet(sheet);
-        closeHackWindow();
+    const SessionRules rules = {FitRule::keepShape, EndingRule{false}, options.frames};
+    if (!openSession(hack.session, options.settings, seed, rules)) {
+        closeHackWindow(hack.window);
+        return fail("no memory for the pictures");
+    }
+    if (!buildForWindow(hack, message)) {
+        closeHack(hack);
         return fail(message);
     }
+    if (hack.fps)
+        drawFrameRate(hack);
 
-    uint64_t frames = 0;
-    if (options.fps)
-        drawFrameRate();
-    TickClock clock = {};
+    SaverSession& session = hack.session;
     while (!endSignalCaught()) {
-        const WindowEvents events = serveWindowEvents();
-        if (events.end)
+        const WindowEvents events = serveWindowEvents(hack.window, session);
+        if (events.end || session.ended)
             break;
         if (events.resized) {
-            // The same size rule for the new client area, from the same seed.
-            tearDownForWindow();
-            if (!buildForWindow(target, options.settings, seed, message)) {
-                releaseSheet(sheet);
-                closeHackWindow();
+            // The same rule for the new client area, from the same seed and tick 1.
+            destroyPresentation(hack.window, hack.presentation);
+            clearSessionInstances(session);
+            if (!buildForWindow(hack, message)) {
+                closeHack(hack);
                 return fail(message);
             }
-            restartTickClock(clock);  // the new canvas shows at once
             continue;
         }
-        if (events.exposed) {
-            for (int i = 0; i < shownCount; ++i) {
-                presentBlackAround(shown[i].place, shown[i].area);
-                if (frames > 0)
-                    presentWholeFrame(shown[i].saver, shown[i].area, shown[i].scale);
-            }
-            if (options.fps && frames > 0)
-                showFrameRate();
-            finishFrame();
-        }
-        // Iconified or covered, as the Windows saver with the display off: no steps and
-        // no drawing until the window shows again, which exposes it.
-        if (hackWindowHidden()) {
-            waitForWindowEvents();
-            restartTickClock(clock);
-            continue;
-        }
+        if (events.exposed)
+            showAgain(hack);
         const int64_t now = steadyNowUs();
-        if (takeDueTicks(clock, now) == 0) {
-            waitUntil(nextTickDueUs(clock, now) * 1000, ConnectionNumber(hackWindow.display));
+        const int32_t due = sessionTicksDue(session, now);
+        if (due == 0) {
+            // Resting (hidden, or every instance at its frame limit) waits for events alone.
+            const int64_t wake = sessionWakeUs(session, now);
+            if (wake < 0)
+                waitForWindowEvents(hack.window);
+            else
+                waitUntil(wake * 1000, ConnectionNumber(hack.window.display));
             continue;
         }
-        for (int i = 0; i < shownCount; ++i) {
-            Saver& saver = shown[i].saver;
-            composeNextFrame(saver);
-            const ChangedRect* rects = nullptr;
-            const int32_t count = changedFrame(saver, ChangedShape::exactRegion, &rects);
-            presentRects(saver, shown[i].area, shown[i].scale, rects, count);
-        }
-        if (options.fps) {
-            if (noteFrame(frameRate, steadyNowNs()))
-                drawFrameRate();
-            showFrameRate();
-        }
-        finishFrame();
-        ++frames;
-        if (options.frames != 0 && frames >= options.frames)
-            break;
+        for (int32_t t = 0; t < due; ++t)
+            composeAndShowTick(hack);
     }
-    tearDownForWindow();
-    releaseSheet(sheet);
-    closeHackWindow();
+    closeHack(hack);
     return 0;
 }
 
@@ -224,7 +221,8 @@ int main(int argc, char** argv)
         return 0;
     }
     catchEndSignals();
-    const int status = run(options);
+    X11Hack hack = {};
+    const int status = run(hack, options);
     // Ended by SIGTERM or SIGINT: by that signal, as the daemon expects of a hack.
     endByCaughtSignal();
     return status;

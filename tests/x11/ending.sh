@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # How zintra ends: its window destroyed (status 0), SIGTERM or SIGINT (by that signal)
-# on a given window; a key other than a modifier alone, or the close button, on its own
-# window (status 0); and every one of these while a window manager holds its map.
+# on a given window; on its own window a key other than a modifier alone, the close
+# button, a button (also the right one), the wheel, or the pointer moved more than 4
+# pixels across plus down (status 0); and every one of these while a window manager
+# holds its map. On the root the daemon takes the input: a click or a move leaves it
+# running.
 set -u
 zintra=$1 check=$2
 source "$(dirname "$0")/../shell/test-lib.sh"
@@ -57,6 +60,17 @@ own_window_ends() {
       sleep 0.3
       kill -0 "$pid" 2>/dev/null || { fail "a modifier alone ended zintra"; wait "$pid"; return; }
       xdotool key --window "$window" ctrl+a 2>/dev/null ;;
+    button) xdotool mousemove 320 240 click 1 ;;
+    right-button) xdotool mousemove 330 240 click 3 ;;
+    wheel) xdotool mousemove 320 250 click 5 ;;
+    pointer)
+      # The first position seen is the start; 2 + 1 pixels away is a resting hand.
+      xdotool mousemove 300 200
+      sleep 0.2
+      xdotool mousemove 302 201
+      sleep 0.5
+      kill -0 "$pid" 2>/dev/null || { fail "3 pixels of pointer travel ended zintra"; wait "$pid"; return; }
+      xdotool mousemove 304 202 ;;
     *) xdotool key --window "$window" "$what" 2>/dev/null ;;
   esac
   ends_within "$pid" "own window, $what" 0
@@ -64,6 +78,25 @@ own_window_ends() {
 own_window_ends modifiers-then-key
 own_window_ends close
 own_window_ends space
+own_window_ends button
+own_window_ends right-button
+own_window_ends wheel
+own_window_ends pointer
+
+# On the root a click and a long move change nothing: no input is taken there.
+"$zintra" --root --count 2 &
+pid=$!
+sleep 0.5
+xdotool mousemove 100 100 click 1
+xdotool mousemove 600 500 click 3
+sleep 0.5
+if kill -0 "$pid" 2>/dev/null; then
+  kill -TERM "$pid"
+  ends_within "$pid" "root, after input" 143
+else
+  wait "$pid"
+  fail "input on the root ended zintra (status $?)"
+fi
 
 # Started with SIGINT ignored, as a shell starts a background job: SIGINT leaves it
 # running, SIGTERM still ends it.
@@ -129,5 +162,6 @@ held_window_ends hold-grabbed SIGINT 130
 held_window_ends hold-grabbed SIGTERM 143
 held_window_ends grab-after-map SIGTERM 143
 
-finish "window destroyed, SIGTERM, SIGINT, a key (${#modifiers[@]} modifiers alone not)" \
-  "and the close button end zintra; also while its map is held, and on a grabbed server; an ignored SIGINT stays so"
+finish "window destroyed, SIGTERM, SIGINT, a key (${#modifiers[@]} modifiers alone not), the close button," \
+  "buttons, the wheel and pointer travel beyond 4 pixels (not 3) end zintra; input on the root does not;" \
+  "also while its map is held, and on a grabbed server; an ignored SIGINT stays so"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# zintra on a window made by the test: after --frames N its pixels equal zintra-render's
-# frame after N ticks for the same seed, settings and size, colour for colour, one to
-# one or stretched; with and without MIT-SHM; 15-, 16-, 24-, 30- and 32-bit TrueColor
-# and 8-bit PseudoColor visuals; after a resize; the visuals it cannot use.
+# zintra on a window made by the test: with --frames N its window comes to equal
+# zintra-render's frame after N ticks for the same seed, settings and size, colour for
+# colour, one to one, stretched or in blocks, and holds it; with and without MIT-SHM;
+# 15-, 16-, 24-, 30- and 32-bit TrueColor and 8-bit PseudoColor visuals; a scale the
+# screen cannot hold the whole canvas at, dropped to one it can; after a resize; the
+# visuals it cannot use.
 set -u
 zintra=$1 render=$2 check=$3
 source "$(dirname "$0")/../shell/test-lib.sh"
@@ -80,6 +82,31 @@ run_cases "8-bit PseudoColor" "" "${cases[1]}" "${cases[4]}" "${cases[6]}" "${ca
 start_xvfb -screen 0 1280x1024x8 -extension MIT-SHM
 run_cases "8-bit PseudoColor, XPutImage" "" "${cases[1]}" "${cases[6]}"
 
+# The scale drops until the whole canvas fits: --scale 3 and 4 on 1920x1080 show the
+# 960x540 canvas in 2x2 blocks, --scale 2 on 1366x768 the 1366x768 one; a small window
+# far from 4:3 shows the stretched canvas in its shape.
+fit_cases=(
+  "1920x1080|16|40|--count 6 --kinds 0x1fff --trail 1 --scale 3 --fit|--count 6 --all-kinds --trail --scale 3"
+  "1920x1080|17|30|--count 4 --kinds 0x1fff --scale 4 --fit|--count 4 --all-kinds --scale 4"
+  "1366x768|18|50|--count 5 --kinds 0x1fff --trail 1 --scale 2 --fit|--count 5 --all-kinds --trail --scale 2"
+  "420x180|19|35|--count 4 --kinds 0x0ff --trail 1 --fit|--count 4 --kinds 0xff --trail"
+  "300x450|20|45|--count 3 --kinds 0x1fff --fit|--count 3 --all-kinds"
+)
+for scale in 3 4; do
+  "$render" --size 1920x1080 --seed 21 --count 3 --ticks 20 --scale "$scale" --fit --out "$work/scale-$scale.png"
+done
+"$render" --size 1920x1080 --seed 21 --count 3 --ticks 20 --scale 2 --fit --out "$work/scale-2.png"
+for scale in 3 4; do
+  cmp -s "$work/scale-$scale.png" "$work/scale-2.png" ||
+    fail "zintra-render --fit --scale $scale on 1920x1080 is not the 960x540 canvas in 2x2 blocks"
+done
+start_xvfb -screen 0 1920x1080x24
+run_cases "kept shape" "" "${fit_cases[@]}"
+start_xvfb -screen 0 1920x1080x24 -extension MIT-SHM
+run_cases "kept shape, XPutImage" "" "${fit_cases[0]}" "${fit_cases[4]}"
+start_xvfb -screen 0 1920x1080x8
+run_cases "kept shape, 8-bit PseudoColor" "" "${fit_cases[1]}" "${fit_cases[3]}"
+
 # Visuals it cannot draw on: a clear message and status 1, before any drawing.
 refused() {
   local label=$1 words=$2
@@ -96,4 +123,5 @@ start_xvfb -screen 0 640x480x24
 refused "24-bit DirectColor" "--visual DirectColor"
 
 finish "${#cases[@]} window cases with MIT-SHM, 3 without, 2 on 32-bit, 2 on 30-bit, 6 on 16-bit, 2 on 15-bit" \
-  "and 7 on 8-bit PseudoColor visuals (scale 2 and a kept shape among them), two resizes, 5 visuals refused"
+  "and 7 on 8-bit PseudoColor visuals (scale 2 and a kept shape among them), ${#fit_cases[@]} dropped scales" \
+  "and kept shapes (2 without MIT-SHM, 2 on 8-bit), two resizes, 5 visuals refused"

@@ -33,8 +33,10 @@ const char usageText[] =
     "--argb the window has a 32-bit visual whose alpha must come out opaque; with\n"
     "--visual CLASS (TrueColor, DirectColor, PseudoColor, StaticColor, GrayScale,\n"
     "StaticGray) a visual of that class at the screen's depth.\n"
-    "  (default)      ZINTRA must end by itself with status N (default 0); with 0 the\n"
-    "                 window must then equal the one --expect picture.\n"
+    "  (default)      with --status N, ZINTRA must end by itself with status N; else\n"
+    "                 the window must come to equal the one --expect picture within\n"
+    "                 60 s, still equal it 0.3 s later (the run holds its last frame),\n"
+    "                 and then SIGTERM must end ZINTRA by that signal.\n"
     "  --resize WxH   resizes the window while ZINTRA runs; the window, caught between\n"
     "                 frames, must equal one of the --expect pictures (ticks at the new\n"
     "                 size); then SIGTERM must end ZINTRA by that signal.\n"
@@ -571,22 +573,52 @@ int resizeMode(const WindowRun& run, pid_t child, Window window)
     return 0;
 }
 
-// The default: zintra ends by itself with the status asked for, and with 0 the window
-// equals the expected picture.
-int endsByItselfMode(const WindowRun& run, pid_t child, Window window)
+// Polls the window until it equals the picture while zintra runs: true when it does
+// within ms, else false with the nearest look described (or zintra's end).
+bool comesToShow(pid_t child, Window window, const WindowRun& run, int ms, std::string& report)
 {
-    const int status = waitForExit(child, 60000);
-    if (status != run.wantStatus)
-        return fail("zintra ended with status " + std::to_string(status) + ", expected " +
-                    std::to_string(run.wantStatus));
+    for (int waited = 0; waited <= ms; waited += 50) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            report = "zintra ended by itself (status " +
+                     std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")";
+            return false;
+        }
+        if (matchingPicture(window, run.w, run.h, run.pictures, true, report) == 0)
+            return true;
+        pause(50);
+    }
+    return false;
+}
+
+// The default: with --status, zintra ends by itself with that status; else the window
+// comes to equal the expected picture and holds it, and SIGTERM ends zintra.
+int showsPictureMode(const WindowRun& run, pid_t child, Window window)
+{
     if (run.wantStatus != 0) {
+        const int status = waitForExit(child, 60000);
+        if (status != run.wantStatus)
+            return fail("zintra ended with status " + std::to_string(status) + ", expected " +
+                        std::to_string(run.wantStatus));
         std::printf("ok   zintra ended with status %d\n", run.wantStatus);
         return 0;
     }
     std::string report;
-    if (matchingPicture(window, run.w, run.h, run.pictures, false, report) != 0)
-        return fail(report);
-    std::printf("ok   %dx%d window equals the expected frame\n", run.w, run.h);
+    const bool shown = comesToShow(child, window, run, 60000, report);
+    bool held = false;
+    if (shown) {
+        pause(300);
+        held = matchingPicture(window, run.w, run.h, run.pictures, true, report) == 0;
+    }
+    kill(child, SIGTERM);
+    const int status = waitForExit(child, 3000);
+    if (!shown)
+        return fail("the window never equalled the expected frame: " + report);
+    if (!held)
+        return fail("the window equalled the expected frame, then changed: " + report);
+    if (status != 128 + SIGTERM)
+        return fail("zintra ended with status " + std::to_string(status) + " after SIGTERM");
+    std::printf("ok   %dx%d window equals the expected frame and holds it\n", run.w, run.h);
     return 0;
 }
 
@@ -613,5 +645,5 @@ int main(int argc, char** argv)
         return endMode(run, child, window);
     if (run.newW != 0)
         return resizeMode(run, child, window);
-    return endsByItselfMode(run, child, window);
+    return showsPictureMode(run, child, window);
 }
