@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` puts the hack, its settings description and its man page where
-# Debian's XScreenSaver looks, under any prefix; every option the description can
-# pass is one zintra accepts, at its lowest, highest and default value.
+# Debian's XScreenSaver looks, under any prefix, and the man page's FILES lists them;
+# every option the description can pass is one zintra accepts, at its lowest, highest
+# and default value.
 set -u
 build=$1 zintra=$2
 source "$(dirname "$0")/../shell/test-lib.sh"
@@ -14,6 +15,14 @@ for prefix in /usr /opt/zintra; do
   [ -f "$work/root$prefix/share/xscreensaver/config/zintra.xml" ] || fail "$prefix: no share/xscreensaver/config/zintra.xml"
   [ -f "$work/root$prefix/share/man/man6/zintra.6" ] || fail "$prefix: no share/man/man6/zintra.6"
 done
+
+# The man page's FILES names every file of the hack's the install writes.
+man=$work/root/usr/share/man/man6/zintra.6
+while IFS= read -r -d '' file; do
+  path=${file#"$work/root"}
+  [[ $path == */man/* ]] && continue
+  sed -n '/^\.SH FILES/,/^\.SH /p' "$man" | grep -qxF ".I $path" || fail "the man page's FILES does not list $path"
+done < <(find "$work/root/usr" -type f \( -name zintra -o -name 'zintra.*' \) -print0)
 
 xml=$work/root/usr/share/xscreensaver/config/zintra.xml
 [ -f "$xml" ] || die "no description installed"
