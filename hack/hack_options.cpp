@@ -92,7 +92,8 @@ const FrontEndText frontEndTexts[] = {
      "Pictures fly over a black screen and bounce off its edges, changing kind at every bounce, over a centred "
      "logo. An XScreenSaver hack; with no window option it opens a window of its own (a key other than a modifier, "
      "or the close button, ends it).",
-     "Options may also start with a single dash, and a value may follow an '=' (--count=5). A later option "
+     "Options may also start with a single dash, and a value may follow an '=' (--count=5); XScreenSaver's "
+     "settings page keeps only the form it writes, --count 5. A later option "
      "overrides an earlier one. Exit status: 0 when ended by a key, the close button, the window's destruction or "
      "--frames; 2 for a bad command line; 1 when the display, the window or its visual cannot be used. SIGTERM and "
      "SIGINT end it, once it has cleaned up, by that same signal."},

@@ -2,7 +2,7 @@
 # `cmake --install` puts the hack, its settings description and its man page where
 # Debian's XScreenSaver looks, under any prefix, and the man page's FILES lists them;
 # every option the description can pass is one zintra accepts, at its lowest, highest
-# and default value.
+# and default value, written as the documents tell users to write it.
 set -u
 build=$1 zintra=$2
 source "$(dirname "$0")/../shell/test-lib.sh"
@@ -34,6 +34,10 @@ while IFS= read -r line; do
   for attribute in arg arg-set arg-unset; do
     value=$(sed -n "s/.* $attribute=\"\\([^\"]*\\)\".*/\\1/p" <<< "$line")
     [ -n "$value" ] || continue
+    # The settings page matches a line's words against these exactly: each is in the one
+    # form the documents tell users to write, two dashes and a value after a space.
+    [[ $value =~ ^--[a-z][a-z0-9-]*(\ [^\ =-][^\ =]*)?$ ]] ||
+      fail "the description's '$value' is not in the form --option or --option VALUE"
     if [[ $value == *%* ]]; then
       for bound in low high default; do
         number=$(sed -n "s/.* $bound=\"\\([^\"]*\\)\".*/\\1/p" <<< "$line")
