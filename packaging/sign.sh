@@ -6,8 +6,9 @@
 #   sign.sh verify FILE      verifies FILE's signature
 #   sign.sh check            checks, before anything is built, that the certificate is
 #                            one to sign with (readable, RSA, valid today, for code
-#                            signing) and that the key can be reached; one line and
-#                            status 1 when not
+#                            signing), that the key can be reached, and signs a trial
+#                            script through it (PIN, token, time-stamping server); one
+#                            line and status 1 when something fails
 # From the environment:
 #   ZINTRA_SIGN_CERT         the code-signing certificate (PEM or DER, the chain after it
 #                            if the signature should carry one); required for signing
@@ -118,9 +119,33 @@ check_key() {
   fi
 }
 
+# Why osslsigncode could not sign, in words, from its log; nothing when the log does not
+# say (the log is shown then).
+failure_cause() {
+  local log=$1
+  if grep -q 'PIN incorrect' "$log"; then
+    echo "the token refused the PIN (ZINTRA_SIGN_PASS)"
+  elif grep -q 'PIN locked' "$log"; then
+    echo "the token's PIN is locked"
+  elif grep -q 'No matching initialized token' "$log"; then
+    echo "no token matches ${ZINTRA_SIGN_KEY%%;pin-value=*} (is it plugged in?)"
+  elif grep -q 'object not found' "$log"; then
+    echo "the token holds no key ${ZINTRA_SIGN_KEY%%;pin-value=*}"
+  elif grep -q 'key values mismatch' "$log"; then
+    echo "the key is not the certificate's ($ZINTRA_SIGN_KEY, $ZINTRA_SIGN_CERT)"
+  elif grep -q -e 'bad decrypt' -e 'Failed to read private key' "$log" && [[ $ZINTRA_SIGN_KEY != pkcs11:* ]]; then
+    echo "the key file could not be read with the password given (ZINTRA_SIGN_PASS)"
+  elif grep -q -e 'timestamping failed' -e 'HTTP failure' "$log"; then
+    echo "the time-stamping server ${ZINTRA_TIMESTAMP_URL:-} gave no time stamp"
+  fi
+}
+
+# Signs FILE in place (a new signature, or with ZINTRA_SIGNATURES_FROM the kept one) and
+# verifies it.
 sign() {
-  local name=$1 file=$2 signed=$2.signing log
-  check_certificate
+  local name=$1 file=$2 signed=$2.signing log cause
+  # Each failure returns at once, also where the caller's || leaves set -e off.
+  check_certificate || return 1
   log=$(mktemp)
   scratch+=("$log" "$signed")
   if [ -n "${ZINTRA_SIGNATURES_FROM:-}" ]; then
@@ -133,7 +158,7 @@ sign() {
       return 1
     fi
   else
-    check_key
+    check_key || return 1
     local args=(sign -certs "$ZINTRA_SIGN_CERT" -key "$ZINTRA_SIGN_KEY" -h sha256 -n Zintra -in "$file" -out "$signed")
     [[ $ZINTRA_SIGN_KEY == pkcs11:* ]] && args+=(-pkcs11module "$ZINTRA_SIGN_PKCS11_MODULE")
     if [ -n "${ZINTRA_SIGN_PASS:-}" ]; then
@@ -146,23 +171,46 @@ sign() {
     fi
     [ -n "${ZINTRA_TIMESTAMP_URL:-}" ] && args+=(-ts "$ZINTRA_TIMESTAMP_URL")
     if ! run_osslsigncode "$log" "${args[@]}"; then
-      cat "$log" >&2
-      echo "sign: $name could not be signed" >&2
+      cause=$(failure_cause "$log")
+      [ -n "$cause" ] || cat "$log" >&2
+      echo "sign: $name could not be signed${cause:+: $cause}" >&2
       return 1
     fi
   fi
-  mv "$signed" "$file"
+  mv "$signed" "$file" || return 1
   [ -n "${ZINTRA_SIGNATURES_FROM:-}" ] && echo "sign: $name: the kept signature is attached"
-  verify "$file" "$name"
+  verify "$file" "$name" || return 1
   if [ -n "${ZINTRA_SIGNATURES:-}" ] && [ -z "${ZINTRA_SIGNATURES_FROM:-}" ]; then
     mkdir -p "$ZINTRA_SIGNATURES"
     osslsigncode extract-signature -in "$file" -out "$ZINTRA_SIGNATURES/$name.sig" >/dev/null
   fi
 }
 
+# Everything sign needs, before anything is built: the certificate, the key, and a trial
+# signature of a one-line script through the same key, PIN and time-stamping server, so
+# that a wrong PIN, a token not plugged in or a server that does not answer is said at
+# once, in one line.
+check() {
+  check_certificate
+  check_key
+  [ -z "${ZINTRA_SIGNATURES_FROM:-}" ] || return 0
+  local trial
+  trial=$(mktemp --suffix=.ps1)
+  scratch+=("$trial" "$trial.log")
+  printf 'Write-Output "Zintra"\r\n' >"$trial"
+  # In this shell, not a subshell, so that its temporary files are this shell's to remove.
+  local kept=${ZINTRA_SIGNATURES:-}
+  ZINTRA_SIGNATURES=""
+  if ! sign "the trial script" "$trial" >"$trial.log" 2>&1; then
+    tail -n 1 "$trial.log" >&2
+    return 1
+  fi
+  ZINTRA_SIGNATURES=$kept
+}
+
 case "${1:-}" in
   sign) [ $# -eq 3 ] || { echo "usage: sign.sh sign NAME FILE" >&2; exit 2; }; sign "$2" "$3" ;;
   verify) [ $# -eq 2 ] || { echo "usage: sign.sh verify FILE" >&2; exit 2; }; verify "$2" ;;
-  check) [ $# -eq 1 ] || { echo "usage: sign.sh check" >&2; exit 2; }; check_certificate && check_key ;;
+  check) [ $# -eq 1 ] || { echo "usage: sign.sh check" >&2; exit 2; }; check ;;
   *) echo "usage: sign.sh sign NAME FILE | verify FILE | check" >&2; exit 2 ;;
 esac

@@ -59,7 +59,7 @@ start_timestamp_server --fail-from "$stamps"
 if release failed.log; then
   fail "a release whose last time stamp failed succeeded"
 else
-  grep -q "sign: setup.exe could not be signed" failed.log ||
+  grep -q "sign: setup.exe could not be signed: the time-stamping server .* gave no time stamp" failed.log ||
     { tail -n 20 failed.log; fail "no word on the installer that could not be signed"; }
 fi
 [ "$(timestamp_requests)" -eq "$stamps" ] ||

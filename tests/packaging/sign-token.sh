@@ -53,7 +53,7 @@ refused() {  # WHAT EXPECTED-WORDS VARIABLE=VALUE...
 }
 rsa_uri="pkcs11:token=zintra-test;object=rsa;type=private"
 ecc_uri="pkcs11:token=zintra-test;object=ecc;type=private"
-refused "wrong PIN" "could not be signed" ZINTRA_SIGN_CERT=rsa.pem ZINTRA_SIGN_KEY="$rsa_uri" \
+refused "wrong PIN" "the token refused the PIN" ZINTRA_SIGN_CERT=rsa.pem ZINTRA_SIGN_KEY="$rsa_uri" \
   ZINTRA_SIGN_PKCS11_MODULE="$module" ZINTRA_SIGN_PASS=1111
 refused "no module" "names no module" ZINTRA_SIGN_CERT=rsa.pem ZINTRA_SIGN_KEY="$rsa_uri" ZINTRA_SIGN_PASS=$pin
 refused "ECC key file" "accepts only RSA" ZINTRA_SIGN_CERT=ecc.pem ZINTRA_SIGN_KEY=ecc.key

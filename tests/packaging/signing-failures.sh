@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What goes wrong when signing a release, and what is left behind:
 # - tools/release.sh refuses a certificate that would not give valid signatures today
-#   (expired, not yet valid, not for code signing, not RSA) and a key it cannot reach,
-#   in one line, before it builds anything, leaving its output folder as it was;
+#   (expired, not yet valid, not for code signing, not RSA), a key it cannot reach or
+#   that is not the certificate's, a wrong PIN, an absent token and a time-stamping
+#   server that does not answer, in one line, before it builds anything, leaving its
+#   output folder as it was;
 # - packaging/package.sh with a time-stamp server that fails on the first, the
 #   uninstaller's or the installer's (last) request fails, names the file, and leaves no
 #   file in its output folder and none in its temporary folder;
@@ -30,6 +32,9 @@ certify early "Zintra early" codeSigning 1 30 -- "${rsa[@]}"
 certify no-usage "Zintra no usage" "" -- "${rsa[@]}"
 certify server "Zintra server" serverAuth -- "${rsa[@]}"
 certify ecc "Zintra ecc" codeSigning -- -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes
+certify held "Zintra held" codeSigning -- "${rsa[@]}"
+make_token zintra-failures 4711 held:01
+held_uri="pkcs11:token=zintra-failures;object=held;type=private"
 
 # release.sh: CASE|WORDS|VARIABLE=VALUE... ; each refused in one line before any build.
 mkdir -p dist-kept
@@ -44,6 +49,10 @@ refusals=(
   "no key file|cannot read the key file|ZINTRA_SIGN_CERT=signer.pem ZINTRA_SIGN_KEY=missing.key"
   "URI without module|names no module|ZINTRA_SIGN_CERT=signer.pem ZINTRA_SIGN_KEY=pkcs11:token=zintra;object=signer"
   "key without certificate|ZINTRA_SIGN_CERT is not|ZINTRA_SIGN_KEY=signer.key"
+  "wrong PIN|the token refused the PIN|ZINTRA_SIGN_CERT=held.pem ZINTRA_SIGN_KEY=$held_uri ZINTRA_SIGN_PKCS11_MODULE=$pkcs11_module ZINTRA_SIGN_PASS=1111"
+  "no such token|no token matches|ZINTRA_SIGN_CERT=held.pem ZINTRA_SIGN_KEY=${held_uri/zintra-failures/absent} ZINTRA_SIGN_PKCS11_MODULE=$pkcs11_module ZINTRA_SIGN_PASS=4711"
+  "key not the certificate's|the key is not the certificate's|ZINTRA_SIGN_CERT=held.pem ZINTRA_SIGN_KEY=server.key"
+  "time-stamp server unreachable|gave no time stamp|ZINTRA_SIGN_CERT=held.pem ZINTRA_SIGN_KEY=held.key ZINTRA_TIMESTAMP_URL=http://127.0.0.1:9/"
 )
 for refusal in "${refusals[@]}"; do
   IFS='|' read -r what words settings <<<"$refusal"
@@ -81,7 +90,7 @@ for case in "1 zintra.scr" "$((stamps - 1)) uninstall.exe" "$stamps setup.exe"; 
     fail "package.sh succeeded with time stamps failing from request $from"
     continue
   fi
-  grep -q "sign: $name could not be signed" "$out.log" ||
+  grep -q "sign: $name could not be signed: the time-stamping server .* gave no time stamp" "$out.log" ||
     { tail -n 5 "$out.log"; fail "time stamps failing from request $from: no word on $name"; }
   [ -z "$(find "$out" -type f)" ] || fail "time stamps failing from request $from: left $(ls "$out") in the output"
   [ -z "$(ls -A tmp)" ] || fail "time stamps failing from request $from: left $(ls -A tmp) in the temporary folder"
