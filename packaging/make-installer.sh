@@ -17,6 +17,8 @@ if [ $# -eq 4 ]; then
   [ -d "$nsis_dir/Plugins/amd64-unicode" ] || { echo "make-installer: no NSIS plug-ins in '$nsis_dir'" >&2; exit 1; }
   plugins=$(mktemp -d)
   trap 'rm -rf "$plugins"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   cp "$nsis_dir/Plugins/amd64-unicode/"*.dll "$plugins/"
   for plugin in "$plugins"/*.dll; do
     bash "$here/sign.sh" sign "$(basename "$plugin")" "$plugin"

@@ -92,10 +92,11 @@ const FrontEndText frontEndTexts[] = {
      "Pictures fly over a black screen and bounce off its edges, changing kind at every bounce, over a centred "
      "logo. An XScreenSaver hack; with no window option it opens a window of its own (a key other than a modifier "
      "alone, a button, the wheel, moving the pointer more than 4 pixels or the close button ends it).",
-     "Options may also start with a single dash, and a value may follow an '=' (--count=5). A later option "
-     "overrides an earlier one. Exit status: 0 when ended by the user's input, the close button or the window's "
-     "destruction; 2 for a bad command line; 1 when the display, the window or its visual cannot be used. SIGTERM "
-     "and SIGINT end it, once it has cleaned up, by that same signal."},
+     "Options may also start with a single dash, and a value may follow an '=' (--count=5); XScreenSaver's "
+     "settings page keeps only the form it writes, --count 5. A later option overrides an earlier one. Exit "
+     "status: 0 when ended by the user's input, the close button or the window's destruction; 2 for a bad command "
+     "line; 1 when the display, the window or its visual cannot be used. SIGTERM and SIGINT end it, once it has "
+     "cleaned up, by that same signal."},
     {hackWayland, "zintra-wayland",
      "Pictures fly over a black screen and bounce off its edges, changing kind at every bounce, over a centred "
      "logo, a saver of its own on every output of the Wayland compositor named by $WAYLAND_DISPLAY, as a "

@@ -9,9 +9,25 @@
 # the others of packaging/sign.sh as needed) zintra.scr, the uninstaller and the installer
 # are signed; the second clone's files then get the first's signatures attached, which
 # fails unless each program is the one signed, and must come out the same byte for byte.
+# The certificate and key are checked before anything is built.
+#   release.sh [DIST]   DIST (default: dist/ in the tree) is replaced once all is made
+# ZINTRA_RELEASE_SINGLE_BUILD=1 builds one clone only, leaving out the check that a second
+# build is the same: for tests of the signing, never for a release to publish.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dist=$root/dist
+[ $# -le 1 ] || { echo "usage: release.sh [DIST]" >&2; exit 2; }
+dist=${1:-$root/dist}
+mkdir -p "$(dirname "$dist")"
+dist=$(cd "$(dirname "$dist")" && pwd)/$(basename "$dist")
+single=${ZINTRA_RELEASE_SINGLE_BUILD:-0}
+# Signing needs a certificate that gives valid signatures today and a key it can reach:
+# said in one line before the builds rather than after them.
+if [ -n "${ZINTRA_SIGN_CERT:-}" ]; then
+  bash "$root/packaging/sign.sh" check || exit 1
+elif [ -n "${ZINTRA_SIGN_KEY:-}" ]; then
+  echo "release: ZINTRA_SIGN_KEY is set but ZINTRA_SIGN_CERT is not" >&2
+  exit 1
+fi
 bash "$root/tools/install-deps.sh"
 
 commit=$(git -C "$root" rev-parse HEAD)
@@ -25,6 +41,8 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 unset ZINTRA_SIGNATURES ZINTRA_SIGNATURES_FROM
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Clones the commit into $work/NAME and builds the saver and the installer there.
 build_clone() {
@@ -54,13 +72,15 @@ package_clone() {
 }
 
 build_clone a
-build_clone b
+[ "$single" = 1 ] || build_clone b
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/a/build/CMakeCache.txt")
 [ -n "$version" ] || { echo "release: no project version in the build" >&2; exit 1; }
 deb=zintra_${version}_$(dpkg --print-architecture).deb
 
 saver=$work/a/build/windows/zintra.scr
-if ! cmp -s "$saver" "$work/b/build/windows/zintra.scr"; then
+if [ "$single" = 1 ]; then
+  echo "release: ZINTRA_RELEASE_SINGLE_BUILD=1: one build, not checked against a second"
+elif ! cmp -s "$saver" "$work/b/build/windows/zintra.scr"; then
   echo "release: the two clones built different zintra.scr files" >&2
   exit 1
 fi
@@ -72,29 +92,27 @@ foreign=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" |
 [ -z "$foreign" ] || { echo "release: zintra.scr needs non-system DLLs: $foreign" >&2; exit 1; }
 
 if [ -n "${ZINTRA_SIGN_CERT:-}" ]; then
-  [ -n "${ZINTRA_SIGN_KEY:-}" ] || { echo "release: ZINTRA_SIGN_CERT is set but ZINTRA_SIGN_KEY is not" >&2; exit 1; }
-  for file in "$ZINTRA_SIGN_CERT" "$ZINTRA_SIGN_KEY"; do
-    [ -r "$file" ] || { echo "release: cannot read $file" >&2; exit 1; }
-  done
-  echo "release: signing with $ZINTRA_SIGN_CERT"
+  echo "release: signing with $ZINTRA_SIGN_CERT and ${ZINTRA_SIGN_KEY%%;pin-value=*}"
   [ -n "${ZINTRA_TIMESTAMP_URL:-}" ] ||
     echo "release: no ZINTRA_TIMESTAMP_URL: the signatures are valid only while the certificate is"
   ZINTRA_SIGNATURES=$work/signatures package_clone a
   # The second clone signs nothing: it takes the first clone's signatures.
-  ZINTRA_SIGNATURES_FROM=$work/signatures package_clone b
+  [ "$single" = 1 ] || ZINTRA_SIGNATURES_FROM=$work/signatures package_clone b
 else
   echo "release: ZINTRA_SIGN_CERT is not set: the release is unsigned"
   package_clone a
-  package_clone b
+  [ "$single" = 1 ] || package_clone b
 fi
-for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" "zintra-$version-web.zip" "$deb" SHA256SUMS; do
-  if cmp -s "$work/a/dist/$file" "$work/b/dist/$file"; then
-    echo "release: $file is identical from both clones"
-  else
-    echo "release: $file differs between the clones" >&2
-    exit 1
-  fi
-done
+if [ "$single" != 1 ]; then
+  for file in "zintra-$version-setup.exe" "zintra-$version-win64.zip" "zintra-$version-web.zip" "$deb" SHA256SUMS; do
+    if cmp -s "$work/a/dist/$file" "$work/b/dist/$file"; then
+      echo "release: $file is identical from both clones"
+    else
+      echo "release: $file differs between the clones" >&2
+      exit 1
+    fi
+  done
+fi
 
 lintian --fail-on error,warning "$work/a/dist/$deb" || { echo "release: lintian finds fault with $deb" >&2; exit 1; }
 
@@ -104,8 +122,8 @@ cp "$work/a/dist/"* "$dist/"
 cp "$work/a/build/windows/zintra.scr.debug" "$dist/zintra-$version-symbols/"
 # The hack's symbols, by build id, in the Debian way: its dbgsym package.
 dbgsym=zintra-dbgsym_${version}_$(dpkg --print-architecture).deb
-cmp -s "$work/a/deb/$dbgsym" "$work/b/deb/$dbgsym" || { echo "release: $dbgsym differs between the clones" >&2; exit 1; }
+[ "$single" = 1 ] || cmp -s "$work/a/deb/$dbgsym" "$work/b/deb/$dbgsym" || { echo "release: $dbgsym differs between the clones" >&2; exit 1; }
 cp "$work/a/deb/$dbgsym" "$dist/zintra-$version-symbols/"
-echo "release: zintra.scr ($(stat -c %s "$saver") bytes) is identical from both clones"
+[ "$single" = 1 ] || echo "release: zintra.scr ($(stat -c %s "$saver") bytes) is identical from both clones"
 echo "release: wrote $dist:"
 (cd "$dist" && cat SHA256SUMS)

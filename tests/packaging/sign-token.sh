@@ -8,37 +8,18 @@ source "$(dirname "$0")/../shell/test-lib.sh"
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 saver=$(realpath "$1")
-module=${ZINTRA_TEST_PKCS11_MODULE:-/usr/lib/softhsm/libsofthsm2.so}
-[ -f "$module" ] || die "no SoftHSM module at $module (Debian package softhsm2)"
 make_work_dir
 cd "$work" || die "no work folder"
 
-# A CA, an RSA and an ECC code-signing certificate from it.
-openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj "/CN=Zintra test CA" \
-  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null ||
-  die "openssl made no CA"
-printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' >signer.ext
-certify() {
-  local name=$1
-  shift
-  openssl req -new "$@" -nodes -keyout "$name.key" -out "$name.csr" -subj "/CN=Zintra $name" 2>/dev/null &&
-    openssl x509 -req -in "$name.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile signer.ext \
-      -out "$name.pem" 2>/dev/null && openssl pkcs8 -topk8 -nocrypt -in "$name.key" -out "$name.p8"
-}
-certify rsa -newkey rsa:2048 || die "openssl made no RSA certificate"
-certify ecc -newkey ec -pkeyopt ec_paramgen_curve:P-256 || die "openssl made no ECC certificate"
-
-# A token of this test's own, holding both keys.
-mkdir tokens
-printf 'directories.tokendir = %s/tokens\nobjectstore.backend = file\nlog.level = ERROR\n' "$work" >softhsm2.conf
-export SOFTHSM2_CONF=$work/softhsm2.conf
+# A CA, an RSA and an ECC code-signing certificate from it, and a token holding both keys.
+source "$root/tests/packaging/signing-fixtures.sh"
+make_test_ca
+certify rsa "Zintra rsa" codeSigning -- -newkey rsa:2048 -nodes
+certify ecc "Zintra ecc" codeSigning -- -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes
 pin=4711
-softhsm2-util --init-token --free --label zintra-test --pin "$pin" --so-pin 99999 >token.log 2>&1 ||
-  { cat token.log; die "SoftHSM made no token"; }
-softhsm2-util --import rsa.p8 --token zintra-test --label rsa-signer --id 01 --pin "$pin" >>token.log 2>&1 &&
-  softhsm2-util --import ecc.p8 --token zintra-test --label ecc-signer --id 02 --pin "$pin" >>token.log 2>&1 ||
-  { cat token.log; die "SoftHSM took no keys"; }
+make_token zintra-test "$pin" rsa:01 ecc:02
 
+module=$pkcs11_module
 unset ZINTRA_SIGNATURES ZINTRA_SIGNATURES_FROM ZINTRA_TIMESTAMP_URL ZINTRA_SIGN_PKCS11_MODULE
 export ZINTRA_SIGN_CAFILE=$work/ca.pem
 signed_by() {  # FILE SUBJECT: the file's signature verifies and names that signer
@@ -48,7 +29,7 @@ unsigned() { ! osslsigncode verify -CAfile ca.pem -in "$1" >/dev/null 2>&1; }
 
 # Through the token: the key never leaves it.
 cp "$saver" token.scr
-if ZINTRA_SIGN_CERT=rsa.pem ZINTRA_SIGN_KEY="pkcs11:token=zintra-test;object=rsa-signer;type=private" \
+if ZINTRA_SIGN_CERT=rsa.pem ZINTRA_SIGN_KEY="pkcs11:token=zintra-test;object=rsa;type=private" \
   ZINTRA_SIGN_PKCS11_MODULE=$module ZINTRA_SIGN_PASS=$pin \
   bash "$root/packaging/sign.sh" sign zintra.scr token.scr >token-sign.log 2>&1; then
   check "the token's signature names the RSA signer" signed_by token.scr "Zintra rsa"
@@ -70,9 +51,9 @@ refused() {  # WHAT EXPECTED-WORDS VARIABLE=VALUE...
   cmp -s "$saver" refused.scr || fail "$what: the file was changed"
   unsigned refused.scr || fail "$what: the file carries a signature"
 }
-rsa_uri="pkcs11:token=zintra-test;object=rsa-signer;type=private"
-ecc_uri="pkcs11:token=zintra-test;object=ecc-signer;type=private"
-refused "wrong PIN" "could not be signed" ZINTRA_SIGN_CERT=rsa.pem ZINTRA_SIGN_KEY="$rsa_uri" \
+rsa_uri="pkcs11:token=zintra-test;object=rsa;type=private"
+ecc_uri="pkcs11:token=zintra-test;object=ecc;type=private"
+refused "wrong PIN" "the token refused the PIN" ZINTRA_SIGN_CERT=rsa.pem ZINTRA_SIGN_KEY="$rsa_uri" \
   ZINTRA_SIGN_PKCS11_MODULE="$module" ZINTRA_SIGN_PASS=1111
 refused "no module" "names no module" ZINTRA_SIGN_CERT=rsa.pem ZINTRA_SIGN_KEY="$rsa_uri" ZINTRA_SIGN_PASS=$pin
 refused "ECC key file" "accepts only RSA" ZINTRA_SIGN_CERT=ecc.pem ZINTRA_SIGN_KEY=ecc.key

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` puts the hack, its settings description and its man page where
-# Debian's XScreenSaver looks, under any prefix; every option the description can
-# pass is one zintra accepts, at its lowest, highest and default value.
+# Debian's XScreenSaver looks, under any prefix, and the man page's FILES lists them;
+# every option the description can pass is one zintra accepts, at its lowest, highest
+# and default value, written as the documents tell users to write it.
 set -u
 build=$1 zintra=$2
 source "$(dirname "$0")/../shell/test-lib.sh"
@@ -15,6 +16,14 @@ for prefix in /usr /opt/zintra; do
   [ -f "$work/root$prefix/share/man/man6/zintra.6" ] || fail "$prefix: no share/man/man6/zintra.6"
 done
 
+# The man page's FILES names every file of the hack's the install writes.
+man=$work/root/usr/share/man/man6/zintra.6
+while IFS= read -r -d '' file; do
+  path=${file#"$work/root"}
+  [[ $path == */man/* ]] && continue
+  sed -n '/^\.SH FILES/,/^\.SH /p' "$man" | grep -qxF ".I $path" || fail "the man page's FILES does not list $path"
+done < <(find "$work/root/usr" -type f \( -name zintra -o -name 'zintra.*' \) -print0)
+
 xml=$work/root/usr/share/xscreensaver/config/zintra.xml
 [ -f "$xml" ] || die "no description installed"
 grep -q '<screensaver name="zintra"' "$xml" || fail "the description does not name the hack zintra"
@@ -25,6 +34,10 @@ while IFS= read -r line; do
   for attribute in arg arg-set arg-unset; do
     value=$(sed -n "s/.* $attribute=\"\\([^\"]*\\)\".*/\\1/p" <<< "$line")
     [ -n "$value" ] || continue
+    # The settings page matches a line's words against these exactly: each is in the one
+    # form the documents tell users to write, two dashes and a value after a space.
+    [[ $value =~ ^--[a-z][a-z0-9-]*(\ [^\ =-][^\ =]*)?$ ]] ||
+      fail "the description's '$value' is not in the form --option or --option VALUE"
     if [[ $value == *%* ]]; then
       for bound in low high default; do
         number=$(sed -n "s/.* $bound=\"\\([^\"]*\\)\".*/\\1/p" <<< "$line")
