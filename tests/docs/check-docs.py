@@ -1,0 +1,831 @@
+#!/usr/bin/env python3
+"""Holds the documents to the tree: every name they give must still exist.
+
+    check-docs.py [--root DIR] [--build DIR]
+
+Reads README.md, HACKING.md, every other README.md of the tree and the man pages
+x11/zintra.6 and wayland/zintra-wayland.6, prints each finding as
+"DOCUMENT:LINE: what: NAME" and exits 1 when there is any (0 when none, 2 for a bad
+command line). --build names a build folder: its zintra, zintra-wayland and
+zintra-render answer --help, and its ctest list gives the test names; a program or
+list it lacks is not checked, and a note on stderr says so.
+
+What is read: in Markdown, code spans, fenced and indented code blocks and link
+targets; in a man page, every option, and names in bold or italic.
+
+Paths. A word with a "/", or a lone code span ending in a source or document
+extension (EXTENSIONS), is a path. It must exist relative to the tree's root or to
+the document's folder; a path without a "/" may be anywhere in the tree, and inside
+a command (a code span of several words, a code block) only words with a "/" count,
+since the others are mostly the command's outputs. Not checked: absolute paths,
+"~" and "$" paths, URLs and host names, and build outputs (under build/ or dist/).
+A path with a pattern in it (*, <...>, ..., …, {a,b}, or an upper-case placeholder
+word such as N, WxH or KIND) must match at least one path of the tree.
+A link target "FILE#anchor" must name a heading of FILE.
+
+Identifiers. A name in a lone code span, or in a call "name(...)", that looks like
+code (an underscore between letters or digits, a lower-case letter before an upper
+case one, or "::") must occur as a word in the tree's sources (SOURCE_EXTENSIONS and
+CMakeLists.txt); "A::b" needs both words; a Windows name may be its W or A variant;
+"iface.request" may be the generated iface_request. A dotted name whose first part
+is a ctest prefix (native.ScreenLayout, win32.ConfigDialog*.ja) is a test name: it
+must be a ctest entry, a prefix of one at a dot, or match one as a pattern. Names
+of other people's code that the documents cite are in FOREIGN.
+
+Options. An option "--name" names one of zintra, zintra-wayland, zintra-render, and
+must be in that program's --help, where a placeholder such as --no-KIND stands for
+each kind that --help numbers ("0 crest, 1 boy, ..."). Which program: a man page's
+own; tools/render/README.md's own; else the nearest program named before the option
+on its line (a command's first word, or one of ours anywhere); else the column
+heading of its table cell; else the nearest named in its paragraph; else its
+section heading's. A foreign program so found (cmake, chromium, a script) means the
+option is not checked; no program at all means it must be in one of ours or in
+OTHER_OPTIONS. In a sentence that says options are refused, an option must be in
+one of our programs (the other front end's).
+
+Agreement: every option of x11/zintra.xml (arg, arg-set, arg-unset) must be in
+zintra --help and in zintra.6; every option of a program's --help must be in its
+man page.
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+
+EXTENSIONS = {"cpp", "h", "cmake", "sh", "py", "mjs", "js", "json", "md", "xml", "rc",
+              "nsi", "svg", "css", "html", "in", "reg", "desktop", "ico", "bmp", "txt", "6"}
+SOURCE_EXTENSIONS = {"cpp", "h", "cmake", "sh", "js", "py", "mjs", "xml", "rc", "nsi", "in", "html"}
+OUTPUT_ROOTS = ("build/", "dist/")
+PROGRAMS = {"zintra": "x11/zintra", "zintra-wayland": "wayland/zintra-wayland",
+            "zintra-render": "tools/render/zintra-render"}
+MAN_PAGES = {"x11/zintra.6": "zintra", "wayland/zintra-wayland.6": "zintra-wayland"}
+DOCUMENT_PROGRAMS = {"tools/render/README.md": "zintra-render"}
+SETTINGS_PAGE = "x11/zintra.xml"
+# Other people's code that the documents cite, with whose it is.
+FOREIGN = {
+    "x11drv_surface_flush": "Wine's winex11",
+    "org_kde_kwin_idle": "KDE's idle protocol, which sway 1.7 offers",
+}
+# Options of helpers and of other people's programs that a sentence names without
+# its command, with the file of the tree that passes or takes each: the option must
+# still occur there.
+OTHER_OPTIONS = {
+    "--window-manager": "tests/x11/window_check_x11.cpp",
+    "--primary": "tests/multimonitor/xorg-dummy.sh",
+    "--off": "tests/multimonitor/xorg-dummy.sh",
+    "--target": "web/CMakeLists.txt",
+}
+SKIPPED_FOLDERS = {".git", "node_modules", "__pycache__"}
+# Words that start a command without being it.
+COMMAND_PREFIXES = {"sudo", "exec", "env", "time", "nohup", "then", "do", "!", "$"}
+
+
+def finding(findings, doc, line, what, name):
+    findings.append((doc, line, what, name))
+
+
+# ---------------------------------------------------------------- the tree
+
+class Tree:
+    """What the documents may name: the tree's files and folders, the words and file
+    names of its sources, and what the build folder holds."""
+
+    def __init__(self):
+        self.paths = set()        # files and folders, relative to the root
+        self.names = set()        # their last components
+        self.words = set()        # identifier-like words of the sources
+        self.source_names = set() # file names the sources spell out (what the build makes)
+        self.built = set()        # every tail of every path in the build folder
+        self.texts = {}           # the sources' text, for OTHER_OPTIONS
+
+
+def walk(top, skip):
+    for here, subdirs, filenames in os.walk(top):
+        rel_here = os.path.relpath(here, top)
+        rel_here = "" if rel_here == "." else rel_here + "/"
+        subdirs[:] = [d for d in subdirs if not skip(rel_here + d, os.path.join(here, d))]
+        for d in subdirs:
+            yield rel_here + d, None
+        for f in filenames:
+            yield rel_here + f, os.path.join(here, f)
+
+
+def index_tree(root, build):
+    tree = Tree()
+    build_real = os.path.realpath(build) if build else None
+
+    def skip_in_tree(rel, full):
+        name = rel.rsplit("/", 1)[-1]
+        return (name in SKIPPED_FOLDERS or name.startswith(".") or ("/" not in rel and name.startswith("build"))
+                or os.path.realpath(full) == build_real or os.path.exists(os.path.join(full, "CMakeCache.txt")))
+
+    for rel, full in walk(root, skip_in_tree):
+        tree.paths.add(rel)
+        name = rel.rsplit("/", 1)[-1]
+        tree.names.add(name)
+        ext = name.rsplit(".", 1)[-1] if "." in name else ""
+        if full and (ext in SOURCE_EXTENSIONS or name == "CMakeLists.txt"):
+            try:
+                with open(full, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+            except OSError:
+                continue
+            tree.words.update(re.findall(r"[A-Za-z_][A-Za-z0-9_]*", text))
+            if rel in OTHER_OPTIONS.values():
+                tree.texts[rel] = text
+            tree.source_names.update(re.findall(r"[\w.+-]+\.[A-Za-z0-9]+", text))
+    if build:
+        def skip_in_build(rel, full):
+            name = rel.rsplit("/", 1)[-1]
+            return (name in SKIPPED_FOLDERS or name == "CMakeFiles" or rel.count("/") > 5
+                    or os.path.exists(os.path.join(full, "system.reg")))
+
+        for rel, _full in walk(build, skip_in_build):
+            parts = rel.split("/")
+            tree.built.update("/".join(parts[i:]) for i in range(len(parts)))
+    return tree
+
+
+# ---------------------------------------------------------------- programs
+
+KIND_LIST = re.compile(r"\b(\d{1,2})\s+([a-z][a-z-]*)\b")
+OPTION = re.compile(r"(?<![\w<>-])--(?:[A-Za-z0-9*]|<[^<>]*>)(?:[A-Za-z0-9_*-]|<[^<>]*>)*")
+
+
+def canonical(option):
+    """Placeholders (<kind>, KIND) become <>; the option's own value is cut."""
+    option = option.split("=", 1)[0]
+    option = re.sub(r"<[^<>]*>", "<>", option)
+    option = re.sub(r"(?<=[-<])[A-Z][A-Z]+\b", "<>", option)
+    return option.rstrip("-")
+
+
+def options_of(text):
+    """The options a text names, canonical, and the kinds it numbers."""
+    listed = {canonical(m.group(0)) for m in OPTION.finditer(text)}
+    kinds = {m.group(2) for m in KIND_LIST.finditer(text)}
+    return listed, kinds
+
+
+def expand(listed, kinds):
+    out = set(listed)
+    for option in listed:
+        if "<>" in option:
+            for kind in kinds:
+                out.add(option.replace("<>", kind))
+    return out
+
+
+def matches(option, known):
+    if option in known:
+        return True
+    if "<>" in option or "*" in option:
+        pattern = re.escape(option).replace(re.escape("<>"), "[a-z0-9-]+").replace(r"\*", ".*")
+        return any(re.fullmatch(pattern, k) for k in known)
+    return False
+
+
+def load_programs(build, notes):
+    programs = {}
+    if not build:
+        notes.append("no build folder: options are not checked against --help")
+        return programs
+    for name, rel in PROGRAMS.items():
+        path = os.path.join(build, rel)
+        if not os.access(path, os.X_OK):
+            notes.append(f"{path} is not built: {name}'s options are not checked")
+            continue
+        try:
+            done = subprocess.run([path, "--help"], capture_output=True, text=True, timeout=10)
+        except (OSError, subprocess.TimeoutExpired) as e:
+            notes.append(f"{path} --help failed: {e}")
+            continue
+        text = done.stdout + done.stderr
+        listed, kinds = options_of(text)
+        if done.returncode != 0 or not listed:
+            notes.append(f"{path} --help gave status {done.returncode} and no option")
+            continue
+        programs[name] = {"listed": listed, "known": expand(listed, kinds)}
+    return programs
+
+
+def load_ctest_names(build, notes):
+    if not build or not os.path.exists(os.path.join(build, "CTestTestfile.cmake")):
+        notes.append("no ctest list: test names are not checked")
+        return None
+    done = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True,
+                          text=True, timeout=30)
+    if done.returncode != 0:
+        notes.append("ctest --show-only failed: test names are not checked")
+        return None
+    return {t["name"].split(" ", 1)[0] for t in json.loads(done.stdout)["tests"]}
+
+
+# ---------------------------------------------------------------- reading documents
+
+class Mention:
+    """One name a document gives, where, and how it was written."""
+    __slots__ = ("line", "kind", "text", "in_command", "lone", "program", "refusing", "bases")
+
+    def __init__(self, line, kind, text, in_command=False, lone=False):
+        self.line, self.kind, self.text = line, kind, text
+        self.in_command, self.lone = in_command, lone
+        self.program, self.refusing, self.bases = None, False, []
+
+
+PROGRAM_WORD = re.compile(r"(?<![\w.-])(?:[\w./-]*/)?(zintra-wayland|zintra-render|zintra)(?![\w-]|\.\w)")
+SHELL_SPLIT = re.compile(r"\s*(?:&&|\|\||[|;(]|\$\()\s*")
+
+
+def command_word(words):
+    """The command of a shell line's words, or None when it starts with an option."""
+    for w in words:
+        w = w.strip("'\"`")
+        if not w or w in COMMAND_PREFIXES or re.fullmatch(r"[A-Z_][A-Z0-9_]*=.*", w):
+            continue
+        if w.startswith("-"):
+            return None
+        if w in ("bash", "sh", "python3") and len(words) > 1:
+            continue
+        return w
+    return None
+
+
+def our_program(word):
+    m = PROGRAM_WORD.fullmatch(word.strip("'\"`"))
+    return m.group(1) if m else None
+
+
+class Scan:
+    """Program mentions and options of one line, in order, for the line rule."""
+
+    def __init__(self):
+        self.events = []  # (column, "program", name-or-"foreign") or (column, "option", mention)
+
+
+def scan_command(text, column0, line, scan, mentions, in_block):
+    """A command line: its command, its options and its paths."""
+    pos = 0
+    for part in re.split(r"(\s*(?:&&|\|\||[|;]|\$\()\s*)", text):
+        if not part or SHELL_SPLIT.fullmatch(part):
+            pos += len(part)
+            continue
+        words = part.split()
+        cmd = command_word(words)
+        if cmd:
+            col = column0 + pos + part.find(cmd)
+            scan.events.append((col, "program", our_program(cmd) or "foreign"))
+        for m in re.finditer(r"\S+", part):
+            w = m.group(0)
+            col = column0 + pos + m.start()
+            prog = our_program(w)
+            if prog and w.strip("'\"`") != cmd:
+                scan.events.append((col, "program", prog))
+            for o in OPTION.finditer(w):
+                mention = Mention(line, "option", o.group(0))
+                mentions.append(mention)
+                scan.events.append((col + o.start(), "option", mention))
+            for p in path_words(w, True):
+                mentions.append(Mention(line, "path", p, in_command=True))
+        pos += len(part)
+
+
+def path_words(word, in_command):
+    """The path-like part of one word of a command or a span, as a list of none or one."""
+    word = word.strip("'\"`()[],;:")
+    if "://" in word or word.startswith(("-", "$", "~", "\\")):
+        return []
+    word = re.sub(r"^[A-Za-z0-9]+:(?=[\w.])", "", word)  # PNG8:docs/x.png
+    if "=" in word:
+        word = word.split("=", 1)[1]
+    if "/" not in word or word.startswith("/") or re.match(r"^[\w-]+\.(com|org|net|io)/", word):
+        return []
+    if word.startswith("./"):
+        if in_command:
+            return []  # the command's own folder: a name without a folder
+        word = word[2:]
+    if not re.search(r"[A-Za-z]", word) or not re.fullmatch(r"[\w.<>*…{},+@\[\]/-]+", word):
+        return []
+    return [word]
+
+
+def scan_span(span, column0, line, scan, mentions):
+    """One Markdown code span."""
+    text = span.strip()
+    if not text:
+        return
+    if re.search(r"\s", text) and not text.startswith("-") and not re.fullmatch(r"[A-Za-z_][\w:]*\(.*\)", text):
+        scan_command(text, column0, line, scan, mentions, False)
+        return
+    prog = our_program(text)
+    if prog:
+        scan.events.append((column0, "program", prog))
+        return
+    for o in OPTION.finditer(text):
+        mention = Mention(line, "option", o.group(0))
+        mentions.append(mention)
+        scan.events.append((column0 + o.start(), "option", mention))
+    if text.startswith("-"):
+        return
+    if re.fullmatch(r"[A-Za-z_]\w*/_\w+", text):  # layout_shift_x/_y
+        mentions.append(Mention(line, "name", text.split("/")[0]))
+        return
+    if "/" in text:
+        mentions.extend(Mention(line, "path", p, lone=True) for p in path_words(text, False))
+        if text.startswith("build/") and our_program(text):
+            scan.events.append((column0, "program", our_program(text)))
+        elif text.startswith("build/"):
+            scan.events.append((column0, "program", "foreign"))
+        return
+    ext = re.search(r"\.([A-Za-z0-9]+)$|^[^.]+\.(\*)$", text)
+    if ext and (ext.group(1) in EXTENSIONS or ext.group(2)) and re.fullmatch(r"[\w.<>*…{},+-]+", text):
+        mentions.append(Mention(line, "path", text, lone=True))
+        return
+    mentions.append(Mention(line, "name", text))
+
+
+def assign_line(scan, fallback):
+    """Each option takes the nearest program before it on the line, else the fallback."""
+    events = sorted(scan.events, key=lambda e: e[0])
+    current = None
+    for _col, what, value in events:
+        if what == "program":
+            current = value
+        elif current is not None:
+            value.program = current
+        else:
+            value.program = fallback(value)
+
+
+def slug(heading):
+    text = re.sub(r"[`*_]", "", heading.strip().lower())
+    text = re.sub(r"[^\w\s-]", "", text)
+    return re.sub(r"\s", "-", text)
+
+
+def headings_of(path):
+    out = set()
+    try:
+        with open(path, encoding="utf-8") as f:
+            fenced = False
+            for raw in f:
+                if raw.lstrip().startswith(("```", "~~~")):
+                    fenced = not fenced
+                elif not fenced and raw.startswith("#"):
+                    out.add(slug(raw.lstrip("#")))
+    except OSError:
+        pass
+    return out
+
+
+def section_program(heading):
+    m = PROGRAM_WORD.search(heading)
+    return m.group(1) if m else None
+
+
+def read_markdown(doc, text):
+    """Mentions of a Markdown document, each with its program for options."""
+    mentions = []
+    lines = text.split("\n")
+    fenced = False
+    section = None
+    paragraph_programs = []  # (line, column, program) seen in the current paragraph
+    table_header = None
+    previous_blank, in_list = True, False
+    continued = None  # the program of a code line ending in a backslash
+    paragraphs = []  # (first line, last line)
+    start = None
+    for number, raw in enumerate(lines, 1):
+        stripped = raw.strip()
+        if stripped.startswith(("```", "~~~")):
+            fenced = not fenced
+            continued = None
+            continue
+        scan = Scan()
+        line_mentions = []
+        if fenced or (previous_blank and not in_list and raw.startswith("    ") and stripped):
+            code = re.sub(r"(^|\s)#.*$", "", raw)
+            if continued:
+                scan.events.append((-1, "program", continued))
+            scan_command(code, 0, number, scan, line_mentions, True)
+            assign_line(scan, lambda m: None)
+            mentions.extend(line_mentions)
+            if code.rstrip().endswith("\\"):
+                progs = [v for _c, w, v in sorted(scan.events, key=lambda e: e[0]) if w == "program"]
+                continued = progs[-1] if progs else continued
+            else:
+                continued = None
+            previous_blank = False
+            continue
+        continued = None
+        if not stripped:
+            previous_blank, in_list = True, in_list and False
+            paragraph_programs = []
+            table_header = None
+            continue
+        if raw.startswith("#"):
+            section = section_program(raw)
+            paragraph_programs = []
+            previous_blank = True
+            continue
+        if re.match(r"\s*([-*]|\d+\.)\s", raw):
+            in_list = True
+            paragraph_programs = []
+        previous_blank = False
+        cells = None
+        if stripped.startswith("|"):
+            cells = split_cells(raw)
+            if table_header is None:
+                table_header = [section_program(c[1]) for c in cells]
+            elif re.fullmatch(r"[|:\-\s]+", stripped):
+                continue
+        for m in re.finditer(r"(?<!\\)\]\(([^)\s]+)\)", raw):
+            mentions.append(Mention(number, "link", m.group(1)))
+        spans = list(re.finditer(r"(`+)(.+?)\1", raw))
+        for s in spans:
+            scan_span(s.group(2), s.start(2), number, scan, line_mentions)
+        # ours named in prose count for the line rule too
+        prose = re.sub(r"(`+)(.+?)\1", lambda m: " " * len(m.group(0)), raw)
+        for m in PROGRAM_WORD.finditer(prose):
+            scan.events.append((m.start(1), "program", m.group(1)))
+        header = table_header
+
+        def fallback(mention, raw=raw, cells=cells, header=header):
+            if cells and header:
+                col = mention_column(scan, mention)
+                for i, (start_col, _text) in enumerate(cells):
+                    if start_col <= col and (i + 1 == len(cells) or col < cells[i + 1][0]):
+                        if i < len(header) and header[i]:
+                            return header[i]
+            for prog in reversed(paragraph_programs):
+                return prog
+            return section or DOCUMENT_PROGRAMS.get(doc)
+
+        if DOCUMENT_PROGRAMS.get(doc):
+            for e in list(scan.events):
+                if e[1] == "option":
+                    e[2].program = DOCUMENT_PROGRAMS[doc]
+            scan.events = [e for e in scan.events if e[1] != "option"]
+        assign_line(scan, fallback)
+        progs = [v for _c, w, v in sorted(scan.events, key=lambda e: e[0]) if w == "program"]
+        paragraph_programs.extend(progs)
+        folders = []
+        for m in line_mentions:
+            if m.kind == "path":
+                m.bases = list(folders)
+                if m.text.endswith("/"):
+                    folders.append(m.text)
+        mentions.extend(line_mentions)
+    mark_refusals(lines, mentions)
+    return mentions
+
+
+def mention_column(scan, mention):
+    for col, what, value in scan.events:
+        if value is mention:
+            return col
+    return 0
+
+
+def split_cells(raw):
+    cells, col = [], 0
+    parts = re.split(r"(?<!\\)\|", raw)
+    for part in parts:
+        cells.append((col, part))
+        col += len(part) + 1
+    return cells[1:-1] if len(cells) > 2 else cells
+
+
+def mark_refusals(lines, mentions):
+    """Options in a sentence that says options are refused are the other front end's."""
+    text = "\n".join(lines)
+    refusing_lines = set()
+    start = 0
+    for boundary in list(re.finditer(r"(?<=\.)\s+(?=[A-Z(`\d])|\n\s*\n", text)) + [None]:
+        end = boundary.start() if boundary else len(text)
+        if re.search(r"\brefuse[sd]?\b", text[start:end]):
+            first = text.count("\n", 0, start) + 1
+            refusing_lines.update(range(first, text.count("\n", 0, end) + 2))
+        start = boundary.end() if boundary else end
+    for mention in mentions:
+        if mention.kind == "option" and mention.line in refusing_lines:
+            mention.refusing = True
+
+
+MAN_FONT = re.compile(r"\\f([BIRP])")
+
+
+def man_flatten(raw):
+    """A man page line as text, italic runs as <...>, and its bold or italic words."""
+    line = raw.rstrip("\n")
+    marked = []
+    m = re.match(r"^\.(B|I|BI|BR|IB|IR|RB|RI|SM|TP|IP|TQ)\b\s*(.*)$", line)
+    if m:
+        macro, rest = m.group(1), m.group(2)
+        args = re.findall(r'"([^"]*)"|(\S+)', rest)
+        args = [a or b for a, b in args]
+        if macro in ("B", "I"):
+            fonts = [macro] * len(args)
+            joiner = " "
+        elif macro in ("BI", "BR", "IB", "IR", "RB", "RI"):
+            fonts = [macro[i % 2] for i in range(len(args))]
+            joiner = ""
+        else:
+            fonts, joiner = ["R"] * len(args), " "
+        pieces = [f"\\f{font}{a}\\fP" for font, a in zip(fonts, args)]
+        line = joiner.join(pieces)
+    elif line.startswith("."):
+        return "", []
+    line = line.replace("\\-", "-").replace("\\(em", "—").replace("\\(lq", '"').replace("\\(rq", '"')
+    line = line.replace("\\(mu", "×").replace("\\e", "\\")
+    out, emphasised, font = [], [], "R"
+    pos = 0
+    for m in MAN_FONT.finditer(line + "\\fR"):
+        piece = line[pos:m.start()] if m.start() <= len(line) else line[pos:]
+        if piece:
+            if font == "I":
+                lead = piece[:len(piece) - len(piece.lstrip())]
+                out.append(lead + "<" + piece.strip() + ">" if piece.strip() else piece)
+            else:
+                out.append(piece)
+            if font in ("B", "I"):
+                emphasised.append(piece.strip())
+        font = "R" if m.group(1) == "P" else m.group(1)
+        pos = m.end()
+    return "".join(out), emphasised
+
+
+def read_man(doc, text):
+    mentions = []
+    program = MAN_PAGES[doc]
+    sentences = []
+    for number, raw in enumerate(text.split("\n"), 1):
+        flat, emphasised = man_flatten(raw) if not raw.startswith('.\\"') else ("", [])
+        sentences.append((number, flat))
+        for o in OPTION.finditer(flat):
+            mention = Mention(number, "option", o.group(0))
+            mention.program = program
+            mentions.append(mention)
+        for word in emphasised:
+            for w in word.split():
+                if w.startswith("-") or w.startswith("<"):
+                    continue
+                if "/" in w:
+                    mentions.extend(Mention(number, "path", p, lone=True) for p in path_words(w, False))
+                elif re.search(r"[A-Za-z_]", w):
+                    mentions.append(Mention(number, "name", w.strip(".,;:()")))
+    mark_refusals([flat for _n, flat in sentences], mentions)
+    return mentions
+
+
+# ---------------------------------------------------------------- checks
+
+PLACEHOLDER_WORD = re.compile(r"^(?:[A-Z][A-Za-z]*|N|WxH)$")
+
+
+def path_pattern(path):
+    """A regular expression for a path with patterns, or None when it has none."""
+    if not re.search(r"[*<>…{}]|\.\.\.|(^|[/._-])([A-Z]{1,}|WxH)([/._-]|$)", path):
+        return None
+    out = ""
+    for token in re.split(r"(<[^<>]*>|\.\.\.|…|\*|\{[^{}]*\}|(?<![A-Za-z])(?:[A-Z]+|WxH)(?![A-Za-z]))", path):
+        if not token:
+            continue
+        if token.startswith("{"):
+            out += "(?:" + "|".join(re.escape(t) for t in token[1:-1].split(",")) + ")"
+        elif token.startswith("<") or token in ("...", "…", "*") or re.fullmatch(r"[A-Z]+|WxH", token):
+            out += "[^/]*"
+        else:
+            out += re.escape(token)
+    return out
+
+
+def path_exists(text, doc_folder, bases, tree):
+    path = text.rstrip("/").removeprefix("./")
+    if not path or path.startswith(OUTPUT_ROOTS) or path in ("build", "dist"):
+        return True
+    if "/" in path and path_pattern(path.split("/", 1)[0]):
+        return True  # zintra-<version>-symbols/...: the name of a file a command makes
+    pattern = path_pattern(path)
+    if "/" not in path:
+        names = tree.names | tree.source_names
+        if pattern is None:
+            return path in names or path in tree.built
+        return any(re.fullmatch(pattern, n) for n in names)
+    for base in ["", doc_folder] + bases:
+        if pattern is None:
+            if os.path.normpath(os.path.join(base, path)).replace(os.sep, "/") in tree.paths:
+                return True
+        else:
+            prefix = re.escape(base.rstrip("/") + "/") if base else ""
+            if any(re.fullmatch(prefix + pattern, f) for f in tree.paths):
+                return True
+    if pattern is None:
+        return path in tree.built
+    return any(re.fullmatch(pattern, f) for f in tree.built)
+
+
+def looks_like_code(part):
+    return bool(re.search(r"[A-Za-z0-9]_[A-Za-z0-9]|[a-z][A-Z]", part))
+
+
+def name_known(part, words):
+    if part in words or part in FOREIGN:
+        return True
+    return part + "W" in words or part + "A" in words
+
+
+def check_name(doc, mention, tree, ctest_names, findings):
+    text = mention.text
+    if not re.fullmatch(r"[A-Za-z_][\w]*(?:(?:::|\.|->)[\w*{},]+|\[[^\]]*\]|\([^)]*\))*\*?(?:\.\w+)?", text):
+        call = re.fullmatch(r"([A-Za-z_]\w*)\((.*)\)", text)
+        if not call:
+            return
+        parts = [call.group(1)] + re.findall(r"[A-Za-z_]\w*", call.group(2))
+        for part in parts:
+            if looks_like_code(part) and not name_known(part, tree.words):
+                finding(findings, doc, mention.line, "no such identifier", part)
+        return
+    words = tree.words
+    first = re.match(r"[A-Za-z_]\w*", text).group(0)
+    if ctest_names is not None and "." in text and first in {n.split(".", 1)[0] for n in ctest_names}:
+        pattern = path_pattern(text.replace(".", "/"))
+        if pattern is None:
+            ok = any(n == text or n.startswith(text + ".") for n in ctest_names)
+        else:
+            regex = pattern.replace("/", r"\.").replace("[^/]*", r"[^.]*")
+            ok = any(re.fullmatch(regex + r"(?:\..*)?", n) for n in ctest_names)
+        if not ok:
+            finding(findings, doc, mention.line, "no such ctest entry", text)
+        return
+    stripped = re.sub(r"\[[^\]]*\]|\([^)]*\)", "", text)
+    parts = re.split(r"::|\.|->", stripped)
+    if "::" in stripped:
+        checked = [p for p in parts if p]
+    else:
+        checked = [p for p in parts if looks_like_code(p)]
+    if "." in stripped and len(parts) == 2 and "_".join(parts) in words:
+        return
+    for part in checked:
+        if re.fullmatch(r"[A-Za-z_]\w*", part) and not name_known(part, words):
+            finding(findings, doc, mention.line, "no such identifier", part)
+
+
+def check_option(doc, mention, programs, tree, findings):
+    option = canonical(mention.text)
+    if option in ("--", "-"):
+        return
+    program = None if mention.refusing else mention.program
+    if program == "foreign":
+        return
+    if option in OTHER_OPTIONS:
+        where = OTHER_OPTIONS[option]
+        if option not in tree.texts.get(where, ""):
+            finding(findings, doc, mention.line, f"not in {where}", option)
+        return
+    if program and program not in programs:
+        return
+    if program is None:
+        if programs and not any(matches(option, p["known"]) for p in programs.values()):
+            finding(findings, doc, mention.line, "an option of none of " + ", ".join(sorted(programs)), option)
+        return
+    if not matches(option, programs[program]["known"]):
+        finding(findings, doc, mention.line, f"not in {program} --help", option)
+
+
+def check_link(doc, mention, root, tree, findings):
+    target = mention.text
+    if re.match(r"^[a-z]+:", target) or target.startswith("/"):
+        return
+    path, _, anchor = target.partition("#")
+    doc_folder = os.path.dirname(doc)
+    if path and not path_exists(path, doc_folder, [], tree):
+        finding(findings, doc, mention.line, "no such file", target)
+        return
+    if anchor:
+        rel = os.path.normpath(os.path.join(doc_folder, path)) if path else doc
+        if rel.endswith(".md") and anchor not in headings_of(os.path.join(root, rel)):
+            finding(findings, doc, mention.line, "no such heading", target)
+
+
+def check_settings_page(root, programs, man_options, findings):
+    path = os.path.join(root, SETTINGS_PAGE)
+    if not os.path.exists(path):
+        return
+    zintra = programs.get("zintra")
+    man = man_options.get("zintra")
+    with open(path, encoding="latin-1") as f:
+        for number, line in enumerate(f, 1):
+            for m in re.finditer(r'\barg(?:-set|-unset)?="([^"]*)"', line):
+                for o in OPTION.finditer(m.group(1)):
+                    option = canonical(o.group(0))
+                    if zintra and not matches(option, zintra["known"]):
+                        finding(findings, SETTINGS_PAGE, number, "not in zintra --help", option)
+                    if man is not None and not matches(option, man["known"]):
+                        finding(findings, SETTINGS_PAGE, number, "not in x11/zintra.6", option)
+
+
+def check_help_in_man(programs, man_options, findings):
+    for doc, program in MAN_PAGES.items():
+        if program not in programs or program not in man_options:
+            continue
+        man = man_options[program]
+        for option in sorted(programs[program]["listed"]):
+            if not (option in man["listed"] or matches(option, man["known"])):
+                finding(findings, doc, man["options_line"], f"lacks {program} --help's option", option)
+
+
+def check_help_in_reference(root, programs, findings):
+    """A program's own document (tools/render/README.md) names every option it has."""
+    for doc, program in DOCUMENT_PROGRAMS.items():
+        path = os.path.join(root, doc)
+        if program not in programs or not os.path.exists(path):
+            continue
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        named = {canonical(m.group(0)) for m in OPTION.finditer(text)}
+        heading = re.search(r"^#+ .*\bOptions\b", text, re.M | re.I)
+        line = text.count("\n", 0, heading.start()) + 1 if heading else 1
+        for option in sorted(programs[program]["listed"]):
+            if option not in named:
+                finding(findings, doc, line, f"lacks {program} --help's option", option)
+
+
+def documents(root, tree):
+    files = tree.paths
+    docs = [d for d in ("README.md", "HACKING.md") if d in files]
+    docs += sorted(f for f in files if f.endswith("/README.md"))
+    docs += [m for m in MAN_PAGES if m in files]
+    return docs
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Holds the documents to the tree.")
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__)))))
+    parser.add_argument("--build")
+    parser.add_argument("--list", action="store_true", help="print every name read, and its program")
+    args = parser.parse_args()
+    root = os.path.abspath(args.root)
+    build = os.path.abspath(args.build) if args.build else None
+    notes = []
+    tree = index_tree(root, build)
+    programs = load_programs(build, notes)
+    ctest_names = load_ctest_names(build, notes)
+    findings = []
+    man_options = {}
+    for doc in documents(root, tree):
+        with open(os.path.join(root, doc), encoding="utf-8") as f:
+            text = f.read()
+        if doc in MAN_PAGES:
+            mentions = read_man(doc, text)
+            listed = {canonical(m.text) for m in mentions if m.kind == "option"}
+            flat = " ".join(man_flatten(l)[0] for l in text.split("\n"))
+            options_line = next((i for i, l in enumerate(text.split("\n"), 1)
+                                 if l.startswith(".SH OPTIONS")), 1)
+            man_options[MAN_PAGES[doc]] = {"listed": listed,
+                                           "known": expand(listed, options_of(flat)[1]),
+                                           "options_line": options_line}
+        else:
+            mentions = read_markdown(doc, text)
+        doc_folder = os.path.dirname(doc)
+        for mention in mentions:
+            if args.list:
+                extra = f" [{mention.program or '-'}{', refusing' if mention.refusing else ''}]" \
+                    if mention.kind == "option" else ""
+                print(f"{doc}:{mention.line}: {mention.kind}: {mention.text}{extra}", file=sys.stderr)
+            if mention.kind == "path" and ctest_names is not None and \
+                    re.fullmatch(r"(\w+)\.\*", mention.text) and \
+                    mention.text[:-2] in {n.split(".", 1)[0] for n in ctest_names}:
+                check_name(doc, mention, tree, ctest_names, findings)  # x11.*: tests
+            elif mention.kind == "path":
+                if not path_exists(mention.text, doc_folder, mention.bases, tree):
+                    finding(findings, doc, mention.line, "no such file or folder", mention.text)
+            elif mention.kind == "name":
+                check_name(doc, mention, tree, ctest_names, findings)
+            elif mention.kind == "option":
+                check_option(doc, mention, programs, tree, findings)
+            elif mention.kind == "link":
+                check_link(doc, mention, root, tree, findings)
+    check_settings_page(root, programs, man_options, findings)
+    check_help_in_man(programs, man_options, findings)
+    check_help_in_reference(root, programs, findings)
+    for note in notes:
+        print("note: " + note, file=sys.stderr)
+    seen = set()
+    for doc, line, what, name in findings:
+        if (doc, line, what, name) in seen:
+            continue
+        seen.add((doc, line, what, name))
+        print(f"{doc}:{line}: {what}: {name}")
+    if findings:
+        print(f"check-docs: {len(seen)} stale name(s) in the documents", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
