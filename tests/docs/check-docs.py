@@ -1,51 +1,59 @@
 #!/usr/bin/env python3
 """Holds the documents to the tree: every name they give must still exist.
 
-    check-docs.py [--root DIR] [--build DIR]
+    check-docs.py [--root DIR] [--build DIR] [--list]
 
-Reads README.md, HACKING.md, every other README.md of the tree and the man pages
-x11/zintra.6 and wayland/zintra-wayland.6, prints each finding as
-"DOCUMENT:LINE: what: NAME" and exits 1 when there is any (0 when none, 2 for a bad
-command line). --build names a build folder: its zintra, zintra-wayland and
-zintra-render answer --help, and its ctest list gives the test names; a program or
-list it lacks is not checked, and a note on stderr says so.
+Reads README.md, HACKING.md, every other Markdown file of the tree (not in a build
+folder, node_modules or a dot folder) and the man pages x11/zintra.6 and
+wayland/zintra-wayland.6, prints each finding as "DOCUMENT:LINE: what: NAME" and
+exits 1 when there is any. --build names a build folder: its zintra, zintra-wayland
+and zintra-render answer --help, its ctest list gives the test names and its files
+count as build outputs; what it lacks is not checked, and a note on stderr says so.
+--list prints every name read, and each option's program, on stderr.
 
 What is read: in Markdown, code spans, fenced and indented code blocks and link
-targets; in a man page, every option, and names in bold or italic.
+targets; in a man page, every option, and the words in bold or italic.
 
-Paths. A word with a "/", or a lone code span ending in a source or document
-extension (EXTENSIONS), is a path. It must exist relative to the tree's root or to
-the document's folder; a path without a "/" may be anywhere in the tree, and inside
-a command (a code span of several words, a code block) only words with a "/" count,
-since the others are mostly the command's outputs. Not checked: absolute paths,
-"~" and "$" paths, URLs and host names, and build outputs (under build/ or dist/).
-A path with a pattern in it (*, <...>, ..., …, {a,b}, or an upper-case placeholder
-word such as N, WxH or KIND) must match at least one path of the tree.
-A link target "FILE#anchor" must name a heading of FILE.
+Paths. A word with a "/" (not "0/1": it needs a letter), or a lone code span that
+ends in a source or document extension (EXTENSIONS) or is "name.*", is a path.
+With a "/" it must exist relative to the tree's root, to the document's folder, or
+to a folder named before it on its line (a table row's folder), or be the tail of a
+path in the build folder. Without one it must be a file or folder name anywhere in
+the tree, a file name that the sources spell out (what the build makes), or a name
+in the build folder; inside a command (a code span of several words, a code block)
+such words are not read, since they are mostly the command's outputs. Not checked:
+absolute, "~" and "$" paths, URLs and host names, "./" in a command, build/ and
+dist/, and a path whose first part is a pattern (zintra-<version>-symbols/...: the
+name of what a command makes). A pattern (*, <...>, ..., …, {a,b}, or an upper-case
+placeholder word such as N, WxH or KIND) must match at least one path. A link
+"FILE#anchor" must name a heading of FILE.
 
 Identifiers. A name in a lone code span, or in a call "name(...)", that looks like
-code (an underscore between letters or digits, a lower-case letter before an upper
-case one, or "::") must occur as a word in the tree's sources (SOURCE_EXTENSIONS and
-CMakeLists.txt); "A::b" needs both words; a Windows name may be its W or A variant;
-"iface.request" may be the generated iface_request. A dotted name whose first part
-is a ctest prefix (native.ScreenLayout, win32.ConfigDialog*.ja) is a test name: it
-must be a ctest entry, a prefix of one at a dot, or match one as a pattern. Names
-of other people's code that the documents cite are in FOREIGN.
+code (an underscore between letters or digits, a lower-case letter before an
+upper-case one, or "::") must occur as a word in the tree's sources
+(SOURCE_EXTENSIONS and CMakeLists.txt); "A::b" needs both words; a Windows name may
+be its W or A variant; "iface.request" may be the generated iface_request. A dotted
+name whose first part begins a ctest entry's name (native.ScreenLayout, x11.*,
+win32.ConfigDialog*.ja) is a test: it must be an entry, an entry's prefix at a dot,
+or a pattern matching one. Names of other people's code the documents cite are in
+FOREIGN.
 
-Options. An option "--name" names one of zintra, zintra-wayland, zintra-render, and
-must be in that program's --help, where a placeholder such as --no-KIND stands for
-each kind that --help numbers ("0 crest, 1 boy, ..."). Which program: a man page's
-own; tools/render/README.md's own; else the nearest program named before the option
-on its line (a command's first word, or one of ours anywhere); else the column
-heading of its table cell; else the nearest named in its paragraph; else its
-section heading's. A foreign program so found (cmake, chromium, a script) means the
-option is not checked; no program at all means it must be in one of ours or in
-OTHER_OPTIONS. In a sentence that says options are refused, an option must be in
-one of our programs (the other front end's).
+Options. An option "--name" of zintra, zintra-wayland or zintra-render must be in
+that program's --help, where a placeholder such as --no-KIND stands for each kind
+--help numbers ("(0 crest, 1 boy, ...)"). Which program: a man page's own;
+tools/render/README.md's own outside its code blocks; else the nearest program
+named before the option on its line (a command's first word, or one of ours
+anywhere); else the program its table column's heading names; else the last one
+named in its paragraph or list item; else the one its section heading names. A
+foreign program so found (cmake, chromium, a script, a built tool) means the
+option is not checked; OTHER_OPTIONS lists the options of helpers and other
+programs that the documents name without their command, each with the file that
+must still use it; an option with no program at all must be one of ours. In a
+sentence that says options are refused, an option need only be one of ours.
 
 Agreement: every option of x11/zintra.xml (arg, arg-set, arg-unset) must be in
-zintra --help and in zintra.6; every option of a program's --help must be in its
-man page.
+zintra --help and in zintra.6; every option a program's --help lists must be in its
+man page, and zintra-render's in tools/render/README.md.
 """
 
 import argparse
@@ -151,7 +159,7 @@ def index_tree(root, build):
 
 # ---------------------------------------------------------------- programs
 
-KIND_LIST = re.compile(r"\b(\d{1,2})\s+([a-z][a-z-]*)\b")
+KIND_LIST = re.compile(r"\((\d+\s+[a-z][a-z-]*(?:,\s*\d+\s+[a-z][a-z-]*)+)\)")
 OPTION = re.compile(r"(?<![\w<>-])--(?:[A-Za-z0-9*]|<[^<>]*>)(?:[A-Za-z0-9_*-]|<[^<>]*>)*")
 
 
@@ -166,7 +174,7 @@ def canonical(option):
 def options_of(text):
     """The options a text names, canonical, and the kinds it numbers."""
     listed = {canonical(m.group(0)) for m in OPTION.finditer(text)}
-    kinds = {m.group(2) for m in KIND_LIST.finditer(text)}
+    kinds = {pair.split()[1] for m in KIND_LIST.finditer(text) for pair in m.group(1).split(",")}
     return listed, kinds
 
 
@@ -227,21 +235,27 @@ def load_ctest_names(build, notes):
 # ---------------------------------------------------------------- reading documents
 
 class Mention:
-    """One name a document gives, where, and how it was written."""
-    __slots__ = ("line", "kind", "text", "in_command", "lone", "program", "refusing", "bases")
+    """One name a document gives: where, what kind, and for an option its program."""
+    __slots__ = ("line", "kind", "text", "program", "refusing", "bases")
 
-    def __init__(self, line, kind, text, in_command=False, lone=False):
+    def __init__(self, line, kind, text):
         self.line, self.kind, self.text = line, kind, text
-        self.in_command, self.lone = in_command, lone
         self.program, self.refusing, self.bases = None, False, []
 
 
+FOREIGN_PROGRAM = "foreign"
 PROGRAM_WORD = re.compile(r"(?<![\w.-])(?:[\w./-]*/)?(zintra-wayland|zintra-render|zintra)(?![\w-]|\.\w)")
-SHELL_SPLIT = re.compile(r"\s*(?:&&|\|\||[|;(]|\$\()\s*")
+COMMAND_SEPARATOR = re.compile(r"(\s*(?:&&|\|\||[|;]|\$\()\s*)")
+CODE_SPAN = re.compile(r"(`+)(.+?)\1")
+
+
+def our_program(word):
+    m = PROGRAM_WORD.fullmatch(word.strip("'\"`"))
+    return m.group(1) if m else None
 
 
 def command_word(words):
-    """The command of a shell line's words, or None when it starts with an option."""
+    """The command of a shell command's words; None when it starts with an option."""
     for w in words:
         w = w.strip("'\"`")
         if not w or w in COMMAND_PREFIXES or re.fullmatch(r"[A-Z_][A-Z0-9_]*=.*", w):
@@ -254,47 +268,32 @@ def command_word(words):
     return None
 
 
-def our_program(word):
-    m = PROGRAM_WORD.fullmatch(word.strip("'\"`"))
-    return m.group(1) if m else None
+def add_options(text, column0, line, events, mentions):
+    for o in OPTION.finditer(text):
+        mention = Mention(line, "option", o.group(0))
+        mentions.append(mention)
+        events.append((column0 + o.start(), "option", mention))
 
 
-class Scan:
-    """Program mentions and options of one line, in order, for the line rule."""
-
-    def __init__(self):
-        self.events = []  # (column, "program", name-or-"foreign") or (column, "option", mention)
-
-
-def scan_command(text, column0, line, scan, mentions, in_block):
-    """A command line: its command, its options and its paths."""
+def read_command(text, column0, line, events, mentions):
+    """A shell command line: each command, the options after it and its paths."""
     pos = 0
-    for part in re.split(r"(\s*(?:&&|\|\||[|;]|\$\()\s*)", text):
-        if not part or SHELL_SPLIT.fullmatch(part):
-            pos += len(part)
-            continue
+    for part in COMMAND_SEPARATOR.split(text):
         words = part.split()
-        cmd = command_word(words)
+        cmd = command_word(words) if words and not COMMAND_SEPARATOR.fullmatch(part) else None
         if cmd:
-            col = column0 + pos + part.find(cmd)
-            scan.events.append((col, "program", our_program(cmd) or "foreign"))
+            events.append((column0 + pos + part.find(cmd), "program", our_program(cmd) or FOREIGN_PROGRAM))
         for m in re.finditer(r"\S+", part):
-            w = m.group(0)
-            col = column0 + pos + m.start()
-            prog = our_program(w)
-            if prog and w.strip("'\"`") != cmd:
-                scan.events.append((col, "program", prog))
-            for o in OPTION.finditer(w):
-                mention = Mention(line, "option", o.group(0))
-                mentions.append(mention)
-                scan.events.append((col + o.start(), "option", mention))
-            for p in path_words(w, True):
-                mentions.append(Mention(line, "path", p, in_command=True))
+            word, column = m.group(0), column0 + pos + m.start()
+            if our_program(word) and word.strip("'\"`") != cmd:
+                events.append((column, "program", our_program(word)))
+            add_options(word, column, line, events, mentions)
+            mentions.extend(Mention(line, "path", p) for p in path_words(word, True))
         pos += len(part)
 
 
 def path_words(word, in_command):
-    """The path-like part of one word of a command or a span, as a list of none or one."""
+    """The path in one word of a command or a span, as a list of none or one."""
     word = word.strip("'\"`()[],;:")
     if "://" in word or word.startswith(("-", "$", "~", "\\")):
         return []
@@ -312,52 +311,39 @@ def path_words(word, in_command):
     return [word]
 
 
-def scan_span(span, column0, line, scan, mentions):
-    """One Markdown code span."""
-    text = span.strip()
+def read_span(text, column0, line, events, mentions):
+    """One Markdown code span: a command, an option, a path, a program or a name."""
+    text = text.strip()
     if not text:
         return
-    if re.search(r"\s", text) and not text.startswith("-") and not re.fullmatch(r"[A-Za-z_][\w:]*\(.*\)", text):
-        scan_command(text, column0, line, scan, mentions, False)
-        return
-    prog = our_program(text)
-    if prog:
-        scan.events.append((column0, "program", prog))
-        return
-    for o in OPTION.finditer(text):
-        mention = Mention(line, "option", o.group(0))
-        mentions.append(mention)
-        scan.events.append((column0 + o.start(), "option", mention))
-    if text.startswith("-"):
-        return
-    if re.fullmatch(r"[A-Za-z_]\w*/_\w+", text):  # layout_shift_x/_y
+    if text.startswith("-"):  # an option and its value: `--scale N|auto`
+        add_options(text, column0, line, events, mentions)
+    elif re.search(r"\s", text) and not re.fullmatch(r"[A-Za-z_][\w:]*\(.*\)", text):
+        read_command(text, column0, line, events, mentions)
+    elif our_program(text):
+        events.append((column0, "program", our_program(text)))
+    elif re.fullmatch(r"[A-Za-z_]\w*/_\w+", text):  # layout_shift_x/_y
         mentions.append(Mention(line, "name", text.split("/")[0]))
-        return
-    if "/" in text:
-        mentions.extend(Mention(line, "path", p, lone=True) for p in path_words(text, False))
-        if text.startswith("build/") and our_program(text):
-            scan.events.append((column0, "program", our_program(text)))
-        elif text.startswith("build/"):
-            scan.events.append((column0, "program", "foreign"))
-        return
-    ext = re.search(r"\.([A-Za-z0-9]+)$|^[^.]+\.(\*)$", text)
-    if ext and (ext.group(1) in EXTENSIONS or ext.group(2)) and re.fullmatch(r"[\w.<>*…{},+-]+", text):
-        mentions.append(Mention(line, "path", text, lone=True))
-        return
-    mentions.append(Mention(line, "name", text))
+    elif "/" in text:
+        mentions.extend(Mention(line, "path", p) for p in path_words(text, False))
+        if text.startswith("build/"):  # a built program: what follows is its
+            events.append((column0, "program", FOREIGN_PROGRAM))
+    elif re.fullmatch(r"[\w.<>*…{},+-]+", text) and (
+            re.search(r"\.([A-Za-z0-9]+)$", text) and text.rsplit(".", 1)[1] in EXTENSIONS
+            or re.fullmatch(r"[^.]+\.\*", text)):
+        mentions.append(Mention(line, "path", text))
+    else:
+        mentions.append(Mention(line, "name", text))
 
 
-def assign_line(scan, fallback):
-    """Each option takes the nearest program before it on the line, else the fallback."""
-    events = sorted(scan.events, key=lambda e: e[0])
+def give_programs(events, fallback):
+    """Each option takes the nearest program before it on its line, else the fallback's."""
     current = None
-    for _col, what, value in events:
+    for column, what, value in sorted(events, key=lambda e: e[0]):
         if what == "program":
             current = value
-        elif current is not None:
-            value.program = current
         else:
-            value.program = fallback(value)
+            value.program = current if current is not None else fallback(column)
 
 
 def slug(heading):
@@ -381,122 +367,96 @@ def headings_of(path):
     return out
 
 
-def section_program(heading):
-    m = PROGRAM_WORD.search(heading)
+def program_named(text):
+    m = PROGRAM_WORD.search(text)
     return m.group(1) if m else None
 
 
+def table_cells(raw):
+    """A table row's cells as (first column, text)."""
+    cells, column = [], 0
+    for part in re.split(r"(?<!\\)\|", raw):
+        cells.append((column, part))
+        column += len(part) + 1
+    return cells[1:-1] if len(cells) > 2 else cells
+
+
 def read_markdown(doc, text):
-    """Mentions of a Markdown document, each with its program for options."""
+    """The mentions of a Markdown document, each option with its program."""
     mentions = []
     lines = text.split("\n")
-    fenced = False
-    section = None
-    paragraph_programs = []  # (line, column, program) seen in the current paragraph
-    table_header = None
-    previous_blank, in_list = True, False
-    continued = None  # the program of a code line ending in a backslash
-    paragraphs = []  # (first line, last line)
-    start = None
+    own_program = DOCUMENT_PROGRAMS.get(doc)
+    fenced = indented = False
+    section = None           # the program the section's heading names
+    paragraph = []           # programs named so far in the paragraph or list item
+    header = None            # the programs a table's heading cells name
+    continued = None         # the program of a code line that ends in a backslash
+    blank_before = True
     for number, raw in enumerate(lines, 1):
         stripped = raw.strip()
+        events, found = [], []
         if stripped.startswith(("```", "~~~")):
-            fenced = not fenced
-            continued = None
+            fenced, continued = not fenced, None
             continue
-        scan = Scan()
-        line_mentions = []
-        if fenced or (previous_blank and not in_list and raw.startswith("    ") and stripped):
+        indented = bool(stripped) and raw.startswith("    ") and (indented or blank_before) and \
+            not re.match(r"\s*([-*]|\d+\.)\s", lines[number - 2] if number > 1 else "")
+        if fenced or indented:
             code = re.sub(r"(^|\s)#.*$", "", raw)
             if continued:
-                scan.events.append((-1, "program", continued))
-            scan_command(code, 0, number, scan, line_mentions, True)
-            assign_line(scan, lambda m: None)
-            mentions.extend(line_mentions)
-            if code.rstrip().endswith("\\"):
-                progs = [v for _c, w, v in sorted(scan.events, key=lambda e: e[0]) if w == "program"]
-                continued = progs[-1] if progs else continued
-            else:
-                continued = None
-            previous_blank = False
+                events.append((-1, "program", continued))
+            read_command(code, 0, number, events, found)
+            give_programs(events, lambda column: None)
+            programs = [v for _c, w, v in sorted(events, key=lambda e: e[0]) if w == "program"]
+            continued = (programs[-1] if programs else continued) if code.rstrip().endswith("\\") else None
+            mentions.extend(found)
+            blank_before = False
             continue
         continued = None
+        blank_before = not stripped
         if not stripped:
-            previous_blank, in_list = True, in_list and False
-            paragraph_programs = []
-            table_header = None
+            paragraph, header = [], None
             continue
         if raw.startswith("#"):
-            section = section_program(raw)
-            paragraph_programs = []
-            previous_blank = True
+            section, paragraph = program_named(raw), []
+            blank_before = True
             continue
         if re.match(r"\s*([-*]|\d+\.)\s", raw):
-            in_list = True
-            paragraph_programs = []
-        previous_blank = False
-        cells = None
-        if stripped.startswith("|"):
-            cells = split_cells(raw)
-            if table_header is None:
-                table_header = [section_program(c[1]) for c in cells]
-            elif re.fullmatch(r"[|:\-\s]+", stripped):
-                continue
-        for m in re.finditer(r"(?<!\\)\]\(([^)\s]+)\)", raw):
-            mentions.append(Mention(number, "link", m.group(1)))
-        spans = list(re.finditer(r"(`+)(.+?)\1", raw))
-        for s in spans:
-            scan_span(s.group(2), s.start(2), number, scan, line_mentions)
-        # ours named in prose count for the line rule too
-        prose = re.sub(r"(`+)(.+?)\1", lambda m: " " * len(m.group(0)), raw)
-        for m in PROGRAM_WORD.finditer(prose):
-            scan.events.append((m.start(1), "program", m.group(1)))
-        header = table_header
+            paragraph = []
+        cells = table_cells(raw) if stripped.startswith("|") else None
+        if cells and header is None:
+            header = [program_named(c) for _col, c in cells]
+        elif cells and re.fullmatch(r"[|:\-\s]+", stripped):
+            continue
+        mentions.extend(Mention(number, "link", m.group(1)) for m in re.finditer(r"(?<!\\)\]\(([^)\s]+)\)", raw))
+        for span in CODE_SPAN.finditer(raw):
+            read_span(span.group(2), span.start(2), number, events, found)
+        prose = CODE_SPAN.sub(lambda m: " " * len(m.group(0)), raw)
+        events.extend((m.start(1), "program", m.group(1)) for m in PROGRAM_WORD.finditer(prose))
 
-        def fallback(mention, raw=raw, cells=cells, header=header):
+        def fallback(column, cells=cells, header=header, paragraph=list(paragraph)):
             if cells and header:
-                col = mention_column(scan, mention)
-                for i, (start_col, _text) in enumerate(cells):
-                    if start_col <= col and (i + 1 == len(cells) or col < cells[i + 1][0]):
+                for i, (first, _text) in enumerate(cells):
+                    if first <= column and (i + 1 == len(cells) or column < cells[i + 1][0]):
                         if i < len(header) and header[i]:
                             return header[i]
-            for prog in reversed(paragraph_programs):
-                return prog
-            return section or DOCUMENT_PROGRAMS.get(doc)
+            return paragraph[-1] if paragraph else section
 
-        if DOCUMENT_PROGRAMS.get(doc):
-            for e in list(scan.events):
-                if e[1] == "option":
-                    e[2].program = DOCUMENT_PROGRAMS[doc]
-            scan.events = [e for e in scan.events if e[1] != "option"]
-        assign_line(scan, fallback)
-        progs = [v for _c, w, v in sorted(scan.events, key=lambda e: e[0]) if w == "program"]
-        paragraph_programs.extend(progs)
-        folders = []
-        for m in line_mentions:
+        if own_program:
+            for _c, what, value in events:
+                if what == "option":
+                    value.program = own_program
+            events = [e for e in events if e[1] != "option"]
+        give_programs(events, fallback)
+        paragraph += [v for _c, w, v in sorted(events, key=lambda e: e[0]) if w == "program"]
+        folders = []  # a path may be relative to a folder named before it on its line
+        for m in found:
             if m.kind == "path":
                 m.bases = list(folders)
                 if m.text.endswith("/"):
                     folders.append(m.text)
-        mentions.extend(line_mentions)
+        mentions.extend(found)
     mark_refusals(lines, mentions)
     return mentions
-
-
-def mention_column(scan, mention):
-    for col, what, value in scan.events:
-        if value is mention:
-            return col
-    return 0
-
-
-def split_cells(raw):
-    cells, col = [], 0
-    parts = re.split(r"(?<!\\)\|", raw)
-    for part in parts:
-        cells.append((col, part))
-        col += len(part) + 1
-    return cells[1:-1] if len(cells) > 2 else cells
 
 
 def mark_refusals(lines, mentions):
@@ -574,7 +534,7 @@ def read_man(doc, text):
                 if w.startswith("-") or w.startswith("<"):
                     continue
                 if "/" in w:
-                    mentions.extend(Mention(number, "path", p, lone=True) for p in path_words(w, False))
+                    mentions.extend(Mention(number, "path", p) for p in path_words(w, False))
                 elif re.search(r"[A-Za-z_]", w):
                     mentions.append(Mention(number, "name", w.strip(".,;:()")))
     mark_refusals([flat for _n, flat in sentences], mentions)
@@ -582,9 +542,6 @@ def read_man(doc, text):
 
 
 # ---------------------------------------------------------------- checks
-
-PLACEHOLDER_WORD = re.compile(r"^(?:[A-Z][A-Za-z]*|N|WxH)$")
-
 
 def path_pattern(path):
     """A regular expression for a path with patterns, or None when it has none."""
@@ -604,13 +561,14 @@ def path_pattern(path):
 
 
 def path_exists(text, doc_folder, bases, tree):
+    folder = text.endswith("/")
     path = text.rstrip("/").removeprefix("./")
     if not path or path.startswith(OUTPUT_ROOTS) or path in ("build", "dist"):
         return True
     if "/" in path and path_pattern(path.split("/", 1)[0]):
         return True  # zintra-<version>-symbols/...: the name of a file a command makes
     pattern = path_pattern(path)
-    if "/" not in path:
+    if "/" not in path and not folder:
         names = tree.names | tree.source_names
         if pattern is None:
             return path in names or path in tree.built
@@ -757,7 +715,7 @@ def check_help_in_reference(root, programs, findings):
 def documents(root, tree):
     files = tree.paths
     docs = [d for d in ("README.md", "HACKING.md") if d in files]
-    docs += sorted(f for f in files if f.endswith("/README.md"))
+    docs += sorted(f for f in files if f.endswith(".md") and f not in docs)
     docs += [m for m in MAN_PAGES if m in files]
     return docs
 
