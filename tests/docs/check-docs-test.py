@@ -44,7 +44,8 @@ CLEAN = {
 
 The engine is `engine/saver.h` (`layOutInstances`, `ChangedShape::mergedBoxes`, `saver.cpp`),
 tested by `native.ScreenLayout` and `x11.*`; the seeds are in `tests/fuzz/corpus/<target>`,
-the build writes `build/zintra.html` and the release `dist/zintra-<version>.zip`.
+the build writes `build/zintra.html`, `tests/x11/zintra-window-check` and the release
+`dist/zintra-<version>.zip`.
 
 ```sh
 cmake --build build --target zintra-render
@@ -140,11 +141,15 @@ BROKEN = [
      ["README.md:5: no such file or folder: saver_old.cpp"]),
     ("a folder gone under its row's folder", "HACKING.md", "(`render/`)", "(`rendr/`)",
      ["HACKING.md:7: no such file or folder: rendr/"]),
+    ("a build output the build lacks", "README.md", "`tests/x11/zintra-window-check`",
+     "`tests/x11/zintra-window-checker`", ["README.md:7: no such file or folder: tests/x11/zintra-window-checker"]),
+    ("a folder only an old configure's build folder has", "README.md", "`engine/saver.h`", "`hack/`",
+     ["README.md:5: no such file or folder: hack/"]),
     ("a pattern that matches nothing", "README.md", "`tests/fuzz/corpus/<target>`",
      "`tests/fuzzing/corpus/<target>`",
      ["README.md:6: no such file or folder: tests/fuzzing/corpus/<target>"]),
     ("a path in a code block", "README.md", "--out docs/frame.png", "--out pics/frame.png",
-     ["README.md:11: no such file or folder: pics/frame.png"]),
+     ["README.md:12: no such file or folder: pics/frame.png"]),
     ("a heading gone", "README.md", "HACKING.md#build-options", "HACKING.md#build-choices",
      ["README.md:3: no such heading: HACKING.md#build-choices"]),
     ("an identifier gone", "README.md", "`layOutInstances`", "`layOutMonitors`",
@@ -154,9 +159,9 @@ BROKEN = [
     ("a test name gone", "README.md", "`native.ScreenLayout`", "`native.ScreenPlaces`",
      ["README.md:6: no such ctest entry: native.ScreenPlaces"]),
     ("an option of the program on its line", "README.md", "--count 3", "--cont 3",
-     ["README.md:16: not in zintra --help: --cont"]),
+     ["README.md:17: not in zintra --help: --cont"]),
     ("an option of its section's program", "README.md", "are `--count` and", "are `--fps` and",
-     ["README.md:21: not in zintra-wayland --help: --fps"]),
+     ["README.md:22: not in zintra-wayland --help: --fps"]),
     ("an option of a table column's program", "HACKING.md", "| `--count N` | `--count N` |",
      "| `--count N` | `--counts N` |", ["HACKING.md:12: not in zintra-render --help: --counts"]),
     ("an option in the program's own document", "tools/render/README.md", "| `--out FILE` |",
@@ -164,7 +169,7 @@ BROKEN = [
                               "tools/render/README.md:3: lacks zintra-render --help's option: --out"]),
     ("a refused option of no program", "README.md", "`--window-id` and `--fps` are refused",
      "`--window-id` and `--fast` are refused",
-     ["README.md:17: an option of none of zintra, zintra-render, zintra-wayland: --fast"]),
+     ["README.md:18: an option of none of zintra, zintra-render, zintra-wayland: --fast"]),
     ("a man page's option not in --help", "x11/zintra.6", ".B \\-\\-fps\n", ".B \\-\\-fast\n",
      ["x11/zintra.6:17: not in zintra --help: --fast"]),
     ("a --help option the man page lacks", "x11/zintra.6", "[\\-\\-all\\-kinds] ", "",
@@ -190,6 +195,9 @@ def write_tree(top, files):
         with open(path, "w") as f:
             f.write("#!/bin/sh\ncat <<'EOF'\n" + text + "EOF\n")
         os.chmod(path, 0o755)
+    for rel in ("tests/x11/zintra-window-check", "tests/x11/cmake_install.cmake", "hack/cmake_install.cmake"):
+        os.makedirs(os.path.dirname(os.path.join(build, rel)), exist_ok=True)
+        open(os.path.join(build, rel), "w").close()
     with open(os.path.join(build, "CTestTestfile.cmake"), "w") as f:
         for name in ("native.ScreenLayout.TheScaleFollowsTheDpi", "x11.ending"):
             f.write(f'add_test({name} "true")\n')

@@ -151,7 +151,14 @@ def index_tree(root, build):
             return (name in SKIPPED_FOLDERS or name == "CMakeFiles" or rel.count("/") > 5
                     or os.path.exists(os.path.join(full, "system.reg")))
 
-        for rel, _full in walk(build, skip_in_build):
+        # Not outputs: a source folder's mirror (which an old configure may leave for a
+        # folder long gone) and sources, which must be in the tree.
+        for rel, full in walk(build, skip_in_build):
+            name = rel.rsplit("/", 1)[-1]
+            if full is None and os.path.exists(os.path.join(build, rel, "cmake_install.cmake")):
+                continue
+            if full is not None and name.rsplit(".", 1)[-1] in SOURCE_EXTENSIONS:
+                continue
             parts = rel.split("/")
             tree.built.update("/".join(parts[i:]) for i in range(len(parts)))
     return tree
