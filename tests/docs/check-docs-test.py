@@ -61,7 +61,16 @@ build/tools/render/zintra-render --size 640x480 --out docs/frame.png
 
 Its options are `--count` and `--kinds`.
 The X11 ones, `--root` and `--window-id`, are refused.
+
+## Tools
+
+`ZINTRA_SCREEN_SIZE=1023x767` picks another size; `zintra-soak` soaks (HACKING, "Build options").
+
+```sh
+cmake -S . -B build -DZINTRA_WEB=OFF
+```
 """,
+    "CMakeLists.txt": "option(ZINTRA_WEB \"the page\" ON)\nadd_executable(zintra-soak soak.cpp)\n",
     "HACKING.md": """# Hacking
 
 ## Build options
@@ -88,7 +97,7 @@ The X11 ones, `--root` and `--window-id`, are refused.
 | `--help` | this text |
 """,
     "tools/render/render_options.cpp": "int parseRenderOptions();\n",
-    "tools/test.sh": "#!/bin/sh\n",
+    "tools/test.sh": "#!/bin/sh\n: \"${ZINTRA_SCREEN_SIZE:=1024x768}\"\n",
     "engine/saver.h": "enum class ChangedShape { mergedBoxes, exactRegion };\nvoid layOutInstances();\n",
     "engine/saver.cpp": "#include \"engine/saver.h\"\n",
     "tests/fuzz/corpus/settings/seed-1": "1\n",
@@ -170,6 +179,14 @@ BROKEN = [
     ("a refused option of no program", "README.md", "`--window-id` and `--fps` are refused",
      "`--window-id` and `--fast` are refused",
      ["README.md:18: an option of none of zintra, zintra-render, zintra-wayland: --fast"]),
+    ("a program or target gone", "README.md", "`zintra-soak`", "`zintra-soaker`",
+     ["README.md:27: no such program or target: zintra-soaker"]),
+    ("a cache variable gone", "README.md", "-DZINTRA_WEB=OFF", "-DZINTRA_WWW=OFF",
+     ["README.md:30: no such identifier: ZINTRA_WWW"]),
+    ("an environment variable gone", "README.md", "`ZINTRA_SCREEN_SIZE=1023x767`", "`ZINTRA_SCREEN=1023x767`",
+     ["README.md:27: no such identifier: ZINTRA_SCREEN"]),
+    ("a section named by its title gone", "README.md", '(HACKING, "Build options")', '(HACKING, "Build choices")',
+     ["README.md:27: no such heading in HACKING.md: Build choices"]),
     ("a man page's option not in --help", "x11/zintra.6", ".B \\-\\-fps\n", ".B \\-\\-fast\n",
      ["x11/zintra.6:17: not in zintra --help: --fast"]),
     ("a --help option the man page lacks", "x11/zintra.6", "[\\-\\-all\\-kinds] ", "",

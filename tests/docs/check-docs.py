@@ -26,7 +26,8 @@ absolute, "~" and "$" paths, URLs and host names, "./" in a command, build/ and
 dist/, and a path whose first part is a pattern (zintra-<version>-symbols/...: the
 name of what a command makes). A pattern (*, <...>, ..., …, {a,b}, or an upper-case
 placeholder word such as N, WxH or KIND) must match at least one path. A link
-"FILE#anchor" must name a heading of FILE.
+"FILE#anchor" must name a heading of FILE, and a section named by its title
+(HACKING, "The browser front end"; see "Layout") a heading of that document.
 
 Identifiers. A name in a lone code span, or in a call "name(...)", that looks like
 code (an underscore between letters or digits, a lower-case letter before an
@@ -35,8 +36,10 @@ upper-case one, or "::") must occur as a word in the tree's sources
 be its W or A variant; "iface.request" may be the generated iface_request. A dotted
 name whose first part begins a ctest entry's name (native.ScreenLayout, x11.*,
 win32.ConfigDialog*.ja) is a test: it must be an entry, an entry's prefix at a dot,
-or a pattern matching one. Names of other people's code the documents cite are in
-FOREIGN.
+or a pattern matching one. The variable of NAME=value or -DNAME=value (in a span or
+a command) is an identifier too, and a lone zintra-NAME (a program or target of
+ours) must occur in the sources. Names of other people's code the documents cite
+are in FOREIGN.
 
 Options. An option "--name" of zintra, zintra-wayland or zintra-render must be in
 that program's --help, where a placeholder such as --no-KIND stands for each kind
@@ -142,6 +145,7 @@ def index_tree(root, build):
             except OSError:
                 continue
             tree.words.update(re.findall(r"[A-Za-z_][A-Za-z0-9_]*", text))
+            tree.words.update(re.findall(r"\bzintra(?:-[a-z0-9]+)+", text))
             if rel in OTHER_OPTIONS.values():
                 tree.texts[rel] = text
             tree.source_names.update(re.findall(r"[\w.+-]+\.[A-Za-z0-9]+", text))
@@ -296,6 +300,9 @@ def read_command(text, column0, line, events, mentions):
                 events.append((column, "program", our_program(word)))
             add_options(word, column, line, events, mentions)
             mentions.extend(Mention(line, "path", p) for p in path_words(word, True))
+            variable = re.match(r"(?:-D)?([A-Za-z_]\w*)=", word.strip("'\"`"))
+            if variable:
+                mentions.append(Mention(line, "name", variable.group(1)))
         pos += len(part)
 
 
@@ -329,6 +336,10 @@ def read_span(text, column0, line, events, mentions):
         read_command(text, column0, line, events, mentions)
     elif our_program(text):
         events.append((column0, "program", our_program(text)))
+    elif re.fullmatch(r"[A-Za-z_]\w*=\S*", text):  # ZINTRA_SCREEN_SIZE=1023x767
+        mentions.append(Mention(line, "name", text.split("=", 1)[0]))
+    elif re.fullmatch(r"zintra(?:-[a-z0-9]+)+", text):  # a program or target of ours
+        mentions.append(Mention(line, "name", text))
     elif re.fullmatch(r"[A-Za-z_]\w*/_\w+", text):  # layout_shift_x/_y
         mentions.append(Mention(line, "name", text.split("/")[0]))
     elif "/" in text:
@@ -388,6 +399,10 @@ def table_cells(raw):
     return cells[1:-1] if len(cells) > 2 else cells
 
 
+# A section named by its title: HACKING, "The browser front end"; (see "Layout").
+SECTION_REFERENCE = re.compile(r"(?:\b(HACKING|README)(?:\.md)?(?:'s)?,?|\b[Ss]ee) +\"([^\"]+)\"")
+
+
 def read_markdown(doc, text):
     """The mentions of a Markdown document, each option with its program."""
     mentions = []
@@ -434,6 +449,10 @@ def read_markdown(doc, text):
             header = [program_named(c) for _col, c in cells]
         elif cells and re.fullmatch(r"[|:\-\s]+", stripped):
             continue
+        for m in SECTION_REFERENCE.finditer(raw):
+            mention = Mention(number, "section", m.group(2))
+            mention.bases = [(m.group(1) + ".md") if m.group(1) else doc]
+            mentions.append(mention)
         mentions.extend(Mention(number, "link", m.group(1)) for m in re.finditer(r"(?<!\\)\]\(([^)\s]+)\)", raw))
         for span in CODE_SPAN.finditer(raw):
             read_span(span.group(2), span.start(2), number, events, found)
@@ -594,6 +613,8 @@ def path_exists(text, doc_folder, bases, tree):
 
 
 def looks_like_code(part):
+    if part.startswith("zintra-"):
+        return True
     return bool(re.search(r"[A-Za-z0-9]_[A-Za-z0-9]|[a-z][A-Z]", part))
 
 
@@ -605,6 +626,10 @@ def name_known(part, words):
 
 def check_name(doc, mention, tree, ctest_names, findings):
     text = mention.text
+    if re.fullmatch(r"zintra(?:-[a-z0-9]+)+", text):
+        if text not in tree.words and text not in PROGRAMS:
+            finding(findings, doc, mention.line, "no such program or target", text)
+        return
     if not re.fullmatch(r"[A-Za-z_][\w]*(?:(?:::|\.|->)[\w*{},]+|\[[^\]]*\]|\([^)]*\))*\*?(?:\.\w+)?", text):
         call = re.fullmatch(r"([A-Za-z_]\w*)\((.*)\)", text)
         if not call:
@@ -773,6 +798,9 @@ def main():
                 check_name(doc, mention, tree, ctest_names, findings)
             elif mention.kind == "option":
                 check_option(doc, mention, programs, tree, findings)
+            elif mention.kind == "section":
+                if slug(mention.text) not in headings_of(os.path.join(root, mention.bases[0])):
+                    finding(findings, doc, mention.line, f"no such heading in {mention.bases[0]}", mention.text)
             elif mention.kind == "link":
                 check_link(doc, mention, root, tree, findings)
     check_settings_page(root, programs, man_options, findings)
