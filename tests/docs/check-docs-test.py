@@ -96,6 +96,7 @@ cmake -S . -B build -DZINTRA_WEB=OFF
 | `--out FILE` | the frame (`render_options.cpp`) |
 | `--help` | this text |
 """,
+    "x11/README.md": "# The X11 front end\n\nThe frame rate, with `--fps`, shows in a corner.\n",
     "tools/render/render_options.cpp": "int parseRenderOptions();\n",
     "tools/test.sh": "#!/bin/sh\n: \"${ZINTRA_SCREEN_SIZE:=1024x768}\"\n",
     "engine/saver.h": "enum class ChangedShape { mergedBoxes, exactRegion };\nvoid layOutInstances();\n",
@@ -173,6 +174,8 @@ BROKEN = [
      ["README.md:22: not in zintra-wayland --help: --fps"]),
     ("an option of a table column's program", "HACKING.md", "| `--count N` | `--count N` |",
      "| `--count N` | `--counts N` |", ["HACKING.md:12: not in zintra-render --help: --counts"]),
+    ("an option of its folder's program", "x11/README.md", "`--fps`", "`--rate`",
+     ["x11/README.md:3: not in zintra --help: --rate"]),
     ("an option in the program's own document", "tools/render/README.md", "| `--out FILE` |",
      "| `--output FILE` |", ["tools/render/README.md:10: not in zintra-render --help: --output",
                               "tools/render/README.md:3: lacks zintra-render --help's option: --out"]),

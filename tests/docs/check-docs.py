@@ -47,7 +47,8 @@ that program's --help, where a placeholder such as --no-KIND stands for each kin
 tools/render/README.md's own outside its code blocks; else the nearest program
 named before the option on its line (a command's first word, or one of ours
 anywhere); else the program its table column's heading names; else the last one
-named in its paragraph or list item; else the one its section heading names. A
+named in its paragraph or list item; else the one its section heading names; else
+its folder's (FOLDER_PROGRAMS: x11/ zintra, wayland/ zintra-wayland). A
 foreign program so found (cmake, chromium, a script, a built tool) means the
 option is not checked; OTHER_OPTIONS lists the options of helpers and other
 programs that the documents name without their command, each with the file that
@@ -74,6 +75,8 @@ PROGRAMS = {"zintra": "x11/zintra", "zintra-wayland": "wayland/zintra-wayland",
             "zintra-render": "tools/render/zintra-render"}
 MAN_PAGES = {"x11/zintra.6": "zintra", "wayland/zintra-wayland.6": "zintra-wayland"}
 DOCUMENT_PROGRAMS = {"tools/render/README.md": "zintra-render"}
+# The program a document of its folder means when nothing nearer names one.
+FOLDER_PROGRAMS = {"x11": "zintra", "wayland": "zintra-wayland", "tools/render": "zintra-render"}
 SETTINGS_PAGE = "x11/zintra.xml"
 # Other people's code that the documents cite, with whose it is.
 FOREIGN = {
@@ -130,7 +133,7 @@ def index_tree(root, build):
 
     def skip_in_tree(rel, full):
         name = rel.rsplit("/", 1)[-1]
-        return (name in SKIPPED_FOLDERS or name.startswith(".") or ("/" not in rel and name.startswith("build"))
+        return (name in SKIPPED_FOLDERS or ("/" not in rel and name.startswith("build"))
                 or os.path.realpath(full) == build_real or os.path.exists(os.path.join(full, "CMakeCache.txt")))
 
     for rel, full in walk(root, skip_in_tree):
@@ -408,6 +411,7 @@ def read_markdown(doc, text):
     mentions = []
     lines = text.split("\n")
     own_program = DOCUMENT_PROGRAMS.get(doc)
+    folder_program = FOLDER_PROGRAMS.get(os.path.dirname(doc))
     fenced = indented = False
     section = None           # the program the section's heading names
     paragraph = []           # programs named so far in the paragraph or list item
@@ -465,7 +469,7 @@ def read_markdown(doc, text):
                     if first <= column and (i + 1 == len(cells) or column < cells[i + 1][0]):
                         if i < len(header) and header[i]:
                             return header[i]
-            return paragraph[-1] if paragraph else section
+            return paragraph[-1] if paragraph else section or folder_program
 
         if own_program:
             for _c, what, value in events:
@@ -591,25 +595,23 @@ def path_exists(text, doc_folder, bases, tree):
     path = text.rstrip("/").removeprefix("./")
     if not path or path.startswith(OUTPUT_ROOTS) or path in ("build", "dist"):
         return True
+    bare = "/" not in path and not folder
+    names = tree.names | tree.source_names
+    candidates = [os.path.normpath(os.path.join(base, path)).replace(os.sep, "/")
+                  for base in ["", doc_folder] + bases]
+    if bare and (path in names or path in tree.built):
+        return True
+    if not bare and (any(c in tree.paths for c in candidates) or path in tree.built):
+        return True
+    if path_pattern(path) is None:
+        return False
     if "/" in path and path_pattern(path.split("/", 1)[0]):
         return True  # zintra-<version>-symbols/...: the name of a file a command makes
-    pattern = path_pattern(path)
-    if "/" not in path and not folder:
-        names = tree.names | tree.source_names
-        if pattern is None:
-            return path in names or path in tree.built
-        return any(re.fullmatch(pattern, n) for n in names)
-    for base in ["", doc_folder] + bases:
-        if pattern is None:
-            if os.path.normpath(os.path.join(base, path)).replace(os.sep, "/") in tree.paths:
-                return True
-        else:
-            prefix = re.escape(base.rstrip("/") + "/") if base else ""
-            if any(re.fullmatch(prefix + pattern, f) for f in tree.paths):
-                return True
-    if pattern is None:
-        return path in tree.built
-    return any(re.fullmatch(pattern, f) for f in tree.built)
+    if bare:
+        return any(re.fullmatch(path_pattern(path), n) for n in names)
+    if any(re.fullmatch(path_pattern(c), f) for c in candidates for f in tree.paths):
+        return True
+    return any(re.fullmatch(path_pattern(path), f) for f in tree.built)
 
 
 def looks_like_code(part):
