@@ -4,7 +4,8 @@
     check-docs-test.py CHECK_DOCS_PY
 
 The clean tree names only what it has and must pass; each case of BROKEN makes one
-edit to it and must give exactly its one finding (or two) and status 1.
+edit to it and must give exactly its findings and status 1; a program named with
+--program that does not answer --help must fail it too.
 """
 
 import os
@@ -223,8 +224,8 @@ def write_tree(top, files):
             f.write(f'add_test({name} "true")\n')
 
 
-def run(checker, top):
-    done = subprocess.run([sys.executable, checker, "--root", top, "--build", os.path.join(top, "build")],
+def run(checker, top, *more):
+    done = subprocess.run([sys.executable, checker, "--root", top, "--build", os.path.join(top, "build"), *more],
                           capture_output=True, text=True, timeout=30)
     return done.returncode, sorted(done.stdout.split("\n")[:-1]), done.stderr
 
@@ -254,10 +255,20 @@ def main():
                 print(f"FAIL: {what}: status {status}, wanted 1 and\n  " + "\n  ".join(expected) +
                       "\ngot\n  " + "\n  ".join(found), file=sys.stderr)
                 failures += 1
+        # A program named on the command line must answer --help.
+        mute = os.path.join(work, "mute")
+        with open(mute, "w") as f:
+            f.write("#!/bin/sh\nexit 2\n")
+        os.chmod(mute, 0o755)
+        status, found, _errors = run(checker, clean, "--program", "zintra=" + mute)
+        if status != 1 or found != [f"{mute}:0: --help gave status 2 and 0 options: zintra"]:
+            print(f"FAIL: a mute --program gave status {status}:\n  " + "\n  ".join(found), file=sys.stderr)
+            failures += 1
     if failures:
-        print(f"docs.checker: {failures} of {len(BROKEN) + 1} cases failed", file=sys.stderr)
+        print(f"docs.checker: {failures} of {len(BROKEN) + 2} cases failed", file=sys.stderr)
         return 1
-    print(f"PASS docs.checker: the clean tree passes and each of {len(BROKEN)} stale names is found")
+    print(f"PASS docs.checker: the clean tree passes, each of {len(BROKEN)} stale names is found"
+          " and a mute program fails")
     return 0
 
 

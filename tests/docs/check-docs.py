@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Holds the documents to the tree: every name they give must still exist.
 
-    check-docs.py [--root DIR] [--build DIR] [--list]
+    check-docs.py [--root DIR] [--build DIR] [--program NAME=PATH]... [--list]
 
 Reads README.md, HACKING.md, every other Markdown file of the tree (not in a build
 folder, node_modules or a dot folder) and the man pages x11/zintra.6 and
@@ -9,6 +9,7 @@ wayland/zintra-wayland.6, prints each finding as "DOCUMENT:LINE: what: NAME" and
 exits 1 when there is any. --build names a build folder: its zintra, zintra-wayland
 and zintra-render answer --help, its ctest list gives the test names and its files
 count as build outputs; what it lacks is not checked, and a note on stderr says so.
+--program zintra=PATH names a program instead, and it must answer --help.
 --list prints every name read, and each option's program, on stderr.
 
 What is read: in Markdown, code spans, fenced and indented code blocks and link
@@ -52,8 +53,9 @@ its folder's (FOLDER_PROGRAMS: x11/ zintra, wayland/ zintra-wayland). A
 foreign program so found (cmake, chromium, a script, a built tool) means the
 option is not checked; OTHER_OPTIONS lists the options of helpers and other
 programs that the documents name without their command, each with the file that
-must still use it; an option with no program at all must be one of ours. In a
-sentence that says options are refused, an option need only be one of ours.
+must still use it; an option with no program at all must be one of ours (checked
+only when all three answer --help). In a sentence that says options are refused, an
+option need only be one of ours.
 
 Agreement: every option of x11/zintra.xml (arg, arg-set, arg-unset) must be in
 zintra --help and in zintra.6; every option a program's --help lists must be in its
@@ -210,25 +212,27 @@ def matches(option, known):
     return False
 
 
-def load_programs(build, notes):
-    programs = {}
-    if not build:
-        notes.append("no build folder: options are not checked against --help")
-        return programs
+def load_programs(build, given, notes, findings):
+    """Each program's options from its --help. A program given by --program must
+    answer; one only looked for in the build folder may be missing."""
+    paths = dict(given)
     for name, rel in PROGRAMS.items():
-        path = os.path.join(build, rel)
-        if not os.access(path, os.X_OK):
-            notes.append(f"{path} is not built: {name}'s options are not checked")
+        if name not in paths and build:
+            paths[name] = os.path.join(build, rel)
+    programs = {}
+    for name in PROGRAMS:
+        path = paths.get(name)
+        if path is None or (name not in given and not os.access(path, os.X_OK)):
+            notes.append(f"{name} is not built: its options are not checked")
             continue
         try:
             done = subprocess.run([path, "--help"], capture_output=True, text=True, timeout=10)
+            text, status = done.stdout + done.stderr, done.returncode
         except (OSError, subprocess.TimeoutExpired) as e:
-            notes.append(f"{path} --help failed: {e}")
-            continue
-        text = done.stdout + done.stderr
+            text, status = str(e), -1
         listed, kinds = options_of(text)
-        if done.returncode != 0 or not listed:
-            notes.append(f"{path} --help gave status {done.returncode} and no option")
+        if status != 0 or not listed:
+            finding(findings, path, 0, f"--help gave status {status} and {len(listed)} options", name)
             continue
         programs[name] = {"listed": listed, "known": expand(listed, kinds)}
     return programs
@@ -680,8 +684,8 @@ def check_option(doc, mention, programs, tree, findings):
         return
     if program and program not in programs:
         return
-    if program is None:
-        if programs and not any(matches(option, p["known"]) for p in programs.values()):
+    if program is None:  # one of ours, and only all of them can tell
+        if len(programs) == len(PROGRAMS) and not any(matches(option, p["known"]) for p in programs.values()):
             finding(findings, doc, mention.line, "an option of none of " + ", ".join(sorted(programs)), option)
         return
     if not matches(option, programs[program]["known"]):
@@ -759,15 +763,23 @@ def main():
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.dirname(
         os.path.abspath(__file__)))))
     parser.add_argument("--build")
+    parser.add_argument("--program", action="append", default=[], metavar="NAME=PATH",
+                        help="a program of PROGRAMS, which must answer --help")
     parser.add_argument("--list", action="store_true", help="print every name read, and its program")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     build = os.path.abspath(args.build) if args.build else None
     notes = []
     tree = index_tree(root, build)
-    programs = load_programs(build, notes)
-    ctest_names = load_ctest_names(build, notes)
+    given = {}
+    for item in args.program:
+        name, _, path = item.partition("=")
+        if name not in PROGRAMS or not path:
+            parser.error(f"--program {item}: not one of " + ", ".join(PROGRAMS))
+        given[name] = path
     findings = []
+    programs = load_programs(build, given, notes, findings)
+    ctest_names = load_ctest_names(build, notes)
     man_options = {}
     for doc in documents(root, tree):
         with open(os.path.join(root, doc), encoding="utf-8") as f:
