@@ -515,7 +515,6 @@ MAN_FONT = re.compile(r"\\f([BIRP])")
 def man_flatten(raw):
     """A man page line as text, italic runs as <...>, and its bold or italic words."""
     line = raw.rstrip("\n")
-    marked = []
     m = re.match(r"^\.(B|I|BI|BR|IB|IR|RB|RI|SM|TP|IP|TQ)\b\s*(.*)$", line)
     if m:
         macro, rest = m.group(1), m.group(2)
@@ -553,12 +552,12 @@ def man_flatten(raw):
 
 
 def read_man(doc, text):
-    mentions = []
+    """The mentions of a man page: every option is the page's program's."""
+    mentions, flat_lines = [], []
     program = MAN_PAGES[doc]
-    sentences = []
     for number, raw in enumerate(text.split("\n"), 1):
         flat, emphasised = man_flatten(raw) if not raw.startswith('.\\"') else ("", [])
-        sentences.append((number, flat))
+        flat_lines.append(flat)
         for o in OPTION.finditer(flat):
             mention = Mention(number, "option", o.group(0))
             mention.program = program
@@ -571,7 +570,7 @@ def read_man(doc, text):
                     mentions.extend(Mention(number, "path", p) for p in path_words(w, False))
                 elif re.search(r"[A-Za-z_]", w):
                     mentions.append(Mention(number, "name", w.strip(".,;:()")))
-    mark_refusals([flat for _n, flat in sentences], mentions)
+    mark_refusals(flat_lines, mentions)
     return mentions
 
 
@@ -675,7 +674,7 @@ def check_option(doc, mention, programs, tree, findings):
     if option in ("--", "-"):
         return
     program = None if mention.refusing else mention.program
-    if program == "foreign":
+    if program == FOREIGN_PROGRAM:
         return
     if option in OTHER_OPTIONS:
         where = OTHER_OPTIONS[option]
