@@ -107,6 +107,10 @@ endif()
 if(ZINTRA_TOOLS)
   add_subdirectory(benchmarks)
 endif()
+# The documents against the tree, its programs' --help and its ctest list.
+if(BUILD_TESTING)
+  add_subdirectory(tests/docs)
+endif()
 # Several monitors on Xorg's dummy driver, against the render tool's virtual screen:
 # zintra --root with the X11 hack, the saver under Wine with the Windows half.
 if(BUILD_TESTING AND (ZINTRA_X11 OR ZINTRA_WINDOWS))
