@@ -34,7 +34,7 @@ void CALLBACK sendDisplayOff(HWND, UINT, UINT_PTR timer, DWORD)
     setting.DataLength = sizeof(DWORD);
     std::memcpy(setting.Data, &displayOffState, sizeof displayOffState);
     (void)SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&setting));
-    if (!runningSaver.displayOff) {
+    if (!(runningSaver.session.unseen & displayOff)) {
         failedNotice = true;
         (void)DestroyWindow(window);
     }

@@ -3,32 +3,45 @@
 // resume; a preview never closes on input.
 #include "win32/default_saver_proc_win32.h"
 
-#include <cstdlib>
+#include "win32/saver_proc_win32.h"
 
 SaverHost saverHost = {};
 BOOL(WINAPI* readCursorPosition)(POINT*) = GetCursorPos;
 
-void takeCursorBaseline()
+namespace {
+
+// Where the cursor stands, in the virtual screen's device pixels, as the session's
+// pointer; a read that fails tells nothing.
+bool cursorEndsRun()
 {
     POINT now;
-    saverHost.cursorKnown = readCursorPosition(&now) != 0;
-    if (saverHost.cursorKnown)
-        saverHost.cursorStart = now;
+    return readCursorPosition(&now) &&
+           noteUserInput(runningSaver.session, UserInput::pointerAt, double(now.x), double(now.y));
 }
 
-static bool cursorMovedAway()
+bool isModifier(WPARAM key)
 {
-    POINT now;
-    if (!readCursorPosition(&now))
-        return false;
-    if (!saverHost.cursorKnown) {
-        saverHost.cursorStart = now;
-        saverHost.cursorKnown = true;
+    switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+        return true;
+    default:
         return false;
     }
-    return std::abs(now.x - saverHost.cursorStart.x) + std::abs(now.y - saverHost.cursorStart.y) >
-           cursorMoveTolerance;
 }
+
+}  // namespace
+
+void takeCursorBaseline() { (void)cursorEndsRun(); }
 
 static LRESULT closeSaver(HWND window)
 {
@@ -48,28 +61,33 @@ LRESULT WINAPI defaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return TRUE;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
+            if (noteUserInput(runningSaver.session, isModifier(wParam) ? UserInput::modifierKey : UserInput::key))
+                return closeSaver(window);
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_XBUTTONDOWN:
         case WM_NCLBUTTONDOWN:
         case WM_NCRBUTTONDOWN:
-            return closeSaver(window);
+            if (noteUserInput(runningSaver.session, UserInput::button))
+                return closeSaver(window);
+            return 0;
         case WM_MOUSEMOVE:
         case WM_NCMOUSEMOVE:
-            if (cursorMovedAway())
+            if (cursorEndsRun())
                 return closeSaver(window);
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_INACTIVE)
+            if (LOWORD(wParam) == WA_INACTIVE && noteUserInput(runningSaver.session, UserInput::focusLost))
                 return closeSaver(window);
             break;
         case WM_ACTIVATEAPP:
-            if (!wParam)
+            if (!wParam && noteUserInput(runningSaver.session, UserInput::focusLost))
                 return closeSaver(window);
             break;
         case WM_NCACTIVATE:
-            if (!wParam) {
+            if (!wParam && noteUserInput(runningSaver.session, UserInput::focusLost)) {
                 (void)closeSaver(window);
                 return TRUE;  // let the activation move on
             }

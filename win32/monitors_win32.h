@@ -6,8 +6,8 @@
 
 #include "engine/screen_layout.h"
 
-// The system's monitors in screen coordinates, the primary first and the rest in the
-// order the system lists them. Answers how many, 0 when they could not be listed. Tests
+// The system's monitors in screen coordinates, in the order the system lists them, the
+// primary marked (and kept in a list cut short). Answers how many, 0 when they could not be listed. Tests
 // stand in for it.
 extern int (*listMonitors)(ListedMonitor* monitors, int most);
 int systemMonitors(ListedMonitor* monitors, int most);

@@ -186,9 +186,12 @@ BOOL(WINAPI* initCommonControls)(const INITCOMMONCONTROLSEX*) = InitCommonContro
 LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        takeCursorBaseline();
-        break;
+    case WM_CREATE: {
+        const LRESULT created = SaverProc(window, message, wParam, lParam);
+        if (created == 0)
+            takeCursorBaseline();
+        return created;
+    }
     case WM_DESTROY:
         saverHost.destroyed = true;
         break;

@@ -10,6 +10,7 @@
 #include <versionhelpers.h>
 
 #include <cstring>
+#include <string>
 
 #include "win32/default_saver_proc_win32.h"
 #include "win32/settings_store_win32.h"
@@ -54,25 +55,19 @@ constexpr DWORD displayOnState = 1;
 // deeper idle states.
 constexpr UINT timerResolution = 1;
 
-// Releases every instance; the sheet stays for a rebuild.
+// Releases every instance and what shows it; the sheet stays for a rebuild.
 void releaseInstances(HWND window)
 {
-    for (int32_t i = 0; i < runningSaver.shownCount; ++i) {
-        releasePresenter(runningSaver.shown[i].gdi, window);
-        releaseSaver(runningSaver.shown[i].saver);
-    }
-    runningSaver.shownCount = 0;
+    SaverSession& session = runningSaver.session;
+    for (int32_t i = 0; i < session.count; ++i)
+        releasePresenter(runningSaver.gdi[i], window);
+    clearSessionInstances(session);
 }
 
-void releaseEverything(HWND window)
-{
-    releaseInstances(window);
-    releaseSheet(runningSaver.sheet);
-}
-
-// Where the instances go: full screen, the monitors the window covers, in screen
-// coordinates as the window's client area is; a preview is one instance at 96 DPI.
-int placeInstances(HWND window, InstancePlace* places)
+// The session's instances for the screens the window covers now: full screen, the
+// monitors it covers, in screen coordinates as the window's client area is; a preview
+// is one instance at 96 DPI.
+bool placeInstances(HWND window)
 {
     RECT client = {};
     (void)GetClientRect(window, &client);
@@ -81,31 +76,17 @@ int placeInstances(HWND window, InstancePlace* places)
     const ScreenRect screen = {origin.x, origin.y, client.right - client.left, client.bottom - client.top};
     ListedMonitor monitors[maxInstances];
     const int listed = saverHost.fullScreen ? listMonitors(monitors, maxInstances) : 0;
-    return layOutInstances(screen, classicDpi, monitors, listed, runningSaver.seed, places);
-}
-
-// The engine half of creation, for the screens the window covers now.
-int buildForClientArea(HWND window)
-{
-    RunningSaver& r = runningSaver;
-    InstancePlace places[maxInstances];
-    const int count = placeInstances(window, places);
-    if (!r.sheet.pixels && !unpackSheet(r.sheet)) {
-        releaseEverything(window);
-        return 0;
+    SaverSession& session = runningSaver.session;
+    std::string message;
+    if (!placeSession(session, screen, classicDpi, monitors, listed, message))
+        return false;
+    for (int32_t i = 0; i < session.count; ++i) {
+        const SessionInstance& instance = session.instances[i];
+        const ScreenRect& a = instance.place.area;
+        const RECT area = {a.x, a.y, a.x + a.width, a.y + a.height};
+        createPresenter(runningSaver.gdi[i], instance.saver, window, area, instance.place.scale);
     }
-    for (int i = 0; i < count; ++i) {
-        const InstancePlace& p = places[i];
-        ShownSaver& shown = r.shown[i];
-        if (!makeSaver(shown.saver, r.sheet, r.settings, p.seed, p.clientWidth, p.clientHeight)) {
-            releaseEverything(window);
-            return 0;
-        }
-        r.shownCount = i + 1;
-        const RECT area = {p.area.x, p.area.y, p.area.x + p.area.width, p.area.y + p.area.height};
-        createPresenter(shown.gdi, shown.saver, window, area, p.scale);
-    }
-    return 1;
+    return true;
 }
 
 // Asks to be told when the display sleeps and wakes: the display of the saver's own
@@ -129,7 +110,7 @@ void unregisterDisplayState()
     runningSaver.displayStateNotice = nullptr;
 }
 
-bool resting() { return runningSaver.displayOff || runningSaver.previewHidden; }
+bool resting() { return runningSaver.session.unseen != 0; }
 
 // The fine resolution first, so that the first tick is served by it, and given back
 // only once no tick is due.
@@ -156,8 +137,9 @@ void wake(HWND window)
 {
     HDC deviceContext = GetDC(window);
     if (deviceContext) {
-        for (int32_t i = 0; i < runningSaver.shownCount; ++i)
-            paintFrame(runningSaver.shown[i].gdi, runningSaver.shown[i].saver, deviceContext);
+        SaverSession& session = runningSaver.session;
+        for (int32_t i = 0; i < session.count; ++i)
+            paintFrame(runningSaver.gdi[i], session.instances[i].saver, deviceContext);
         (void)ReleaseDC(window, deviceContext);
     }
     startTicking(window);
@@ -175,12 +157,16 @@ void followRest(HWND window, bool wasResting)
         wake(window);
 }
 
+// One tick, one frame of each instance. The Windows saver hands no frame to be
+// answered, so the moment does not count for whether the session composes.
 void renderFrames(HWND window)
 {
-    if (resting())
-        return;  // a tick queued before the saver came to rest
-    for (int32_t i = 0; i < runningSaver.shownCount; ++i)
-        renderFrame(runningSaver.shown[i].gdi, runningSaver.shown[i].saver, window);
+    SaverSession& session = runningSaver.session;
+    if (!sessionComposes(session, 0))
+        return;  // a tick queued before the saver came to rest, or after a failed rebuild
+    composeSessionTick(session);
+    for (int32_t i = 0; i < session.count; ++i)
+        showTick(runningSaver.gdi[i], session.instances[i].saver, window);
 }
 
 void paintFrames(HWND window)
@@ -189,9 +175,10 @@ void paintFrames(HWND window)
     HDC deviceContext = BeginPaint(window, &paint);
     // Whatever covered the window took its pixels there; a tick only sends what
     // changed, so painting sends the whole frames.
+    const SaverSession& session = runningSaver.session;
     if (deviceContext)
-        for (int32_t i = 0; i < runningSaver.shownCount; ++i)
-            paintFrame(runningSaver.shown[i].gdi, runningSaver.shown[i].saver, deviceContext);
+        for (int32_t i = 0; i < session.count; ++i)
+            paintFrame(runningSaver.gdi[i], session.instances[i].saver, deviceContext);
     (void)EndPaint(window, &paint);
 }
 
@@ -207,9 +194,9 @@ LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
     std::memcpy(&state, setting.Data, sizeof state);
     const bool wasResting = resting();
     if (state == displayOffState)
-        r.displayOff = true;
+        (void)noteUnseen(r.session, displayOff, true);
     else if (state == displayOnState)
-        r.displayOff = false;
+        (void)noteUnseen(r.session, displayOff, false);
     // dimmed: the saver goes on as it was
     followRest(window, wasResting);
     return TRUE;
@@ -220,15 +207,18 @@ LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
 int initSaver(HWND window)
 {
     RunningSaver& r = runningSaver;
-    (void)loadSettings(r.settings);  // unreadable: the saver runs on the defaults
-    r.seed = saverSeedSource();
-    r.displayOff = false;
-    r.previewHidden = false;
+    Settings settings = {};
+    (void)loadSettings(settings);  // unreadable: the saver runs on the defaults
+    const uint32_t seed = seedFromClock(int64_t(saverSeedSource()) * 1000);
     r.created = false;
     r.finePeriod = false;
     r.displayStateSetting = GUID{};
-    if (!buildForClientArea(window))
+    if (!openSession(r.session, settings, seed, saverRules))
         return 0;
+    if (!placeInstances(window)) {
+        closeSession(r.session);
+        return 0;
+    }
     if (saverHost.fullScreen)
         registerDisplayState(window);
     r.created = true;
@@ -240,7 +230,7 @@ int initSaver(HWND window)
 int rebuildSaver(HWND window)
 {
     releaseInstances(window);
-    if (buildForClientArea(window))
+    if (placeInstances(window))
         return 1;
     stopTicking(window);
     return 0;
@@ -249,7 +239,7 @@ int rebuildSaver(HWND window)
 void restPreview(HWND window, bool hidden)
 {
     const bool wasResting = resting();
-    runningSaver.previewHidden = hidden;
+    (void)noteUnseen(runningSaver.session, windowHidden, hidden);
     followRest(window, wasResting);
 }
 
@@ -258,7 +248,8 @@ void destroySaver(HWND window)
     stopTicking(window);
     runningSaver.created = false;
     unregisterDisplayState();
-    releaseEverything(window);
+    releaseInstances(window);
+    closeSession(runningSaver.session);
     PostQuitMessage(0);
 }
 

@@ -5,30 +5,24 @@
 #include <mmsystem.h>
 
 #include "engine/saver.h"
+#include "session/saver_session.h"
 #include "win32/gdi_presenter_win32.h"
 #include "win32/monitors_win32.h"
 
 constexpr UINT_PTR frameTimerId = 0x7fff;
 constexpr UINT frameTimerPeriod = tickPeriodMs;
 
-// One engine instance and where it shows: a monitor, or the whole client area.
-struct ShownSaver {
-    Saver saver;
-    GdiPresenter gdi;
-};
+// The rules of the Windows saver's runs: the stretch of a canvas made for a smaller
+// client, a modifier pressed alone ends the run, no frame limit.
+constexpr SessionRules saverRules = {FitRule::stretch, EndingRule{true}, 0};
 
 // Everything the saver window runs: one per process, since a saver process shows one
 // saver window.
 struct RunningSaver {
-    Settings settings;               // loaded at creation
-    PictureSheet sheet;              // unpacked at creation, kept across rebuilds, read by all
-    ShownSaver shown[maxInstances];  // one for each monitor, or one over the client area
-    int32_t shownCount;
-    uint32_t seed;                   // the run's, drawn once at creation and kept by rebuilds
+    SaverSession session;            // the settings, the sheet, an instance for each monitor
+    GdiPresenter gdi[maxInstances];  // where each of the session's instances shows
     HANDLE displayStateNotice;       // the display-state registration, while full screen
     GUID displayStateSetting;        // the setting registered for: the session's or the console's
-    bool displayOff;                 // the display sleeps: no frame is composed or shown
-    bool previewHidden;              // a preview's parent is not shown: nothing is either
     bool created;                    // creation has decided whether to tick
     bool finePeriod;                 // the fine timer resolution is held
 };

@@ -64,7 +64,7 @@ struct ChangedRectsPresentation : ::testing::Test {
             return false;
         KillTimer(window, frameTimerId);
         pumpMessages(100);
-        return runningSaver.shown[0].saver.internals.canvas.width == reference.width && runningSaver.shown[0].saver.internals.canvas.height == reference.height && !runningSaver.shown[0].saver.internals.canvas.stretched;
+        return runningSaver.session.instances[0].saver.internals.canvas.width == reference.width && runningSaver.session.instances[0].saver.internals.canvas.height == reference.height && !runningSaver.session.instances[0].saver.internals.canvas.stretched;
     }
     void tick(int count)
     {
@@ -80,7 +80,7 @@ struct ChangedRectsPresentation : ::testing::Test {
                 if (shown[size_t(y) * c.width + x] == reference.colourAt(x, y))
                     continue;
                 const bool background =
-                    reference.indices[size_t(y) * c.width + x] == runningSaver.shown[0].saver.internals.canvas.background[size_t(y) * runningSaver.shown[0].saver.internals.canvas.pitch + x];
+                    reference.indices[size_t(y) * c.width + x] == runningSaver.session.instances[0].saver.internals.canvas.background[size_t(y) * runningSaver.session.instances[0].saver.internals.canvas.pitch + x];
                 ++(background ? result.staleBackground : result.wrongInPictures);
             }
         return result;

@@ -122,13 +122,13 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
                 return false;
             Seen now = {};
             GetWindowRect(window, &now.window);
-            now.canvas = runningSaver.shown[0].saver.internals.canvas;
-            now.palette = runningSaver.shown[0].gdi.palette;
+            now.canvas = runningSaver.session.instances[0].saver.internals.canvas;
+            now.palette = runningSaver.gdi[0].palette;
             // Frames go on: the new canvas's pictures keep moving.
-            if (runningSaver.shown[0].saver.internals.actors) {
-                const Actor before = runningSaver.shown[0].saver.internals.actors[0];
+            if (runningSaver.session.instances[0].saver.internals.actors) {
+                const Actor before = runningSaver.session.instances[0].saver.internals.actors[0];
                 pumpMessages(100);
-                const Actor after = runningSaver.shown[0].saver.internals.actors[0];
+                const Actor after = runningSaver.session.instances[0].saver.internals.actors[0];
                 now.framesGoOn = after.x != before.x || after.y != before.y;
             }
             seen.push_back(now);

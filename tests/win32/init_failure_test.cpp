@@ -112,7 +112,7 @@ TEST(SaverCreationFailure, ADisplayChangeThatCannotBuildAgainEndsTheRunWithMinus
         EXPECT_EQ(exitCode, again < 3 ? -1 : 0) << again << " blocks for the rebuild";
         EXPECT_EQ(saverWindowOfThisThread(L"Screen Saver"), nullptr) << again;
         EXPECT_EQ(liveHeaps, 0) << again;
-        EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.framePixels, nullptr) << again;
+        EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.framePixels, nullptr) << again;
         pumpMessages(30);
     }
     deleteSettingsKey();

@@ -90,7 +90,7 @@ struct MonitorInstances : ::testing::Test {
     bool reference(Saver& saver, uint32_t seed, int width, int height, int ticks)
     {
         const RunningSaver& r = runningSaver;
-        if (!makeSaver(saver, sheet, r.settings, seed, width, height))
+        if (!makeSaver(saver, sheet, r.session.settings, seed, width, height))
             return false;
         for (int t = 0; t < ticks; ++t)
             composeNextFrame(saver);
@@ -142,18 +142,18 @@ TEST_F(MonitorInstances, EachMonitorRunsItsOwnInstanceAtItsPlaceAndScale)
         SCOPED_TRACE(layout.name);
         standInMonitors = layout.monitors;
         ASSERT_TRUE(open(layout.box));
-        ASSERT_EQ(runningSaver.shownCount, int32_t(layout.monitors.size()));
+        ASSERT_EQ(runningSaver.session.count, int32_t(layout.monitors.size()));
         tick(30);
         for (size_t i = 0; i < layout.monitors.size(); ++i) {
             const ScreenRect& m = layout.monitors[i].rect;
             const Expected& e = layout.expected[i];
-            const ShownSaver& shown = runningSaver.shown[i];
-            EXPECT_EQ(shown.gdi.scale, e.scale) << i;
-            EXPECT_EQ(shown.gdi.origin.x, m.x - layout.box.left) << i;
-            EXPECT_EQ(shown.gdi.origin.y, m.y - layout.box.top) << i;
+            const GdiPresenter& gdi = runningSaver.gdi[i];
+            EXPECT_EQ(gdi.scale, e.scale) << i;
+            EXPECT_EQ(gdi.origin.x, m.x - layout.box.left) << i;
+            EXPECT_EQ(gdi.origin.y, m.y - layout.box.top) << i;
             Saver expected = {};
             ASSERT_TRUE(reference(expected, e.seed, e.width, e.height, 30));
-            EXPECT_TRUE(sameFrame(shown.saver, expected)) << "monitor " << i << " differs from its own instance";
+            EXPECT_TRUE(sameFrame(runningSaver.session.instances[i].saver, expected)) << "monitor " << i << " differs from its own instance";
             releaseSaver(expected);
         }
         DestroyWindow(window);
@@ -168,12 +168,12 @@ TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
     // 640x288 corner that no monitor shows.
     standInMonitors = {{{0, 0, 640, 480}, 96}, {{640, 0, 384, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
-    ASSERT_EQ(runningSaver.shownCount, 2);
+    ASSERT_EQ(runningSaver.session.count, 2);
     int drawnInGap = 0;
     for (int round = 0; round < 10; ++round) {
         tick(20);
         const std::vector<uint32_t> pixels = grabPixels(window, 1024, 768);
-        const Saver& first = runningSaver.shown[0].saver;
+        const Saver& first = runningSaver.session.instances[0].saver;
         int wrong = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
@@ -204,7 +204,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
         std::memcpy(notice.head.Data, &state, sizeof state);
         return SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&notice));
     };
-    auto actorAt = [] { return runningSaver.shown[0].saver.internals.actors[0]; };
+    auto actorAt = [] { return runningSaver.session.instances[0].saver.internals.actors[0]; };
 
     EXPECT_EQ(displayState(2), TRUE);  // dimmed: goes on
     const Actor beforeDim = actorAt();
@@ -225,7 +225,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
     PatBlt(dc, 0, 0, 1024, 768, BLACKNESS);
     ReleaseDC(window, dc);
     EXPECT_EQ(displayState(1), TRUE);
-    const Saver& shown = runningSaver.shown[0].saver;
+    const Saver& shown = runningSaver.session.instances[0].saver;
     const std::vector<uint32_t> pixels = grabPixels(window, 1024, 768);
     int wrong = 0;
     for (int y = 0; y < 768; ++y)
@@ -236,7 +236,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
     // Count the ticks so far against an instance of the same seed stepped as often.
     int ticks = 0;
     Saver expected = {};
-    ASSERT_TRUE(makeSaver(expected, sheet, runningSaver.settings, testSeed, 1024, 768));
+    ASSERT_TRUE(makeSaver(expected, sheet, runningSaver.session.settings, testSeed, 1024, 768));
     while (ticks < 2000 && !sameFrame(expected, shown)) {
         composeNextFrame(expected);
         ++ticks;
@@ -265,10 +265,10 @@ TEST_F(MonitorInstances, ARebuildKeepsTheRunsSeed)
     standInMonitors = {{{0, 0, 640, 480}, 96}};
     ASSERT_EQ(SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480)), 0);
     KillTimer(window, frameTimerId);
-    ASSERT_EQ(runningSaver.shownCount, 1);
+    ASSERT_EQ(runningSaver.session.count, 1);
     tick(25);
     Saver expected = {};
     ASSERT_TRUE(reference(expected, testSeed, 640, 480, 25));
-    EXPECT_TRUE(sameFrame(runningSaver.shown[0].saver, expected)) << "the rebuilt instance runs the run's seed";
+    EXPECT_TRUE(sameFrame(runningSaver.session.instances[0].saver, expected)) << "the rebuilt instance runs the run's seed";
     releaseSaver(expected);
 }

@@ -72,17 +72,17 @@ TEST_F(SaverWindow, CreationBuildsEverythingAndTakesTwoHeaps)
     const DWORD heapsBefore = heapCount();
     ASSERT_NE(create(800, 600), nullptr) << "WM_CREATE must be answered with 0";
     EXPECT_EQ(heapCount(), heapsBefore + 2) << "one for the sheet, one for the saver instance";
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.width, 800);
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.height, 600);
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.stretched, 0);
-    EXPECT_NE(runningSaver.shown[0].saver.internals.canvas.framePixels, nullptr);
-    EXPECT_NE(runningSaver.shown[0].saver.internals.canvas.background, nullptr);
-    EXPECT_NE(runningSaver.shown[0].gdi.palette, nullptr);
-    ASSERT_NE(runningSaver.sheet.pixels, nullptr);
-    EXPECT_EQ(runningSaver.sheet.pixels[-4] | runningSaver.sheet.pixels[-3] << 8, 640);
-    EXPECT_EQ(runningSaver.sheet.pixels[-2] | runningSaver.sheet.pixels[-1] << 8, 2055);
-    EXPECT_NE(runningSaver.shown[0].saver.internals.actors, nullptr);
-    EXPECT_EQ(runningSaver.settings.pictureCount, 1);  // no stored settings: the defaults
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.width, 800);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.height, 600);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.stretched, 0);
+    EXPECT_NE(runningSaver.session.instances[0].saver.internals.canvas.framePixels, nullptr);
+    EXPECT_NE(runningSaver.session.instances[0].saver.internals.canvas.background, nullptr);
+    EXPECT_NE(runningSaver.gdi[0].palette, nullptr);
+    ASSERT_NE(runningSaver.session.sheet.pixels, nullptr);
+    EXPECT_EQ(runningSaver.session.sheet.pixels[-4] | runningSaver.session.sheet.pixels[-3] << 8, 640);
+    EXPECT_EQ(runningSaver.session.sheet.pixels[-2] | runningSaver.session.sheet.pixels[-1] << 8, 2055);
+    EXPECT_NE(runningSaver.session.instances[0].saver.internals.actors, nullptr);
+    EXPECT_EQ(runningSaver.session.settings.pictureCount, 1);  // no stored settings: the defaults
     // The frame timer runs: killing it succeeds exactly once.
     EXPECT_TRUE(KillTimer(window, frameTimerId));
     EXPECT_FALSE(KillTimer(window, frameTimerId));
@@ -93,14 +93,14 @@ TEST_F(SaverWindow, EveryTimerMessageRendersExactlyOneFrame)
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);  // only the ticks sent below
     for (WPARAM id : {WPARAM(frameTimerId), WPARAM(1), WPARAM(0), WPARAM(0xBEEF)}) {
-        const Actor before = runningSaver.shown[0].saver.internals.actors[0];
-        const Canvas& canvas = runningSaver.shown[0].saver.internals.canvas;
+        const Actor before = runningSaver.session.instances[0].saver.internals.actors[0];
+        const Canvas& canvas = runningSaver.session.instances[0].saver.internals.canvas;
         const std::vector<uint8_t> frameBefore(canvas.framePixels, canvas.framePixels + size_t(canvas.pitch) * canvas.height);
         EXPECT_EQ(SendMessageW(window, WM_TIMER, id, 0), 0);
-        const Actor after = runningSaver.shown[0].saver.internals.actors[0];
+        const Actor after = runningSaver.session.instances[0].saver.internals.actors[0];
         // One step: the position moved by the speed (or was put on an edge by a bounce).
         const bool moved = after.x == float(double(before.x) + double(before.vx)) || after.x == 0.0f ||
-                           after.x == float(runningSaver.shown[0].saver.internals.canvas.width - 160);
+                           after.x == float(runningSaver.session.instances[0].saver.internals.canvas.width - 160);
         EXPECT_TRUE(moved) << "timer id " << id;
         EXPECT_NE(after.x, before.x) << "timer id " << id;
         // The frame was composed again, with the picture where it moved to.
@@ -156,8 +156,12 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
     } cases[] = {
         {"key press", WM_KEYDOWN, 'A', cursor, true},
         {"system key", WM_SYSKEYDOWN, VK_MENU, cursor, true},
+        {"shift alone", WM_KEYDOWN, VK_SHIFT, cursor, true},
+        {"right control alone", WM_KEYDOWN, VK_RCONTROL, cursor, true},
+        {"windows key alone", WM_KEYDOWN, VK_LWIN, cursor, true},
         {"left button", WM_LBUTTONDOWN, MK_LBUTTON, cursor, true},
         {"right button", WM_RBUTTONDOWN, MK_RBUTTON, cursor, true},
+        {"title bar button", WM_NCLBUTTONDOWN, HTCAPTION, cursor, true},
         {"middle button", WM_MBUTTONDOWN, MK_MBUTTON, cursor, true},
         {"activation lost", WM_ACTIVATEAPP, FALSE, cursor, true},
         {"deactivated", WM_ACTIVATE, WA_INACTIVE, cursor, true},
@@ -180,8 +184,7 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
         saverHost.fullScreen = true;
         ASSERT_NE(create(640, 480), nullptr) << c.name;
         KillTimer(window, frameTimerId);
-        saverHost.cursorStart = c.start;
-        saverHost.cursorKnown = true;
+        runningSaver.session.pointer = PointerStart{true, double(c.start.x), double(c.start.y)};
         SaverProc(window, c.message, c.wParam, 0);
         EXPECT_EQ(!IsWindow(window), c.closes) << c.name;
         if (IsWindow(window))
@@ -198,13 +201,13 @@ TEST_F(SaverWindow, FollowsTheStoredSettings)
 
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);
-    EXPECT_EQ(runningSaver.settings.pictureCount, 5);
-    EXPECT_EQ(runningSaver.settings.trail, 1u);
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.enabledKindCount, 2);
+    EXPECT_EQ(runningSaver.session.settings.pictureCount, 5);
+    EXPECT_EQ(runningSaver.session.settings.trail, 1u);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.enabledKindCount, 2);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(runningSaver.shown[0].saver.internals.actors[i].kind == 4 || runningSaver.shown[0].saver.internals.actors[i].kind == 7) << i;
+        EXPECT_TRUE(runningSaver.session.instances[0].saver.internals.actors[i].kind == 4 || runningSaver.session.instances[0].saver.internals.actors[i].kind == 7) << i;
     // Logo off: the whole background is the black fill.
-    std::vector<uint8_t> row(runningSaver.shown[0].saver.internals.canvas.background + 300 * runningSaver.shown[0].saver.internals.canvas.pitch, runningSaver.shown[0].saver.internals.canvas.background + 300 * runningSaver.shown[0].saver.internals.canvas.pitch + 800);
+    std::vector<uint8_t> row(runningSaver.session.instances[0].saver.internals.canvas.background + 300 * runningSaver.session.instances[0].saver.internals.canvas.pitch, runningSaver.session.instances[0].saver.internals.canvas.background + 300 * runningSaver.session.instances[0].saver.internals.canvas.pitch + 800);
     EXPECT_EQ(std::count(row.begin(), row.end(), uint8_t(255)), 800);
 }
 

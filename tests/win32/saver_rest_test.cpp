@@ -189,14 +189,14 @@ TEST_F(SaverRest, TicksStartOnlyWhenTheFirstStateToldIsNotOff)
         EXPECT_EQ(timerRuns(window), c.ticks) << c.name;
         EXPECT_EQ(periodCalls, c.calls) << c.name;
         pumpMessages(100);
-        EXPECT_EQ(runningSaver.shown[0].gdi.frameComposed, c.ticks) << c.name;
+        EXPECT_EQ(runningSaver.gdi[0].frameComposed, c.ticks) << c.name;
         if (!c.ticks) {
             // Told later that the display is on, the saver starts.
             sendDisplayNotice(window, sessionDisplayStatus, 1);
             EXPECT_EQ(periodCalls, Calls({"begin"})) << c.name;
             EXPECT_TRUE(timerRuns(window)) << c.name;
             pumpMessages(100);
-            EXPECT_TRUE(runningSaver.shown[0].gdi.frameComposed) << c.name;
+            EXPECT_TRUE(runningSaver.gdi[0].frameComposed) << c.name;
         }
         close();
     }
@@ -251,11 +251,11 @@ TEST_F(SaverRest, APreviewRestsWhileItsParentIsHiddenAndFollowsItsSize)
     RECT area = {};
     bool movedWhileHidden = true, movesAgain = false;
     DWORD wait = 0;
-    auto actorX = [] { return runningSaver.shown[0].saver.internals.actors[0].x; };
+    auto actorX = [] { return runningSaver.session.instances[0].saver.internals.actors[0].x; };
     scriptLoop({[&] {
                     preview = FindWindowExW(parent, nullptr, L"WindowsScreenSaverClass", L"Preview");
                     restWindow = preview;
-                    return preview && runningSaver.shown[0].gdi.frameComposed;
+                    return preview && runningSaver.gdi[0].frameComposed;
                 },
                 [&] {
                     periodCalls.clear();
@@ -293,9 +293,9 @@ TEST_F(SaverRest, APreviewRestsWhileItsParentIsHiddenAndFollowsItsSize)
                     GetClientRect(preview, &resized);
                     if (resized.right != 800)
                         return false;
-                    canvasWidth = runningSaver.shown[0].saver.internals.canvas.width;
-                    canvasHeight = runningSaver.shown[0].saver.internals.canvas.height;
-                    area = runningSaver.shown[0].gdi.area;
+                    canvasWidth = runningSaver.session.instances[0].saver.internals.canvas.width;
+                    canvasHeight = runningSaver.session.instances[0].saver.internals.canvas.height;
+                    area = runningSaver.gdi[0].area;
                     DestroyWindow(parent);
                     return true;
                 }},

@@ -51,13 +51,13 @@ TEST(SaverSizeLimit, ClientAreaBeyondTheLargestCanvasFailsCreation)
         const DWORD heapsBefore = heapCount();
         EXPECT_EQ(createPopup(saverClassName, c.width, c.height), nullptr) << "WM_CREATE must answer -1";
         EXPECT_EQ(heapCount(), heapsBefore) << "the scratch heap is gone again";
-        EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.framePixels, nullptr);
-        EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.background, nullptr);
+        EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.framePixels, nullptr);
+        EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.background, nullptr);
     }
     // Just inside the limit on one side and small on the other, creation succeeds.
     HWND window = createPopup(saverClassName, 65536, 600);
     EXPECT_NE(window, nullptr);
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.width, 65536);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.width, 65536);
     if (window)
         DestroyWindow(window);
     MSG message;
