@@ -41,6 +41,7 @@ add_library(zintra_win32 STATIC
   ${CMAKE_SOURCE_DIR}/win32/gdi_presenter_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/monitors_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/saver_proc_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/saver_platform_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/settings_store_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/config_dialog_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/dialog_layout_win32.cpp

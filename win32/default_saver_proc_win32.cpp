@@ -5,18 +5,15 @@
 
 #include "win32/saver_proc_win32.h"
 
-SaverHost saverHost = {};
-BOOL(WINAPI* readCursorPosition)(POINT*) = GetCursorPos;
-
 namespace {
 
 // Where the cursor stands, in the virtual screen's device pixels, as the session's
 // pointer; a read that fails tells nothing.
-bool cursorEndsRun()
+bool cursorEndsRun(RunningSaver& saver)
 {
     POINT now;
-    return readCursorPosition(&now) &&
-           noteUserInput(runningSaver.session, UserInput::pointerAt, double(now.x), double(now.y));
+    return saver.platform->readCursor(&now) &&
+           noteUserInput(saver.session, UserInput::pointerAt, double(now.x), double(now.y));
 }
 
 bool isModifier(WPARAM key)
@@ -41,12 +38,12 @@ bool isModifier(WPARAM key)
 
 }  // namespace
 
-void takeCursorBaseline() { (void)cursorEndsRun(); }
+void takeCursorBaseline(RunningSaver& saver) { (void)cursorEndsRun(saver); }
 
-static LRESULT closeSaver(HWND window)
+static LRESULT closeSaver(SaverHost& host, HWND window)
 {
-    if (!saverHost.closing) {
-        saverHost.closing = true;
+    if (!host.closing) {
+        host.closing = true;
         (void)DestroyWindow(window);
     }
     return 0;
@@ -54,15 +51,22 @@ static LRESULT closeSaver(HWND window)
 
 LRESULT WINAPI defaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (saverHost.fullScreen) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        (void)SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    RunningSaver* saver = runningSaverOf(window);
+    if (saver && saver->host.fullScreen) {
+        SaverSession& session = saver->session;
+        SaverHost& host = saver->host;
         switch (message) {
         case WM_SETCURSOR:
             SetCursor(nullptr);
             return TRUE;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            if (noteUserInput(runningSaver.session, isModifier(wParam) ? UserInput::modifierKey : UserInput::key))
-                return closeSaver(window);
+            if (noteUserInput(session, isModifier(wParam) ? UserInput::modifierKey : UserInput::key))
+                return closeSaver(host, window);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -70,25 +74,25 @@ LRESULT WINAPI defaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_XBUTTONDOWN:
         case WM_NCLBUTTONDOWN:
         case WM_NCRBUTTONDOWN:
-            if (noteUserInput(runningSaver.session, UserInput::button))
-                return closeSaver(window);
+            if (noteUserInput(session, UserInput::button))
+                return closeSaver(host, window);
             return 0;
         case WM_MOUSEMOVE:
         case WM_NCMOUSEMOVE:
-            if (cursorEndsRun())
-                return closeSaver(window);
+            if (cursorEndsRun(*saver))
+                return closeSaver(host, window);
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_INACTIVE && noteUserInput(runningSaver.session, UserInput::focusLost))
-                return closeSaver(window);
+            if (LOWORD(wParam) == WA_INACTIVE && noteUserInput(session, UserInput::focusLost))
+                return closeSaver(host, window);
             break;
         case WM_ACTIVATEAPP:
-            if (!wParam && noteUserInput(runningSaver.session, UserInput::focusLost))
-                return closeSaver(window);
+            if (!wParam && noteUserInput(session, UserInput::focusLost))
+                return closeSaver(host, window);
             break;
         case WM_NCACTIVATE:
-            if (!wParam && noteUserInput(runningSaver.session, UserInput::focusLost)) {
-                (void)closeSaver(window);
+            if (!wParam && noteUserInput(session, UserInput::focusLost)) {
+                (void)closeSaver(host, window);
                 return TRUE;  // let the activation move on
             }
             break;
@@ -97,7 +101,7 @@ LRESULT WINAPI defaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM
             // the saver still running from before.
             if (wParam == PBT_APMSUSPEND || wParam == PBT_APMRESUMESUSPEND || wParam == PBT_APMRESUMEAUTOMATIC ||
                 wParam == PBT_APMRESUMECRITICAL) {
-                (void)closeSaver(window);
+                (void)closeSaver(host, window);
                 return TRUE;
             }
             break;

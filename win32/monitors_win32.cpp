@@ -46,8 +46,6 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data)
 
 }  // namespace
 
-int (*listMonitors)(ListedMonitor* monitors, int most) = systemMonitors;
-
 uint32_t systemDpi()
 {
     HDC screen = GetDC(nullptr);
@@ -63,4 +61,11 @@ int systemMonitors(ListedMonitor* monitors, int most)
     if (!EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&listing)))
         return 0;
     return listing.count;
+}
+
+RECT systemVirtualScreen()
+{
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }

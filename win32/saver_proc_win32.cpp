@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "win32/default_saver_proc_win32.h"
 #include "win32/settings_store_win32.h"
 
 namespace {
@@ -26,6 +25,8 @@ FARPROC user32Function(const char* name)
     return user ? GetProcAddress(user, name) : nullptr;
 }
 
+}  // namespace
+
 // Looked up at run time: systems before Vista have no power-setting notices.
 HANDLE WINAPI systemRegisterNotice(HANDLE window, const GUID* setting, DWORD flags)
 {
@@ -35,15 +36,6 @@ HANDLE WINAPI systemRegisterNotice(HANDLE window, const GUID* setting, DWORD fla
 }
 
 bool systemTellsSessionDisplay() { return IsWindows8OrGreater(); }
-
-}  // namespace
-
-RunningSaver runningSaver;
-DWORD(WINAPI* saverSeedSource)() = timeGetTime;
-MMRESULT(WINAPI* beginTimerPeriod)(UINT) = timeBeginPeriod;
-MMRESULT(WINAPI* endTimerPeriod)(UINT) = timeEndPeriod;
-HANDLE(WINAPI* registerPowerNotice)(HANDLE, const GUID*, DWORD) = systemRegisterNotice;
-bool (*sessionDisplayStatusKnown)() = systemTellsSessionDisplay;
 
 namespace {
 
@@ -56,7 +48,7 @@ constexpr DWORD displayOnState = 1;
 constexpr UINT timerResolution = 1;
 
 // Releases every instance and what shows it; the sheet stays for a rebuild.
-void releaseInstances(HWND window)
+void releaseInstances(RunningSaver& runningSaver, HWND window)
 {
     SaverSession& session = runningSaver.session;
     for (int32_t i = 0; i < session.count; ++i)
@@ -67,7 +59,7 @@ void releaseInstances(HWND window)
 // The session's instances for the screens the window covers now: full screen, the
 // monitors it covers, in screen coordinates as the window's client area is; a preview
 // is one instance at 96 DPI.
-bool placeInstances(HWND window)
+bool placeInstances(RunningSaver& runningSaver, HWND window)
 {
     RECT client = {};
     (void)GetClientRect(window, &client);
@@ -75,7 +67,7 @@ bool placeInstances(HWND window)
     (void)ClientToScreen(window, &origin);
     const ScreenRect screen = {origin.x, origin.y, client.right - client.left, client.bottom - client.top};
     ListedMonitor monitors[maxInstances];
-    const int listed = saverHost.fullScreen ? listMonitors(monitors, maxInstances) : 0;
+    const int listed = runningSaver.host.fullScreen ? runningSaver.platform->listMonitors(monitors, maxInstances) : 0;
     SaverSession& session = runningSaver.session;
     std::string message;
     if (!placeSession(session, screen, classicDpi, monitors, listed, message))
@@ -92,14 +84,15 @@ bool placeInstances(HWND window)
 // Asks to be told when the display sleeps and wakes: the display of the saver's own
 // session where the system tells it, since a remote session's is not the console's.
 // A notice of the current state may come inside the registration itself.
-void registerDisplayState(HWND window)
+void registerDisplayState(RunningSaver& runningSaver, HWND window)
 {
-    runningSaver.displayStateSetting = sessionDisplayStatusKnown() ? sessionDisplayStatus : consoleDisplayState;
+    const SaverPlatform& platform = *runningSaver.platform;
+    runningSaver.displayStateSetting = platform.sessionDisplayStatusKnown() ? sessionDisplayStatus : consoleDisplayState;
     runningSaver.displayStateNotice =
-        registerPowerNotice(window, &runningSaver.displayStateSetting, DEVICE_NOTIFY_WINDOW_HANDLE);
+        platform.registerPowerNotice(window, &runningSaver.displayStateSetting, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
-void unregisterDisplayState()
+void unregisterDisplayState(RunningSaver& runningSaver)
 {
     if (!runningSaver.displayStateNotice)
         return;
@@ -110,30 +103,28 @@ void unregisterDisplayState()
     runningSaver.displayStateNotice = nullptr;
 }
 
-bool resting() { return runningSaver.session.unseen != 0; }
+bool resting(const RunningSaver& runningSaver) { return runningSaver.session.unseen != 0; }
 
 // The fine resolution first, so that the first tick is served by it, and given back
 // only once no tick is due.
-void startTicking(HWND window)
+void startTicking(RunningSaver& r, HWND window)
 {
-    RunningSaver& r = runningSaver;
     if (!r.finePeriod)
-        r.finePeriod = beginTimerPeriod(timerResolution) == TIMERR_NOERROR;
+        r.finePeriod = r.platform->beginTimerPeriod(timerResolution) == TIMERR_NOERROR;
     (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
 }
 
-void stopTicking(HWND window)
+void stopTicking(RunningSaver& r, HWND window)
 {
-    RunningSaver& r = runningSaver;
     (void)KillTimer(window, frameTimerId);
     if (r.finePeriod)
-        (void)endTimerPeriod(timerResolution);
+        (void)r.platform->endTimerPeriod(timerResolution);
     r.finePeriod = false;
 }
 
 // Awake again: the screen gets every frame whole, and the motion goes on from where
 // it stopped.
-void wake(HWND window)
+void wake(RunningSaver& runningSaver, HWND window)
 {
     HDC deviceContext = GetDC(window);
     if (deviceContext) {
@@ -142,24 +133,24 @@ void wake(HWND window)
             paintFrame(runningSaver.gdi[i], session.instances[i].saver, deviceContext);
         (void)ReleaseDC(window, deviceContext);
     }
-    startTicking(window);
+    startTicking(runningSaver, window);
 }
 
 // Follows a change of what keeps the saver resting: the ticks stop or go on with it.
 // Before creation has decided whether to tick, the change is only noted.
-void followRest(HWND window, bool wasResting)
+void followRest(RunningSaver& runningSaver, HWND window, bool wasResting)
 {
-    if (!runningSaver.created || wasResting == resting())
+    if (!runningSaver.created || wasResting == resting(runningSaver))
         return;
-    if (resting())
-        stopTicking(window);
+    if (resting(runningSaver))
+        stopTicking(runningSaver, window);
     else
-        wake(window);
+        wake(runningSaver, window);
 }
 
 // One tick, one frame of each instance. The Windows saver hands no frame to be
 // answered, so the moment does not count for whether the session composes.
-void renderFrames(HWND window)
+void renderFrames(RunningSaver& runningSaver, HWND window)
 {
     SaverSession& session = runningSaver.session;
     if (!sessionComposes(session, 0))
@@ -169,7 +160,7 @@ void renderFrames(HWND window)
         showTick(runningSaver.gdi[i], session.instances[i].saver, window);
 }
 
-void paintFrames(HWND window)
+void paintFrames(RunningSaver& runningSaver, HWND window)
 {
     PAINTSTRUCT paint;
     HDC deviceContext = BeginPaint(window, &paint);
@@ -185,20 +176,19 @@ void paintFrames(HWND window)
 // The display's state changed: asleep, nothing is composed or shown. Only the setting
 // registered for counts; before creation has started the ticks, a notice only notes
 // the state.
-LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
+LRESULT followDisplayState(RunningSaver& r, HWND window, const POWERBROADCAST_SETTING& setting)
 {
-    RunningSaver& r = runningSaver;
     if (setting.PowerSetting != r.displayStateSetting || setting.DataLength < sizeof(DWORD))
         return TRUE;
     DWORD state = 0;
     std::memcpy(&state, setting.Data, sizeof state);
-    const bool wasResting = resting();
+    const bool wasResting = resting(r);
     if (state == displayOffState)
         (void)noteUnseen(r.session, displayOff, true);
     else if (state == displayOnState)
         (void)noteUnseen(r.session, displayOff, false);
     // dimmed: the saver goes on as it was
-    followRest(window, wasResting);
+    followRest(r, window, wasResting);
     return TRUE;
 }
 
@@ -206,55 +196,77 @@ LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
 
 int initSaver(HWND window)
 {
-    RunningSaver& r = runningSaver;
+    RunningSaver* saver = runningSaverOf(window);
+    if (!saver)
+        return 0;  // a window made without its record runs nothing
+    RunningSaver& r = *saver;
     Settings settings = {};
     (void)loadSettings(settings);  // unreadable: the saver runs on the defaults
-    const uint32_t seed = seedFromClock(int64_t(saverSeedSource()) * 1000);
+    const uint32_t seed = seedFromClock(int64_t(r.platform->now()) * 1000);
     r.created = false;
     r.finePeriod = false;
+    r.displayStateNotice = nullptr;
     r.displayStateSetting = GUID{};
     if (!openSession(r.session, settings, seed, saverRules))
         return 0;
-    if (!placeInstances(window)) {
+    if (!placeInstances(r, window)) {
         closeSession(r.session);
         return 0;
     }
-    if (saverHost.fullScreen)
-        registerDisplayState(window);
+    if (r.host.fullScreen)
+        registerDisplayState(r, window);
     r.created = true;
-    if (!resting())
-        startTicking(window);
+    if (!resting(r))
+        startTicking(r, window);
     return 1;
 }
 
 int rebuildSaver(HWND window)
 {
-    releaseInstances(window);
-    if (placeInstances(window))
+    RunningSaver* saver = runningSaverOf(window);
+    if (!saver)
+        return 0;
+    releaseInstances(*saver, window);
+    if (placeInstances(*saver, window))
         return 1;
-    stopTicking(window);
+    stopTicking(*saver, window);
     return 0;
 }
 
 void restPreview(HWND window, bool hidden)
 {
-    const bool wasResting = resting();
-    (void)noteUnseen(runningSaver.session, windowHidden, hidden);
-    followRest(window, wasResting);
+    RunningSaver* saver = runningSaverOf(window);
+    if (!saver)
+        return;
+    const bool wasResting = resting(*saver);
+    (void)noteUnseen(saver->session, windowHidden, hidden);
+    followRest(*saver, window, wasResting);
+}
+
+void releaseRun(RunningSaver& saver, HWND window)
+{
+    stopTicking(saver, window);
+    saver.created = false;
+    unregisterDisplayState(saver);
+    releaseInstances(saver, window);
+    closeSession(saver.session);
+}
+
+void destroySaver(RunningSaver& saver, HWND window)
+{
+    releaseRun(saver, window);
+    PostQuitMessage(0);
 }
 
 void destroySaver(HWND window)
 {
-    stopTicking(window);
-    runningSaver.created = false;
-    unregisterDisplayState();
-    releaseInstances(window);
-    closeSession(runningSaver.session);
-    PostQuitMessage(0);
+    if (RunningSaver* saver = runningSaverOf(window))
+        destroySaver(*saver, window);
 }
 
 LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    RunningSaver* saver = runningSaverOf(window);
     switch (message) {
     case WM_CREATE:
         return initSaver(window) ? 0 : -1;
@@ -262,18 +274,22 @@ LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         destroySaver(window);
         return 0;
     case WM_TIMER:
-        renderFrames(window);
+        if (saver)
+            renderFrames(*saver, window);
         return 0;
     case WM_PAINT:
-        paintFrames(window);
+        if (!saver)
+            break;
+        paintFrames(*saver, window);
         return 0;
     case WM_DISPLAYCHANGE:
         return rebuildSaver(window) ? 0 : -1;
     case WM_POWERBROADCAST:
-        if (wParam == PBT_POWERSETTINGCHANGE && lParam)
-            return followDisplayState(window, *reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
-        return defaultSaverProc(window, message, wParam, lParam);
+        if (saver && wParam == PBT_POWERSETTINGCHANGE && lParam)
+            return followDisplayState(*saver, window, *reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
+        break;
     default:
-        return defaultSaverProc(window, message, wParam, lParam);
+        break;
     }
+    return defaultSaverProc(window, message, wParam, lParam);
 }

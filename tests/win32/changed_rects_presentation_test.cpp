@@ -14,7 +14,6 @@
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "tests/win32/reference_frames_win32.h"
-#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -30,14 +29,15 @@ struct Comparison {
 };
 
 struct ChangedRectsPresentation : ::testing::Test {
-    SeamGuard<DWORD(WINAPI*)()> seed{saverSeedSource, fixedSeedSource};
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     HWND window = nullptr;
     ReferenceCase c;
     ReferenceFrame reference;
 
     void SetUp() override
     {
-        saverHost = SaverHost{};
+        saver.platform.now = fixedSeedSource;
         // The host's class styles: its own device context keeps the palette selected,
         // and painting must still get the whole frame through it.
         registerWindowClass(className, SaverProc, CS_OWNDC | CS_HREDRAW | CS_VREDRAW);
@@ -59,7 +59,7 @@ struct ChangedRectsPresentation : ::testing::Test {
         storeSettings({{L"ObjNum", c.count}, {L"ObjType", c.kinds}, {L"Mirage", c.trail}, {L"DispZintraLogo", c.logo}});
         fixedSeed = c.seed;
         window = CreateWindowExW(WS_EX_TOPMOST, className, L"changed areas", WS_POPUP | WS_VISIBLE, 0, 0, c.width,
-                                 c.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 c.height, nullptr, nullptr, GetModuleHandleW(nullptr), &runningSaver);
         if (!window)
             return false;
         KillTimer(window, frameTimerId);

@@ -44,15 +44,21 @@ uint32_t colourOf(uint8_t index)
     return uint32_t(entry[2]) | uint32_t(entry[1]) << 8 | uint32_t(entry[0]) << 16;
 }
 
-uint8_t frameIndex(int x, int y) { return runningSaver.session.instances[0].saver.internals.canvas.framePixels[size_t(y) * runningSaver.session.instances[0].saver.internals.canvas.pitch + x]; }
+uint8_t indexAt(const Saver& saver, int x, int y)
+{
+    const Canvas& canvas = saver.internals.canvas;
+    return canvas.framePixels[size_t(y) * canvas.pitch + x];
+}
 
 struct Presentation : ::testing::Test {
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     HWND window = nullptr;
 
+    uint8_t frameIndex(int x, int y) const { return indexAt(runningSaver.session.instances[0].saver, x, y); }
     void SetUp() override
     {
         deleteSettingsKey();
-        saverHost = SaverHost{};
         registerWindowClass(className, SaverProc);
     }
     void TearDown() override
@@ -65,7 +71,7 @@ struct Presentation : ::testing::Test {
     void showOneFrame(int width, int height)
     {
         window = CreateWindowExW(WS_EX_TOPMOST, className, L"presentation", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                                 height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 height, nullptr, nullptr, GetModuleHandleW(nullptr), &runningSaver);
         ASSERT_NE(window, nullptr);
         KillTimer(window, frameTimerId);
         pumpMessages(100);  // let the window appear and paint its own background first
@@ -123,8 +129,9 @@ TEST_F(Presentation, OneToOneShowsEveryPixelInItsColourAtEveryWidth)
 
 // However a shrink mixes the canvas pixels that fall on one shown pixel, wherever all
 // the canvas pixels a shown pixel can stand for are one colour, that colour must show.
-void expectScaledCanvas(const Pixels& shown)
+void expectScaledCanvas(const Pixels& shown, const Saver& saver)
 {
+    auto frameIndex = [&saver](int x, int y) { return indexAt(saver, x, y); };
     int uniform = 0, mismatches = 0;
     for (int y = 0; y < shown.height; ++y)
         for (int x = 0; x < shown.width; ++x) {
@@ -155,7 +162,7 @@ TEST_F(Presentation, StretchedShowsTheCanvasScaledToTheClientArea)
         Pixels shown = readWindow(window);
         ASSERT_EQ(shown.width, client.cx);
         ASSERT_EQ(shown.height, client.cy);
-        expectScaledCanvas(shown);
+        expectScaledCanvas(shown, runningSaver.session.instances[0].saver);
         DestroyWindow(window);
         window = nullptr;
         pumpMessages(0);
@@ -196,7 +203,7 @@ TEST_F(Presentation, PaintingBeforeTheFirstTickShowsNoFrame)
 {
     // The frame is all index 0 until a tick composes it; that must never reach the screen.
     window = CreateWindowExW(WS_EX_TOPMOST, className, L"presentation", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
-                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                             nullptr, nullptr, GetModuleHandleW(nullptr), &runningSaver);
     ASSERT_NE(window, nullptr);
     KillTimer(window, frameTimerId);
     InvalidateRect(window, nullptr, FALSE);

@@ -14,7 +14,6 @@
 #include "win32/default_saver_proc_win32.h"
 #include "win32/monitors_win32.h"
 #include "win32/saver_proc_win32.h"
-#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -45,18 +44,19 @@ uint32_t shownColour(uint8_t index)
 }
 
 struct MonitorInstances : ::testing::Test {
-    SeamGuard<int (*)(ListedMonitor*, int)> monitors{listMonitors, listStandIns};
-    SeamGuard<DWORD(WINAPI*)()> seed{saverSeedSource, fixedSeed};
-    SeamGuard<BOOL(WINAPI*)(POINT*)> cursor{readCursorPosition, stillCursor};
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     HWND window = nullptr;
     PictureSheet sheet = {};
 
     void SetUp() override
     {
+        saver.platform.listMonitors = listStandIns;
+        saver.platform.now = fixedSeed;
+        saver.platform.readCursor = stillCursor;
+        runningSaver.host.fullScreen = true;
         deleteSettingsKey();
         storeSettings({{L"ObjNum", 20}, {L"ObjType", 0x1fff}, {L"Mirage", 1}, {L"DispZintraLogo", 1}});
-        saverHost = SaverHost{};
-        saverHost.fullScreen = true;
         registerWindowClass(className, SaverProc, CS_OWNDC | CS_HREDRAW | CS_VREDRAW);
         ASSERT_TRUE(unpackSheet(sheet));
     }
@@ -66,7 +66,6 @@ struct MonitorInstances : ::testing::Test {
             DestroyWindow(window);
         pumpMessages(0);
         releaseSheet(sheet);
-        saverHost = SaverHost{};
         deleteSettingsKey();
     }
     // The saver window over the box around the stand-in monitors, ticks stopped.
@@ -74,7 +73,7 @@ struct MonitorInstances : ::testing::Test {
     {
         window = CreateWindowExW(WS_EX_TOPMOST, className, L"monitors", WS_POPUP | WS_VISIBLE, box.left, box.top,
                                  box.right - box.left, box.bottom - box.top, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+                                 GetModuleHandleW(nullptr), &runningSaver);
         if (!window)
             return false;
         KillTimer(window, frameTimerId);
@@ -189,7 +188,7 @@ TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
 TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
 {
     // The console's notices, as a system before Windows 8 sends them.
-    SeamGuard<bool (*)()> console{sessionDisplayStatusKnown, +[] { return false; }};
+    saver.platform.sessionDisplayStatusKnown = +[] { return false; };
     standInMonitors = {{{0, 0, 1024, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
     SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
@@ -204,7 +203,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
         std::memcpy(notice.head.Data, &state, sizeof state);
         return SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&notice));
     };
-    auto actorAt = [] { return runningSaver.session.instances[0].saver.internals.actors[0]; };
+    auto actorAt = [this] { return runningSaver.session.instances[0].saver.internals.actors[0]; };
 
     EXPECT_EQ(displayState(2), TRUE);  // dimmed: goes on
     const Actor beforeDim = actorAt();
@@ -258,7 +257,7 @@ DWORD WINAPI countingSeed() { return testSeed + 1000 * seedCalls++; }
 TEST_F(MonitorInstances, ARebuildKeepsTheRunsSeed)
 {
     seedCalls = 0;
-    SeamGuard<DWORD(WINAPI*)()> counting{saverSeedSource, countingSeed};
+    saver.platform.now = countingSeed;
     standInMonitors = {{{0, 0, 640, 480}, 96}, {{640, 0, 384, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
     tick(10);

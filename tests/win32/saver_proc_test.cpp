@@ -13,7 +13,6 @@
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
 #include "settings/settings.h"
-#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -40,12 +39,13 @@ BOOL WINAPI scriptedCursor(POINT* position)
 DWORD heapCount() { return GetProcessHeaps(0, nullptr); }
 
 struct SaverWindow : ::testing::Test {
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     HWND window = nullptr;
 
     void SetUp() override
     {
         deleteSettingsKey();
-        saverHost = SaverHost{};
         registerTestClass();
     }
     void TearDown() override
@@ -60,7 +60,7 @@ struct SaverWindow : ::testing::Test {
     HWND create(int width, int height)
     {
         window = CreateWindowExW(WS_EX_TOPMOST, testClassName, L"saver", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), &runningSaver);
         return window;
     }
 };
@@ -106,6 +106,37 @@ TEST_F(SaverWindow, EveryTimerMessageRendersExactlyOneFrame)
         // The frame was composed again, with the picture where it moved to.
         EXPECT_NE(std::memcmp(frameBefore.data(), canvas.framePixels, frameBefore.size()), 0) << "timer id " << id;
     }
+}
+
+// Each saver window runs what its own record holds; one made without a record is not
+// created at all.
+TEST_F(SaverWindow, EachWindowRunsItsOwnRecord)
+{
+    EXPECT_EQ(CreateWindowExW(0, testClassName, L"no record", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr),
+              nullptr);
+    ASSERT_NE(create(800, 600), nullptr);
+    KillTimer(window, frameTimerId);
+    TestSaver other;
+    HWND second = CreateWindowExW(0, testClassName, L"other", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), &other.record());
+    ASSERT_NE(second, nullptr);
+    KillTimer(second, frameTimerId);
+    EXPECT_EQ(runningSaverOf(window), &runningSaver);
+    EXPECT_EQ(runningSaverOf(second), &other.record());
+    EXPECT_EQ(other.record().session.instances[0].saver.internals.canvas.width, 640);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.width, 800);
+
+    const Actor mine = runningSaver.session.instances[0].saver.internals.actors[0];
+    const Actor theirs = other.record().session.instances[0].saver.internals.actors[0];
+    SendMessageW(second, WM_TIMER, frameTimerId, 0);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.actors[0].x, mine.x) << "the other's tick moved this one";
+    EXPECT_NE(other.record().session.instances[0].saver.internals.actors[0].x, theirs.x);
+    DestroyWindow(second);
+    EXPECT_EQ(other.record().session.sheet.pixels, nullptr) << "its record was released";
+    ASSERT_NE(runningSaver.session.sheet.pixels, nullptr) << "this one's went with the other's";
+    SendMessageW(window, WM_TIMER, frameTimerId, 0);
+    EXPECT_NE(runningSaver.session.instances[0].saver.internals.actors[0].x, mine.x);
 }
 
 TEST_F(SaverWindow, DestructionStopsTheTimerDropsTheHeapAndPostsQuitZero)
@@ -180,8 +211,8 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
         {"key release", WM_KEYUP, 'A', cursor, false},
     };
     for (const auto& c : cases) {
-        saverHost = SaverHost{};
-        saverHost.fullScreen = true;
+        runningSaver.host = SaverHost{};
+        runningSaver.host.fullScreen = true;
         ASSERT_NE(create(640, 480), nullptr) << c.name;
         KillTimer(window, frameTimerId);
         runningSaver.session.pointer = PointerStart{true, double(c.start.x), double(c.start.y)};
@@ -192,7 +223,7 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
         window = nullptr;
         pumpMessages(0);
     }
-    saverHost = SaverHost{};
+    runningSaver.host = SaverHost{};
 }
 
 TEST_F(SaverWindow, FollowsTheStoredSettings)
@@ -227,14 +258,14 @@ TEST_F(SaverWindow, CursorStartIsTheFirstPositionThatCouldBeRead)
          4},
         {"a failed read later moves nothing", {{true, {10, 10}}, failed, {true, {10, 15}}}, 1},
     };
-    const SeamGuard<BOOL(WINAPI*)(POINT*)> cursor(readCursorPosition, scriptedCursor);
+    saver.platform.readCursor = scriptedCursor;
     for (const auto& c : cases) {
         cursorReads = c.reads;
         nextCursorRead = 0;
-        saverHost = SaverHost{};
-        saverHost.fullScreen = true;
+        runningSaver.host = SaverHost{};
+        runningSaver.host.fullScreen = true;
         window = CreateWindowExW(0, L"ZintraHostCursorTest", L"saver", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+                                 GetModuleHandleW(nullptr), &runningSaver);
         ASSERT_NE(window, nullptr) << c.name;
         KillTimer(window, frameTimerId);
         int closedAt = -1;
@@ -249,5 +280,5 @@ TEST_F(SaverWindow, CursorStartIsTheFirstPositionThatCouldBeRead)
         window = nullptr;
         pumpMessages(0);
     }
-    saverHost = SaverHost{};
+    runningSaver.host = SaverHost{};
 }
