@@ -30,11 +30,12 @@ void CALLBACK sendDisplayOff(HWND, UINT, UINT_PTR timer, DWORD)
     // The setting's data follows its header: room for the one DWORD it carries.
     alignas(POWERBROADCAST_SETTING) unsigned char notice[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
     auto& setting = *reinterpret_cast<POWERBROADCAST_SETTING*>(notice);
-    setting.PowerSetting = runningSaver.displayStateSetting;  // the session's or the console's, as registered
+    const RunningSaver& saver = *runningSaverOf(window);
+    setting.PowerSetting = saver.displayStateSetting;  // the session's or the console's, as registered
     setting.DataLength = sizeof(DWORD);
     std::memcpy(setting.Data, &displayOffState, sizeof displayOffState);
     (void)SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&setting));
-    if (!runningSaver.displayOff) {
+    if (!(saver.session.unseen & displayOff)) {
         failedNotice = true;
         (void)DestroyWindow(window);
     }
@@ -47,6 +48,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // A thread timer of this thread: the host's message loop dispatches it.
     if (!SetTimer(nullptr, 0, noticeDelay, sendDisplayOff))
         return noticeNotTaken;
-    const int exitCode = runFullScreen(instance);
+    const int exitCode = runFullScreen(instance, systemPlatform);
     return failedNotice ? noticeNotTaken : exitCode;
 }

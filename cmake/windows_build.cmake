@@ -29,11 +29,11 @@ target_include_directories(zintra_sheet_data PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(zintra_saver_engine INTERFACE)
 target_link_libraries(zintra_saver_engine INTERFACE zintra_core zintra_sheet_data zintra_platform_heap)
 
-# The default saver procedure and the cursor baseline: the saver procedure hands it
+# The default saver procedure and the pointer's start: the saver procedure hands it
 # what it does not handle, and the host's modes set it up.
 add_library(zintra_default_saver_proc STATIC ${CMAKE_SOURCE_DIR}/win32/default_saver_proc_win32.cpp)
 target_include_directories(zintra_default_saver_proc PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zintra_default_saver_proc PUBLIC user32)
+target_link_libraries(zintra_default_saver_proc PUBLIC zintra_saver_engine user32)
 
 # The Win32 layer of the engine and the settings, without the host, so tests can put
 # their own windows beside it.
@@ -41,6 +41,7 @@ add_library(zintra_win32 STATIC
   ${CMAKE_SOURCE_DIR}/win32/gdi_presenter_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/monitors_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/saver_proc_win32.cpp
+  ${CMAKE_SOURCE_DIR}/win32/saver_platform_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/settings_store_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/config_dialog_win32.cpp
   ${CMAKE_SOURCE_DIR}/win32/dialog_layout_win32.cpp

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <new>
 #include <string>
 
 #include "win32/resources/resource.h"
@@ -14,8 +15,14 @@
 
 namespace {
 
-Settings choices;                // what the dialog shows; saved on OK
-HBITMAP scaledPicture = nullptr;  // the bitmap at the dialog's DPI, ours to delete
+// What one dialog holds, kept with it from WM_INITDIALOG to WM_DESTROY.
+struct DialogState {
+    Settings choices;       // what the dialog shows; saved on OK
+    HBITMAP scaledPicture;  // the bitmap at the dialog's DPI, ours to delete
+};
+
+DialogState* stateOf(HWND dialog) { return reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+
 // The stored settings could not be read: told once the dialog shows, over it.
 constexpr UINT loadFailedMessage = WM_APP + 1;
 // The DPI the template's bitmap is drawn for.
@@ -53,8 +60,9 @@ void checkBox(HWND dialog, int id, bool ticked)
 // OK only while the field reads as 1 to 20 and some kind can be drawn.
 void applyOkRule(HWND dialog)
 {
+    DialogState& state = *stateOf(dialog);
     const CountText count = readCountField(dialog);
-    (void)EnableWindow(GetDlgItem(dialog, IDOK), countTextIsValid(count.text) && countEnabledKinds(choices) > 0);
+    (void)EnableWindow(GetDlgItem(dialog, IDOK), countTextIsValid(count.text) && countEnabledKinds(state.choices) > 0);
 }
 
 // The template leaves the bitmap at its 96-DPI size and the spin at the up-down
@@ -62,44 +70,47 @@ void applyOkRule(HWND dialog)
 // that never showed another keeps the template's own bitmap.
 void fitToDpi(HWND dialog, UINT dpi)
 {
+    DialogState& state = *stateOf(dialog);
     // The picture is the template's last control.
     HWND picture = GetWindow(GetDlgItem(dialog, IDOK), GW_HWNDLAST);
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
-    if (picture && (dpi != templateDpi || scaledPicture)) {
+    if (picture && (dpi != templateDpi || state.scaledPicture)) {
         // Replacing the picture deletes the one it showed, an earlier scaled one too.
         const HBITMAP scaled = scalePictureToDpi(picture, instance, IDB_LOGO_SMALL, dpi);
         if (scaled)
-            scaledPicture = scaled;
+            state.scaledPicture = scaled;
     }
     fitSpinToField(GetDlgItem(dialog, IDC_COUNT_SPIN), GetDlgItem(dialog, IDC_COUNT), dpi);
 }
 
 void releasePicture(HWND dialog)
 {
+    DialogState& state = *stateOf(dialog);
     HWND picture = GetWindow(GetDlgItem(dialog, IDOK), GW_HWNDLAST);
-    if (!scaledPicture || !picture)
+    if (!state.scaledPicture || !picture)
         return;
-    if (reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)) == scaledPicture)
+    if (reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)) == state.scaledPicture)
         (void)SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, 0);
-    (void)DeleteObject(scaledPicture);
-    scaledPicture = nullptr;
+    (void)DeleteObject(state.scaledPicture);
+    state.scaledPicture = nullptr;
 }
 
 void initDialog(HWND dialog)
 {
-    if (!loadSettings(choices))
+    DialogState& state = *stateOf(dialog);
+    if (!loadSettings(state.choices))
         (void)PostMessageW(dialog, loadFailedMessage, GetLastError(), 0);
     (void)SendDlgItemMessageW(dialog, IDC_COUNT, EM_LIMITTEXT, countTextLimit, 0);
     wchar_t text[16];
-    countToText(choices.pictureCount, text, sizeof text / sizeof text[0]);
+    countToText(state.choices.pictureCount, text, sizeof text / sizeof text[0]);
     (void)SetDlgItemTextW(dialog, IDC_COUNT, text);
     (void)SendDlgItemMessageW(dialog, IDC_COUNT_SPIN, UDM_SETRANGE, 0, countSpinRange);
-    if (choices.trail == 1)
+    if (state.choices.trail == 1)
         checkBox(dialog, IDC_MIRAGE, true);
-    if (choices.showLogo == 1)
+    if (state.choices.showLogo == 1)
         checkBox(dialog, IDC_DISP_LOGO, true);
     for (int i = 0; i < kindFlagCount; ++i)
-        checkBox(dialog, kindBoxId(i), kindFlag(choices, i) == 1);
+        checkBox(dialog, kindBoxId(i), kindFlag(state.choices, i) == 1);
     applyOkRule(dialog);
     // Placed first: on a monitor of another DPI than the one it was made on, the
     // dialog takes that monitor's DPI, and is fitted to it.
@@ -142,10 +153,11 @@ void reportRegistryFailure(HWND dialog, UINT messageId, DWORD error, UINT icon)
 // OK never answers as if they were stored.
 void acceptDialog(HWND dialog)
 {
+    DialogState& state = *stateOf(dialog);
     // A text with no number leaves pictureCount as it was; the OK rule keeps that from happening.
     const CountText count = readCountField(dialog);
-    (void)countFromText(count.text, choices.pictureCount);
-    if (!saveSettings(choices)) {
+    (void)countFromText(count.text, state.choices.pictureCount);
+    if (!saveSettings(state.choices)) {
         reportRegistryFailure(dialog, IDS_SAVE_FAILED, GetLastError(), MB_ICONERROR);
         return;
     }
@@ -154,12 +166,13 @@ void acceptDialog(HWND dialog)
 
 void toggleKind(HWND dialog, int index)
 {
-    choices.kindEnabled[index] ^= 1;
-    if (choices.kindEnabled[index] == 0) {
-        choices.allKinds = 0;
+    DialogState& state = *stateOf(dialog);
+    state.choices.kindEnabled[index] ^= 1;
+    if (state.choices.kindEnabled[index] == 0) {
+        state.choices.allKinds = 0;
         checkBox(dialog, IDC_KIND_ALL, false);
-    } else if (countEnabledKinds(choices) == kindCount) {
-        choices.allKinds = 1;
+    } else if (countEnabledKinds(state.choices) == kindCount) {
+        state.choices.allKinds = 1;
         checkBox(dialog, IDC_KIND_ALL, true);
     }
     applyOkRule(dialog);
@@ -167,10 +180,11 @@ void toggleKind(HWND dialog, int index)
 
 void toggleAllKinds(HWND dialog)
 {
-    choices.allKinds ^= 1;
+    DialogState& state = *stateOf(dialog);
+    state.choices.allKinds ^= 1;
     for (int i = 0; i < kindCount; ++i) {
-        choices.kindEnabled[i] = choices.allKinds;
-        checkBox(dialog, kindBoxId(i), choices.allKinds == 1);
+        state.choices.kindEnabled[i] = state.choices.allKinds;
+        checkBox(dialog, kindBoxId(i), state.choices.allKinds == 1);
     }
     applyOkRule(dialog);
 }
@@ -178,6 +192,7 @@ void toggleAllKinds(HWND dialog)
 // The notification code is not looked at: every command of a control counts.
 INT_PTR onCommand(HWND dialog, int id)
 {
+    DialogState& state = *stateOf(dialog);
     switch (id) {
     case IDOK:
         acceptDialog(dialog);
@@ -186,10 +201,10 @@ INT_PTR onCommand(HWND dialog, int id)
         (void)EndDialog(dialog, IDCANCEL);
         return TRUE;
     case IDC_DISP_LOGO:
-        choices.showLogo ^= 1;
+        state.choices.showLogo ^= 1;
         return FALSE;
     case IDC_MIRAGE:
-        choices.trail ^= 1;
+        state.choices.trail ^= 1;
         return FALSE;
     case IDC_COUNT:
         applyOkRule(dialog);
@@ -208,8 +223,20 @@ INT_PTR onCommand(HWND dialog, int id)
 
 INT_PTR CALLBACK ConfigDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
+    // Before initialisation and while the controls go after WM_DESTROY, the dialog has
+    // nothing of its own to answer with.
+    if (message != WM_INITDIALOG && !stateOf(dialog))
+        return FALSE;
     switch (message) {
     case WM_INITDIALOG:
+        if (!stateOf(dialog)) {
+            DialogState* state = new (std::nothrow) DialogState{};
+            if (!state) {
+                (void)EndDialog(dialog, -1);
+                return TRUE;
+            }
+            (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+        }
         initDialog(dialog);
         return TRUE;  // the dialog manager focuses the first control that takes it
     case WM_COMMAND:
@@ -227,6 +254,8 @@ INT_PTR CALLBACK ConfigDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_DESTROY:
         releasePicture(dialog);
+        delete stateOf(dialog);
+        (void)SetWindowLongPtrW(dialog, DWLP_USER, 0);
         return FALSE;
     default:
         return FALSE;

@@ -3,37 +3,47 @@
 // resume; a preview never closes on input.
 #include "win32/default_saver_proc_win32.h"
 
-#include <cstdlib>
+#include "win32/saver_proc_win32.h"
 
-SaverHost saverHost = {};
-BOOL(WINAPI* readCursorPosition)(POINT*) = GetCursorPos;
+namespace {
 
-void takeCursorBaseline()
+// Where the cursor stands, in the virtual screen's device pixels, as the session's
+// pointer; a read that fails tells nothing.
+bool cursorEndsRun(RunningSaver& saver)
 {
     POINT now;
-    saverHost.cursorKnown = readCursorPosition(&now) != 0;
-    if (saverHost.cursorKnown)
-        saverHost.cursorStart = now;
+    return saver.platform->readCursor(&now) &&
+           noteUserInput(saver.session, UserInput::pointerAt, double(now.x), double(now.y));
 }
 
-static bool cursorMovedAway()
+bool isModifier(WPARAM key)
 {
-    POINT now;
-    if (!readCursorPosition(&now))
-        return false;
-    if (!saverHost.cursorKnown) {
-        saverHost.cursorStart = now;
-        saverHost.cursorKnown = true;
+    switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+        return true;
+    default:
         return false;
     }
-    return std::abs(now.x - saverHost.cursorStart.x) + std::abs(now.y - saverHost.cursorStart.y) >
-           cursorMoveTolerance;
 }
 
-static LRESULT closeSaver(HWND window)
+}  // namespace
+
+void takeCursorBaseline(RunningSaver& saver) { (void)cursorEndsRun(saver); }
+
+static LRESULT closeSaver(SaverHost& host, HWND window)
 {
-    if (!saverHost.closing) {
-        saverHost.closing = true;
+    if (!host.closing) {
+        host.closing = true;
         (void)DestroyWindow(window);
     }
     return 0;
@@ -41,36 +51,48 @@ static LRESULT closeSaver(HWND window)
 
 LRESULT WINAPI defaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (saverHost.fullScreen) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        (void)SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    RunningSaver* saver = runningSaverOf(window);
+    if (saver && saver->host.fullScreen) {
+        SaverSession& session = saver->session;
+        SaverHost& host = saver->host;
         switch (message) {
         case WM_SETCURSOR:
             SetCursor(nullptr);
             return TRUE;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
+            if (noteUserInput(session, isModifier(wParam) ? UserInput::modifierKey : UserInput::key))
+                return closeSaver(host, window);
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_XBUTTONDOWN:
         case WM_NCLBUTTONDOWN:
         case WM_NCRBUTTONDOWN:
-            return closeSaver(window);
+            if (noteUserInput(session, UserInput::button))
+                return closeSaver(host, window);
+            return 0;
         case WM_MOUSEMOVE:
         case WM_NCMOUSEMOVE:
-            if (cursorMovedAway())
-                return closeSaver(window);
+            if (cursorEndsRun(*saver))
+                return closeSaver(host, window);
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_INACTIVE)
-                return closeSaver(window);
+            if (LOWORD(wParam) == WA_INACTIVE && noteUserInput(session, UserInput::focusLost))
+                return closeSaver(host, window);
             break;
         case WM_ACTIVATEAPP:
-            if (!wParam)
-                return closeSaver(window);
+            if (!wParam && noteUserInput(session, UserInput::focusLost))
+                return closeSaver(host, window);
             break;
         case WM_NCACTIVATE:
-            if (!wParam) {
-                (void)closeSaver(window);
+            if (!wParam && noteUserInput(session, UserInput::focusLost)) {
+                (void)closeSaver(host, window);
                 return TRUE;  // let the activation move on
             }
             break;
@@ -79,7 +101,7 @@ LRESULT WINAPI defaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM
             // the saver still running from before.
             if (wParam == PBT_APMSUSPEND || wParam == PBT_APMRESUMESUSPEND || wParam == PBT_APMRESUMEAUTOMATIC ||
                 wParam == PBT_APMRESUMECRITICAL) {
-                (void)closeSaver(window);
+                (void)closeSaver(host, window);
                 return TRUE;
             }
             break;

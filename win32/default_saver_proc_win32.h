@@ -4,25 +4,20 @@
 #include <windows.h>
 
 struct SaverHost {
-    bool fullScreen;    // closes on input; a preview never does
-    bool closing;       // input has been seen, the window is going
-    bool failed;        // the saver could not go on: the run ends as a failed creation
-    bool destroyed;     // the engine has had its WM_DESTROY and ended the loop
-    bool cursorKnown;   // cursorStart holds a position actually read
-    POINT cursorStart;  // the first cursor position read since the window was created
+    bool fullScreen;     // closes on input; a preview never does
+    bool closing;        // input has been seen, the window is going
+    bool failed;         // the saver could not go on: the run ends as a failed creation
+    bool destroyed;      // the engine has had its WM_DESTROY and ended the loop
+    HWND previewParent;  // the window a preview shows in, null full screen
 };
 
-extern SaverHost saverHost;
+struct RunningSaver;
 
-// More than this many pixels, horizontal plus vertical, from the start closes the saver.
-constexpr int cursorMoveTolerance = 4;
-
-// Reads the cursor; tests stand in for it.
-extern BOOL(WINAPI* readCursorPosition)(POINT* position);
-
-// The window was created: the cursor's start is where it stands now, if that can be
-// read. On a desktop that does not take input yet the read fails, and the first
+// The saver was created: the run's pointer starts where the cursor stands now, if that
+// can be read. On a desktop that does not take input yet the read fails, and the first
 // successful read later becomes the start instead.
-void takeCursorBaseline();
+void takeCursorBaseline(RunningSaver& saver);
 
+// Keeps the window's record from its creation parameter at WM_NCCREATE, so that every
+// later message finds it.
 LRESULT WINAPI defaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -179,11 +179,8 @@ void presentWholeFrame(GdiPresenter& gdi, const Saver& saver, HDC deviceContext)
     restoreClip(deviceContext, saved);
 }
 
-void renderFrame(GdiPresenter& gdi, Saver& saver, HWND window)
+void showTick(GdiPresenter& gdi, Saver& saver, HWND window)
 {
-    if (!saverFrame(saver).pixels)
-        return;  // a rebuild failed and the window is going
-    composeNextFrame(saver);
     gdi.frameComposed = true;
     HDC deviceContext = GetDC(window);
     // A tick the screen did not take leaves it behind by more than this tick's areas.

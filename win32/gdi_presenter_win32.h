@@ -26,8 +26,8 @@ struct GdiPresenter {
 void createPresenter(GdiPresenter& gdi, const Saver& saver, HWND window, RECT area, int32_t scale);
 // Deletes the logical palette, first taking it out of the window's device context.
 void releasePresenter(GdiPresenter& gdi, HWND window);
-// One tick: composes the frame and presents it.
-void renderFrame(GdiPresenter& gdi, Saver& saver, HWND window);
+// One tick: presents the frame the session has just composed.
+void showTick(GdiPresenter& gdi, Saver& saver, HWND window);
 // The tick's presentation: one to one, the rectangles that changed since the last
 // tick; stretched, the whole canvas. Returns false when a blit failed.
 bool presentFrame(GdiPresenter& gdi, Saver& saver, HDC deviceContext);

@@ -1,5 +1,5 @@
-// The monitors a full-screen saver covers: the system's list, primary first, each with
-// its DPI.
+// The monitors a full-screen saver covers: the system's list, the primary marked, each
+// with its DPI.
 #include "win32/monitors_win32.h"
 
 namespace {
@@ -35,23 +35,16 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data)
                              ? uint32_t(dpiX)
                              : listing.fallbackDpi;
     const RECT& r = info.rcMonitor;
-    const ListedMonitor area = {{r.left, r.top, r.right - r.left, r.bottom - r.top}, dpi};
-    if (info.dwFlags & MONITORINFOF_PRIMARY) {
-        // The primary goes first: it keeps the seed a single monitor has.
-        const int kept = listing.count < listing.most ? listing.count : listing.most - 1;
-        for (int k = kept; k > 0; --k)
-            listing.monitors[k] = listing.monitors[k - 1];
-        listing.monitors[0] = area;
-        listing.count = kept + 1;
-    } else if (listing.count < listing.most) {
+    const bool primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    const ListedMonitor area = {{r.left, r.top, r.right - r.left, r.bottom - r.top}, dpi, primary};
+    if (listing.count < listing.most)
         listing.monitors[listing.count++] = area;
-    }
+    else if (primary)
+        listing.monitors[listing.most - 1] = area;  // a full list still keeps the primary
     return TRUE;
 }
 
 }  // namespace
-
-int (*listMonitors)(ListedMonitor* monitors, int most) = systemMonitors;
 
 uint32_t systemDpi()
 {
@@ -68,4 +61,11 @@ int systemMonitors(ListedMonitor* monitors, int most)
     if (!EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&listing)))
         return 0;
     return listing.count;
+}
+
+RECT systemVirtualScreen()
+{
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }

@@ -6,10 +6,11 @@
 
 #include "engine/screen_layout.h"
 
-// The system's monitors in screen coordinates, the primary first and the rest in the
-// order the system lists them. Answers how many, 0 when they could not be listed. Tests
-// stand in for it.
-extern int (*listMonitors)(ListedMonitor* monitors, int most);
+// The system's monitors in screen coordinates, in the order the system lists them, the
+// primary marked (and kept in a list cut short). Answers how many, 0 when they could
+// not be listed.
 int systemMonitors(ListedMonitor* monitors, int most);
+// The whole virtual screen, as the system measures it.
+RECT systemVirtualScreen();
 // The system's own DPI, for monitors whose own cannot be read.
 uint32_t systemDpi();

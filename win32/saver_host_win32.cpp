@@ -2,6 +2,9 @@
 // loop, and the settings dialog's modal run.
 #include "win32/saver_host_win32.h"
 
+#include <memory>
+#include <new>
+
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/resources/resource.h"
@@ -15,36 +18,28 @@ const wchar_t saverClassName[] = L"WindowsScreenSaverClass";
 // the preview's window: when the parent's process is killed, the preview's window goes
 // down with the parent without a message, and a window's timer with it.
 constexpr UINT parentCheckPeriod = 200;
-HWND previewParent = nullptr;
 
-RECT systemVirtualScreen()
+void coverVirtualScreen(const RunningSaver& saver, HWND window)
 {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
-void coverVirtualScreen(HWND window)
-{
-    const RECT screen = measureVirtualScreen();
+    const RECT screen = saver.platform->measureVirtualScreen();
     (void)SetWindowPos(window, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
                        screen.bottom - screen.top, SWP_NOACTIVATE);
 }
 
 // A rebuild that fails ends the run as a failed creation does.
-void endFailedRebuild(HWND window)
+void endFailedRebuild(RunningSaver& saver, HWND window)
 {
-    saverHost.failed = true;
-    saverHost.closing = true;
+    saver.host.failed = true;
+    saver.host.closing = true;
     (void)DestroyWindow(window);
 }
 
 // The displays changed: cover the new virtual screen and build the canvas again for it.
-LRESULT followDisplayChange(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT followDisplayChange(RunningSaver& saver, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    coverVirtualScreen(window);
+    coverVirtualScreen(saver, window);
     if (SaverProc(window, message, wParam, lParam) != 0)
-        endFailedRebuild(window);
+        endFailedRebuild(saver, window);
     return 0;
 }
 
@@ -65,33 +60,34 @@ bool registerSaverClass(HINSTANCE instance)
 // A preview whose parent is gone ends as a closed saver does. Its window is destroyed
 // when it still exists; when it went with the parent, the engine is told directly, so
 // that it releases everything and ends the loop.
-void endOrphanedPreview(HWND window)
+void endOrphanedPreview(RunningSaver& saver, HWND window)
 {
-    if (saverHost.destroyed)
+    if (saver.host.destroyed)
         return;  // the loop is ending already
     if (IsWindow(window)) {
         (void)DestroyWindow(window);
     } else {
-        saverHost.destroyed = true;
-        (void)SaverProc(window, WM_DESTROY, 0, 0);
+        saver.host.destroyed = true;
+        destroySaver(saver, window);
     }
 }
 
 // A preview follows its parent: gone, it ends; not shown (hidden, or minimised to
 // nothing), it rests; resized, it takes the new client area and builds its canvas
 // again as for a display change.
-void followPreviewParent(HWND window)
+void followPreviewParent(RunningSaver& saver, HWND window)
 {
-    if (!IsWindow(previewParent)) {
-        endOrphanedPreview(window);
+    const HWND parent = saver.host.previewParent;
+    if (!IsWindow(parent)) {
+        endOrphanedPreview(saver, window);
         return;
     }
-    if (saverHost.destroyed || !IsWindow(window))
+    if (saver.host.destroyed || !IsWindow(window))
         return;
     RECT parentArea = {};
-    (void)GetClientRect(previewParent, &parentArea);
+    (void)GetClientRect(parent, &parentArea);
     const bool empty = parentArea.right <= 0 || parentArea.bottom <= 0;
-    restPreview(window, empty || !IsWindowVisible(previewParent));
+    restPreview(window, empty || !IsWindowVisible(parent));
     if (empty)
         return;
     RECT own = {};
@@ -101,16 +97,16 @@ void followPreviewParent(HWND window)
     (void)SetWindowPos(window, nullptr, 0, 0, parentArea.right, parentArea.bottom,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     if (!rebuildSaver(window))
-        endFailedRebuild(window);
+        endFailedRebuild(saver, window);
 }
 
-int runMessageLoop(HWND window)
+int runMessageLoop(RunningSaver& saver, HWND window)
 {
-    const UINT_PTR parentCheck = previewParent ? SetTimer(nullptr, 0, parentCheckPeriod, nullptr) : 0;
+    const UINT_PTR parentCheck = saver.host.previewParent ? SetTimer(nullptr, 0, parentCheckPeriod, nullptr) : 0;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (parentCheck && !message.hwnd && message.message == WM_TIMER && message.wParam == parentCheck) {
-            followPreviewParent(window);
+            followPreviewParent(saver, window);
             continue;
         }
         TranslateMessage(&message);
@@ -121,23 +117,48 @@ int runMessageLoop(HWND window)
     return int(message.wParam);
 }
 
-// Makes the saver window and runs its loop.
-int runSaverWindow(HINSTANCE instance, DWORD exStyle, DWORD style, const wchar_t* title, RECT area, HWND parent)
+// A run's record: on the heap, since its instances are too large for a stack.
+std::unique_ptr<RunningSaver> newRunningSaver(const SaverPlatform& platform, HWND previewParent)
+{
+    std::unique_ptr<RunningSaver> saver(new (std::nothrow) RunningSaver{});
+    if (saver) {
+        saver->platform = &platform;
+        saver->host.fullScreen = !previewParent;
+        saver->host.previewParent = previewParent;
+    }
+    return saver;
+}
+
+// A loop ended by another's quit message leaves the window behind: it goes without
+// its record, which goes with this run.
+void dropLeftWindow(RunningSaver& saver, HWND window)
+{
+    if (!IsWindow(window) || saver.host.destroyed)
+        return;
+    (void)SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    releaseRun(saver, window);
+    (void)DestroyWindow(window);
+}
+
+// Makes the saver window with its record and runs its loop.
+int runSaverWindow(HINSTANCE instance, DWORD exStyle, DWORD style, const wchar_t* title, RECT area,
+                   RunningSaver& saver)
 {
     if (!registerSaverClass(instance))
         return invalidRunExitCode;
     HWND window = CreateWindowExW(exStyle, saverClassName, title, style, area.left, area.top, area.right - area.left,
-                                  area.bottom - area.top, parent, nullptr, instance, nullptr);
+                                  area.bottom - area.top, saver.host.previewParent, nullptr, instance, &saver);
     int exitCode = invalidRunExitCode;  // creation failed: never report success
     if (window) {
-        if (saverHost.fullScreen) {
+        if (saver.host.fullScreen) {
             (void)ShowCursor(FALSE);
             (void)SetForegroundWindow(window);
         }
-        exitCode = runMessageLoop(window);
-        if (saverHost.fullScreen)
+        exitCode = runMessageLoop(saver, window);
+        dropLeftWindow(saver, window);
+        if (saver.host.fullScreen)
             (void)ShowCursor(TRUE);
-        if (saverHost.failed)
+        if (saver.host.failed)
             exitCode = invalidRunExitCode;
     }
     return exitCode;
@@ -180,26 +201,29 @@ void restoreDpiContext(DpiContext previous)
 
 }  // namespace
 
-RECT (*measureVirtualScreen)() = systemVirtualScreen;
-BOOL(WINAPI* initCommonControls)(const INITCOMMONCONTROLSEX*) = InitCommonControlsEx;
-
 LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    RunningSaver* saver = runningSaverOf(window);
+    if (!saver)
+        return SaverProc(window, message, wParam, lParam);  // the record comes with WM_NCCREATE
     switch (message) {
-    case WM_CREATE:
-        takeCursorBaseline();
-        break;
+    case WM_CREATE: {
+        const LRESULT created = SaverProc(window, message, wParam, lParam);
+        if (created == 0)
+            takeCursorBaseline(*saver);
+        return created;
+    }
     case WM_DESTROY:
-        saverHost.destroyed = true;
+        saver->host.destroyed = true;
         break;
     case WM_TIMER:
-        if (saverHost.closing)
+        if (saver->host.closing)
             return 0;  // the saver is going; this tick renders nothing
         Sleep(0);
         break;
     case WM_DISPLAYCHANGE:
-        if (saverHost.fullScreen)
-            return followDisplayChange(window, message, wParam, lParam);
+        if (saver->host.fullScreen)
+            return followDisplayChange(*saver, window, message, wParam, lParam);
         return DefWindowProcW(window, message, wParam, lParam);  // a preview keeps its parent's size
     default:
         break;
@@ -207,38 +231,38 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return SaverProc(window, message, wParam, lParam);
 }
 
-int runFullScreen(HINSTANCE instance)
+int runFullScreen(HINSTANCE instance, const SaverPlatform& platform)
 {
-    saverHost = SaverHost{};
-    saverHost.fullScreen = true;
-    previewParent = nullptr;
+    const std::unique_ptr<RunningSaver> saver = newRunningSaver(platform, nullptr);
+    if (!saver)
+        return invalidRunExitCode;
     // The whole virtual screen, so that no monitor stays uncovered.
-    return runSaverWindow(instance, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, L"Screen Saver", measureVirtualScreen(),
-                          nullptr);
+    return runSaverWindow(instance, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, L"Screen Saver",
+                          platform.measureVirtualScreen(), *saver);
 }
 
-int runPreview(HINSTANCE instance, HWND parent)
+int runPreview(HINSTANCE instance, HWND parent, const SaverPlatform& platform)
 {
     if (!parent || !IsWindow(parent))
         return invalidRunExitCode;
-    saverHost = SaverHost{};
-    previewParent = parent;
+    const std::unique_ptr<RunningSaver> saver = newRunningSaver(platform, parent);
+    if (!saver)
+        return invalidRunExitCode;
     const DpiContext previous = takeParentDpiContext(parent);
     RECT area = {};
     (void)GetClientRect(parent, &area);
-    const int exitCode = runSaverWindow(instance, 0, WS_CHILD | WS_VISIBLE, L"Preview", area, parent);
+    const int exitCode = runSaverWindow(instance, 0, WS_CHILD | WS_VISIBLE, L"Preview", area, *saver);
     restoreDpiContext(previous);
-    previewParent = nullptr;
     return exitCode;
 }
 
-int runSettings(HINSTANCE instance, HWND owner)
+int runSettings(HINSTANCE instance, HWND owner, const SaverPlatform& platform)
 {
     // The dialog's spin control is a common control; its class must exist first. The
     // version-5 library, which Windows loads without a version-6 manifest, refuses the
     // flags it does not know, so only the up-down class is asked for.
     const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
-    if (!initCommonControls(&controls) || !dialogClassHook(instance))
+    if (!platform.initCommonControls(&controls) || !dialogClassHook(instance))
         return invalidRunExitCode;
     const DLGTEMPLATE* dialog = configDialogTemplate(instance, dialogLanguage());
     if (!dialog)

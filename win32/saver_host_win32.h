@@ -1,21 +1,16 @@
-// The host's modes (full screen, preview, settings) and the seams through which tests
-// stand in for the screen's measure and the common controls library.
+// The host's modes (full screen, preview, settings), each run on a platform record
+// (the system's, or a test's stand-ins).
 #pragma once
 #include <windows.h>
 
-#include <commctrl.h>
+#include "win32/saver_platform_win32.h"
 
 constexpr int invalidRunExitCode = -1;
-
-// Where the full-screen window goes: the whole virtual screen, as the system measures it.
-extern RECT (*measureVirtualScreen)();
-// Registers the spin control's class before the dialog runs.
-extern BOOL(WINAPI* initCommonControls)(const INITCOMMONCONTROLSEX* controls);
 
 // The host's own handling of the saver window's messages, before the engine sees them.
 LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Each runs one mode to its end and answers the process's exit code.
-int runFullScreen(HINSTANCE instance);
-int runPreview(HINSTANCE instance, HWND parent);
-int runSettings(HINSTANCE instance, HWND owner);
+int runFullScreen(HINSTANCE instance, const SaverPlatform& platform);
+int runPreview(HINSTANCE instance, HWND parent, const SaverPlatform& platform);
+int runSettings(HINSTANCE instance, HWND owner, const SaverPlatform& platform);

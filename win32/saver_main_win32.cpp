@@ -38,15 +38,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     const SaverCommand command = parseSaverCommand(arguments.c_str());
     switch (command.mode) {
     case SaverMode::FullScreen:
-        return runFullScreen(instance);
+        return runFullScreen(instance, systemPlatform);
     case SaverMode::Preview:
-        return runPreview(instance, windowFromNumber(command.window));
+        return runPreview(instance, windowFromNumber(command.window), systemPlatform);
     case SaverMode::Settings: {
         HWND owner = windowFromNumber(command.window);
-        return runSettings(instance, owner && IsWindow(owner) ? owner : GetForegroundWindow());
+        return runSettings(instance, owner && IsWindow(owner) ? owner : GetForegroundWindow(), systemPlatform);
     }
     case SaverMode::SettingsNoOwner:
-        return runSettings(instance, nullptr);
+        return runSettings(instance, nullptr, systemPlatform);
     case SaverMode::Password:
         return 0;  // NT-family Windows keeps the password itself: nothing to change
     case SaverMode::Invalid:

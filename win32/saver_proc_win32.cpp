@@ -10,8 +10,8 @@
 #include <versionhelpers.h>
 
 #include <cstring>
+#include <string>
 
-#include "win32/default_saver_proc_win32.h"
 #include "win32/settings_store_win32.h"
 
 namespace {
@@ -25,6 +25,8 @@ FARPROC user32Function(const char* name)
     return user ? GetProcAddress(user, name) : nullptr;
 }
 
+}  // namespace
+
 // Looked up at run time: systems before Vista have no power-setting notices.
 HANDLE WINAPI systemRegisterNotice(HANDLE window, const GUID* setting, DWORD flags)
 {
@@ -34,15 +36,6 @@ HANDLE WINAPI systemRegisterNotice(HANDLE window, const GUID* setting, DWORD fla
 }
 
 bool systemTellsSessionDisplay() { return IsWindows8OrGreater(); }
-
-}  // namespace
-
-RunningSaver runningSaver;
-DWORD(WINAPI* saverSeedSource)() = timeGetTime;
-MMRESULT(WINAPI* beginTimerPeriod)(UINT) = timeBeginPeriod;
-MMRESULT(WINAPI* endTimerPeriod)(UINT) = timeEndPeriod;
-HANDLE(WINAPI* registerPowerNotice)(HANDLE, const GUID*, DWORD) = systemRegisterNotice;
-bool (*sessionDisplayStatusKnown)() = systemTellsSessionDisplay;
 
 namespace {
 
@@ -54,25 +47,19 @@ constexpr DWORD displayOnState = 1;
 // deeper idle states.
 constexpr UINT timerResolution = 1;
 
-// Releases every instance; the sheet stays for a rebuild.
-void releaseInstances(HWND window)
+// Releases every instance and what shows it; the sheet stays for a rebuild.
+void releaseInstances(RunningSaver& runningSaver, HWND window)
 {
-    for (int32_t i = 0; i < runningSaver.shownCount; ++i) {
-        releasePresenter(runningSaver.shown[i].gdi, window);
-        releaseSaver(runningSaver.shown[i].saver);
-    }
-    runningSaver.shownCount = 0;
+    SaverSession& session = runningSaver.session;
+    for (int32_t i = 0; i < session.count; ++i)
+        releasePresenter(runningSaver.gdi[i], window);
+    clearSessionInstances(session);
 }
 
-void releaseEverything(HWND window)
-{
-    releaseInstances(window);
-    releaseSheet(runningSaver.sheet);
-}
-
-// Where the instances go: full screen, the monitors the window covers, in screen
-// coordinates as the window's client area is; a preview is one instance at 96 DPI.
-int placeInstances(HWND window, InstancePlace* places)
+// The session's instances for the screens the window covers now: full screen, the
+// monitors it covers, in screen coordinates as the window's client area is; a preview
+// is one instance at 96 DPI.
+bool placeInstances(RunningSaver& runningSaver, HWND window)
 {
     RECT client = {};
     (void)GetClientRect(window, &client);
@@ -80,45 +67,32 @@ int placeInstances(HWND window, InstancePlace* places)
     (void)ClientToScreen(window, &origin);
     const ScreenRect screen = {origin.x, origin.y, client.right - client.left, client.bottom - client.top};
     ListedMonitor monitors[maxInstances];
-    const int listed = saverHost.fullScreen ? listMonitors(monitors, maxInstances) : 0;
-    return layOutInstances(screen, classicDpi, monitors, listed, runningSaver.seed, places);
-}
-
-// The engine half of creation, for the screens the window covers now.
-int buildForClientArea(HWND window)
-{
-    RunningSaver& r = runningSaver;
-    InstancePlace places[maxInstances];
-    const int count = placeInstances(window, places);
-    if (!r.sheet.pixels && !unpackSheet(r.sheet)) {
-        releaseEverything(window);
-        return 0;
+    const int listed = runningSaver.host.fullScreen ? runningSaver.platform->listMonitors(monitors, maxInstances) : 0;
+    SaverSession& session = runningSaver.session;
+    std::string message;
+    if (!placeSession(session, screen, classicDpi, monitors, listed, message))
+        return false;
+    for (int32_t i = 0; i < session.count; ++i) {
+        const SessionInstance& instance = session.instances[i];
+        const ScreenRect& a = instance.place.area;
+        const RECT area = {a.x, a.y, a.x + a.width, a.y + a.height};
+        createPresenter(runningSaver.gdi[i], instance.saver, window, area, instance.place.scale);
     }
-    for (int i = 0; i < count; ++i) {
-        const InstancePlace& p = places[i];
-        ShownSaver& shown = r.shown[i];
-        if (!makeSaver(shown.saver, r.sheet, r.settings, p.seed, p.clientWidth, p.clientHeight)) {
-            releaseEverything(window);
-            return 0;
-        }
-        r.shownCount = i + 1;
-        const RECT area = {p.area.x, p.area.y, p.area.x + p.area.width, p.area.y + p.area.height};
-        createPresenter(shown.gdi, shown.saver, window, area, p.scale);
-    }
-    return 1;
+    return true;
 }
 
 // Asks to be told when the display sleeps and wakes: the display of the saver's own
 // session where the system tells it, since a remote session's is not the console's.
 // A notice of the current state may come inside the registration itself.
-void registerDisplayState(HWND window)
+void registerDisplayState(RunningSaver& runningSaver, HWND window)
 {
-    runningSaver.displayStateSetting = sessionDisplayStatusKnown() ? sessionDisplayStatus : consoleDisplayState;
+    const SaverPlatform& platform = *runningSaver.platform;
+    runningSaver.displayStateSetting = platform.sessionDisplayStatusKnown() ? sessionDisplayStatus : consoleDisplayState;
     runningSaver.displayStateNotice =
-        registerPowerNotice(window, &runningSaver.displayStateSetting, DEVICE_NOTIFY_WINDOW_HANDLE);
+        platform.registerPowerNotice(window, &runningSaver.displayStateSetting, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
-void unregisterDisplayState()
+void unregisterDisplayState(RunningSaver& runningSaver)
 {
     if (!runningSaver.displayStateNotice)
         return;
@@ -129,89 +103,92 @@ void unregisterDisplayState()
     runningSaver.displayStateNotice = nullptr;
 }
 
-bool resting() { return runningSaver.displayOff || runningSaver.previewHidden; }
+bool resting(const RunningSaver& runningSaver) { return runningSaver.session.unseen != 0; }
 
 // The fine resolution first, so that the first tick is served by it, and given back
 // only once no tick is due.
-void startTicking(HWND window)
+void startTicking(RunningSaver& r, HWND window)
 {
-    RunningSaver& r = runningSaver;
     if (!r.finePeriod)
-        r.finePeriod = beginTimerPeriod(timerResolution) == TIMERR_NOERROR;
+        r.finePeriod = r.platform->beginTimerPeriod(timerResolution) == TIMERR_NOERROR;
     (void)SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
 }
 
-void stopTicking(HWND window)
+void stopTicking(RunningSaver& r, HWND window)
 {
-    RunningSaver& r = runningSaver;
     (void)KillTimer(window, frameTimerId);
     if (r.finePeriod)
-        (void)endTimerPeriod(timerResolution);
+        (void)r.platform->endTimerPeriod(timerResolution);
     r.finePeriod = false;
 }
 
 // Awake again: the screen gets every frame whole, and the motion goes on from where
 // it stopped.
-void wake(HWND window)
+void wake(RunningSaver& runningSaver, HWND window)
 {
     HDC deviceContext = GetDC(window);
     if (deviceContext) {
-        for (int32_t i = 0; i < runningSaver.shownCount; ++i)
-            paintFrame(runningSaver.shown[i].gdi, runningSaver.shown[i].saver, deviceContext);
+        SaverSession& session = runningSaver.session;
+        for (int32_t i = 0; i < session.count; ++i)
+            paintFrame(runningSaver.gdi[i], session.instances[i].saver, deviceContext);
         (void)ReleaseDC(window, deviceContext);
     }
-    startTicking(window);
+    startTicking(runningSaver, window);
 }
 
 // Follows a change of what keeps the saver resting: the ticks stop or go on with it.
 // Before creation has decided whether to tick, the change is only noted.
-void followRest(HWND window, bool wasResting)
+void followRest(RunningSaver& runningSaver, HWND window, bool wasResting)
 {
-    if (!runningSaver.created || wasResting == resting())
+    if (!runningSaver.created || wasResting == resting(runningSaver))
         return;
-    if (resting())
-        stopTicking(window);
+    if (resting(runningSaver))
+        stopTicking(runningSaver, window);
     else
-        wake(window);
+        wake(runningSaver, window);
 }
 
-void renderFrames(HWND window)
+// One tick, one frame of each instance. The Windows saver hands no frame to be
+// answered, so the moment does not count for whether the session composes.
+void renderFrames(RunningSaver& runningSaver, HWND window)
 {
-    if (resting())
-        return;  // a tick queued before the saver came to rest
-    for (int32_t i = 0; i < runningSaver.shownCount; ++i)
-        renderFrame(runningSaver.shown[i].gdi, runningSaver.shown[i].saver, window);
+    SaverSession& session = runningSaver.session;
+    if (!sessionComposes(session, 0))
+        return;  // a tick queued before the saver came to rest, or after a failed rebuild
+    composeSessionTick(session);
+    for (int32_t i = 0; i < session.count; ++i)
+        showTick(runningSaver.gdi[i], session.instances[i].saver, window);
 }
 
-void paintFrames(HWND window)
+void paintFrames(RunningSaver& runningSaver, HWND window)
 {
     PAINTSTRUCT paint;
     HDC deviceContext = BeginPaint(window, &paint);
     // Whatever covered the window took its pixels there; a tick only sends what
     // changed, so painting sends the whole frames.
+    const SaverSession& session = runningSaver.session;
     if (deviceContext)
-        for (int32_t i = 0; i < runningSaver.shownCount; ++i)
-            paintFrame(runningSaver.shown[i].gdi, runningSaver.shown[i].saver, deviceContext);
+        for (int32_t i = 0; i < session.count; ++i)
+            paintFrame(runningSaver.gdi[i], session.instances[i].saver, deviceContext);
     (void)EndPaint(window, &paint);
 }
 
 // The display's state changed: asleep, nothing is composed or shown. Only the setting
 // registered for counts; before creation has started the ticks, a notice only notes
 // the state.
-LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
+LRESULT followDisplayState(RunningSaver& r, HWND window, const POWERBROADCAST_SETTING& setting)
 {
-    RunningSaver& r = runningSaver;
     if (setting.PowerSetting != r.displayStateSetting || setting.DataLength < sizeof(DWORD))
         return TRUE;
     DWORD state = 0;
     std::memcpy(&state, setting.Data, sizeof state);
-    const bool wasResting = resting();
+    const bool wasResting = resting(r);
     if (state == displayOffState)
-        r.displayOff = true;
+        (void)noteUnseen(r.session, displayOff, true);
     else if (state == displayOnState)
-        r.displayOff = false;
+        (void)noteUnseen(r.session, displayOff, false);
     // dimmed: the saver goes on as it was
-    followRest(window, wasResting);
+    followRest(r, window, wasResting);
     return TRUE;
 }
 
@@ -219,51 +196,77 @@ LRESULT followDisplayState(HWND window, const POWERBROADCAST_SETTING& setting)
 
 int initSaver(HWND window)
 {
-    RunningSaver& r = runningSaver;
-    (void)loadSettings(r.settings);  // unreadable: the saver runs on the defaults
-    r.seed = saverSeedSource();
-    r.displayOff = false;
-    r.previewHidden = false;
+    RunningSaver* saver = runningSaverOf(window);
+    if (!saver)
+        return 0;  // a window made without its record runs nothing
+    RunningSaver& r = *saver;
+    Settings settings = {};
+    (void)loadSettings(settings);  // unreadable: the saver runs on the defaults
+    const uint32_t seed = seedFromClock(int64_t(r.platform->now()) * 1000);
     r.created = false;
     r.finePeriod = false;
+    r.displayStateNotice = nullptr;
     r.displayStateSetting = GUID{};
-    if (!buildForClientArea(window))
+    if (!openSession(r.session, settings, seed, saverRules))
         return 0;
-    if (saverHost.fullScreen)
-        registerDisplayState(window);
+    if (!placeInstances(r, window)) {
+        closeSession(r.session);
+        return 0;
+    }
+    if (r.host.fullScreen)
+        registerDisplayState(r, window);
     r.created = true;
-    if (!resting())
-        startTicking(window);
+    if (!resting(r))
+        startTicking(r, window);
     return 1;
 }
 
 int rebuildSaver(HWND window)
 {
-    releaseInstances(window);
-    if (buildForClientArea(window))
+    RunningSaver* saver = runningSaverOf(window);
+    if (!saver)
+        return 0;
+    releaseInstances(*saver, window);
+    if (placeInstances(*saver, window))
         return 1;
-    stopTicking(window);
+    stopTicking(*saver, window);
     return 0;
 }
 
 void restPreview(HWND window, bool hidden)
 {
-    const bool wasResting = resting();
-    runningSaver.previewHidden = hidden;
-    followRest(window, wasResting);
+    RunningSaver* saver = runningSaverOf(window);
+    if (!saver)
+        return;
+    const bool wasResting = resting(*saver);
+    (void)noteUnseen(saver->session, windowHidden, hidden);
+    followRest(*saver, window, wasResting);
+}
+
+void releaseRun(RunningSaver& saver, HWND window)
+{
+    stopTicking(saver, window);
+    saver.created = false;
+    unregisterDisplayState(saver);
+    releaseInstances(saver, window);
+    closeSession(saver.session);
+}
+
+void destroySaver(RunningSaver& saver, HWND window)
+{
+    releaseRun(saver, window);
+    PostQuitMessage(0);
 }
 
 void destroySaver(HWND window)
 {
-    stopTicking(window);
-    runningSaver.created = false;
-    unregisterDisplayState();
-    releaseEverything(window);
-    PostQuitMessage(0);
+    if (RunningSaver* saver = runningSaverOf(window))
+        destroySaver(*saver, window);
 }
 
 LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    RunningSaver* saver = runningSaverOf(window);
     switch (message) {
     case WM_CREATE:
         return initSaver(window) ? 0 : -1;
@@ -271,18 +274,22 @@ LRESULT WINAPI SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         destroySaver(window);
         return 0;
     case WM_TIMER:
-        renderFrames(window);
+        if (saver)
+            renderFrames(*saver, window);
         return 0;
     case WM_PAINT:
-        paintFrames(window);
+        if (!saver)
+            break;
+        paintFrames(*saver, window);
         return 0;
     case WM_DISPLAYCHANGE:
         return rebuildSaver(window) ? 0 : -1;
     case WM_POWERBROADCAST:
-        if (wParam == PBT_POWERSETTINGCHANGE && lParam)
-            return followDisplayState(window, *reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
-        return defaultSaverProc(window, message, wParam, lParam);
+        if (saver && wParam == PBT_POWERSETTINGCHANGE && lParam)
+            return followDisplayState(*saver, window, *reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
+        break;
     default:
-        return defaultSaverProc(window, message, wParam, lParam);
+        break;
     }
+    return defaultSaverProc(window, message, wParam, lParam);
 }

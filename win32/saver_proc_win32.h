@@ -5,45 +5,42 @@
 #include <mmsystem.h>
 
 #include "engine/saver.h"
+#include "session/saver_session.h"
+#include "win32/default_saver_proc_win32.h"
 #include "win32/gdi_presenter_win32.h"
-#include "win32/monitors_win32.h"
+#include "win32/saver_platform_win32.h"
 
 constexpr UINT_PTR frameTimerId = 0x7fff;
 constexpr UINT frameTimerPeriod = tickPeriodMs;
 
-// One engine instance and where it shows: a monitor, or the whole client area.
-struct ShownSaver {
-    Saver saver;
-    GdiPresenter gdi;
-};
+// The rules of the Windows saver's runs: the stretch of a canvas made for a smaller
+// client, a modifier pressed alone ends the run, no frame limit.
+constexpr SessionRules saverRules = {FitRule::stretch, EndingRule{true}, 0};
 
-// Everything the saver window runs: one per process, since a saver process shows one
-// saver window.
+// Everything a saver window runs: made by the host (or a test) for each run, handed to
+// CreateWindowEx as its creation parameter and kept with the window.
 struct RunningSaver {
-    Settings settings;               // loaded at creation
-    PictureSheet sheet;              // unpacked at creation, kept across rebuilds, read by all
-    ShownSaver shown[maxInstances];  // one for each monitor, or one over the client area
-    int32_t shownCount;
-    uint32_t seed;                   // the run's, drawn once at creation and kept by rebuilds
+    const SaverPlatform* platform;   // what the run asks of the system
+    SaverHost host;                  // the host's mode and how the run is ending
+    SaverSession session;            // the settings, the sheet, an instance for each monitor
+    GdiPresenter gdi[maxInstances];  // where each of the session's instances shows
     HANDLE displayStateNotice;       // the display-state registration, while full screen
     GUID displayStateSetting;        // the setting registered for: the session's or the console's
-    bool displayOff;                 // the display sleeps: no frame is composed or shown
-    bool previewHidden;              // a preview's parent is not shown: nothing is either
     bool created;                    // creation has decided whether to tick
     bool finePeriod;                 // the fine timer resolution is held
 };
-extern RunningSaver runningSaver;
 
-// Where the run takes its random seed: the millisecond clock. Tests fix it.
-extern DWORD(WINAPI* saverSeedSource)();
-// Where the run raises the system timer's resolution while it ticks and gives it back
-// (timeBeginPeriod, timeEndPeriod). Tests stand in to see when.
-extern MMRESULT(WINAPI* beginTimerPeriod)(UINT);
-extern MMRESULT(WINAPI* endTimerPeriod)(UINT);
-// Where a full-screen run asks for the display's state notices, and whether the system
-// tells a session's own display status (Windows 8 and later). Tests stand in.
-extern HANDLE(WINAPI* registerPowerNotice)(HANDLE, const GUID*, DWORD);
-extern bool (*sessionDisplayStatusKnown)();
+// The saver window's record; null before WM_NCCREATE has kept it, and for a window
+// made without one.
+inline RunningSaver* runningSaverOf(HWND window)
+{
+    return reinterpret_cast<RunningSaver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// The system's display-state answers, for its platform record: power-setting notices
+// where the system has them, and whether it tells a session's own display.
+HANDLE WINAPI systemRegisterNotice(HANDLE window, const GUID* setting, DWORD flags);
+bool systemTellsSessionDisplay();
 
 // {6FE69556-704A-47A0-8F24-C28D936FDA47}: the console display's on, off or dimmed.
 constexpr GUID consoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
@@ -57,5 +54,10 @@ int initSaver(HWND window);
 // not be had.
 int rebuildSaver(HWND window);
 void destroySaver(HWND window);
+// Destruction for a window that may be gone already (a preview's, with its parent).
+void destroySaver(RunningSaver& saver, HWND window);
+// Releases what the run holds, without ending the message loop: the host's loop ended
+// by another's quit leaves the window behind.
+void releaseRun(RunningSaver& saver, HWND window);
 // A preview's parent was hidden (true) or shown again: the ticks stop or go on.
 void restPreview(HWND window, bool hidden);

@@ -111,11 +111,12 @@ int wmain(int argc, wchar_t** argv)
     stateDir = argv[4];
     if (ticks < runTicks)
         return 2;
-    saverSeedSource = fixedSeed;
+    SaverPlatform platform = systemPlatform;
+    platform.now = fixedSeed;
     HHOOK tickHook = SetWindowsHookExW(WH_GETMESSAGE, countTicks, nullptr, GetCurrentThreadId());
     HHOOK changeHook = SetWindowsHookExW(WH_CALLWNDPROC, countDisplayChanges, nullptr, GetCurrentThreadId());
     (void)SetTimer(nullptr, 0, 20, drive);
-    const int exitCode = runFullScreen(GetModuleHandleW(nullptr));
+    const int exitCode = runFullScreen(GetModuleHandleW(nullptr), platform);
     UnhookWindowsHookEx(tickHook);
     UnhookWindowsHookEx(changeHook);
     writeState(L"exit", std::to_string(exitCode) + "\n");

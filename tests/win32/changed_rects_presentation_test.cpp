@@ -14,7 +14,6 @@
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "tests/win32/reference_frames_win32.h"
-#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -30,14 +29,15 @@ struct Comparison {
 };
 
 struct ChangedRectsPresentation : ::testing::Test {
-    SeamGuard<DWORD(WINAPI*)()> seed{saverSeedSource, fixedSeedSource};
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     HWND window = nullptr;
     ReferenceCase c;
     ReferenceFrame reference;
 
     void SetUp() override
     {
-        saverHost = SaverHost{};
+        saver.platform.now = fixedSeedSource;
         // The host's class styles: its own device context keeps the palette selected,
         // and painting must still get the whole frame through it.
         registerWindowClass(className, SaverProc, CS_OWNDC | CS_HREDRAW | CS_VREDRAW);
@@ -59,12 +59,12 @@ struct ChangedRectsPresentation : ::testing::Test {
         storeSettings({{L"ObjNum", c.count}, {L"ObjType", c.kinds}, {L"Mirage", c.trail}, {L"DispZintraLogo", c.logo}});
         fixedSeed = c.seed;
         window = CreateWindowExW(WS_EX_TOPMOST, className, L"changed areas", WS_POPUP | WS_VISIBLE, 0, 0, c.width,
-                                 c.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 c.height, nullptr, nullptr, GetModuleHandleW(nullptr), &runningSaver);
         if (!window)
             return false;
         KillTimer(window, frameTimerId);
         pumpMessages(100);
-        return runningSaver.shown[0].saver.internals.canvas.width == reference.width && runningSaver.shown[0].saver.internals.canvas.height == reference.height && !runningSaver.shown[0].saver.internals.canvas.stretched;
+        return runningSaver.session.instances[0].saver.internals.canvas.width == reference.width && runningSaver.session.instances[0].saver.internals.canvas.height == reference.height && !runningSaver.session.instances[0].saver.internals.canvas.stretched;
     }
     void tick(int count)
     {
@@ -80,7 +80,7 @@ struct ChangedRectsPresentation : ::testing::Test {
                 if (shown[size_t(y) * c.width + x] == reference.colourAt(x, y))
                     continue;
                 const bool background =
-                    reference.indices[size_t(y) * c.width + x] == runningSaver.shown[0].saver.internals.canvas.background[size_t(y) * runningSaver.shown[0].saver.internals.canvas.pitch + x];
+                    reference.indices[size_t(y) * c.width + x] == runningSaver.session.instances[0].saver.internals.canvas.background[size_t(y) * runningSaver.session.instances[0].saver.internals.canvas.pitch + x];
                 ++(background ? result.staleBackground : result.wrongInPictures);
             }
         return result;

@@ -482,6 +482,23 @@ TEST_F(ConfigDialogEnding, AllBoxIsStoredInBitTwelve)
 // OK reads at most two characters and converts them straight into the count; a text
 // with no number leaves the loaded count. The rule keeps the button from those texts,
 // so the command is sent to the procedure directly.
+// Each dialog edits its own copy: two open at once do not share what they show.
+TEST_F(ConfigDialogEnding, TwoOpenDialogsKeepTheirOwnChoices)
+{
+    storeSettings({{L"Mirage", 0}, {L"ObjNum", 4}});
+    ModelessDialog first;
+    ModelessDialog second;
+    ASSERT_NE(first.window, nullptr);
+    ASSERT_NE(second.window, nullptr);
+    SendMessageW(GetDlgItem(first.window, IDC_MIRAGE), BM_CLICK, 0, 0);
+    ASSERT_TRUE(ticked(first.window, IDC_MIRAGE));
+    EXPECT_EQ(ConfigDialog(second.window, WM_COMMAND, IDOK, 0), TRUE);
+    EXPECT_EQ(readStored(L"Mirage").value, 0u) << "the second dialog saved the first one's trail";
+    EXPECT_EQ(ConfigDialog(first.window, WM_COMMAND, IDOK, 0), TRUE);
+    EXPECT_EQ(readStored(L"Mirage").value, 1u);
+    EXPECT_EQ(readStored(L"ObjNum").value, 4u);
+}
+
 TEST_F(ConfigDialogEnding, OkCommandConvertsWhatTheFieldHolds)
 {
     struct Case {

@@ -17,7 +17,6 @@
 #include "win32/saver_host_win32.h"
 #include "win32/saver_proc_win32.h"
 #include "tests/win32/reference_frames_win32.h"
-#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -48,7 +47,8 @@ struct Shown {
 // and a key closes the saver.
 Shown runFullScreenTo(const ReferenceCase& c)
 {
-    const SeamGuard<DWORD(WINAPI*)()> seed(saverSeedSource, fixedSeedSource);
+    SaverPlatform platform = systemPlatform;
+    platform.now = fixedSeedSource;
     seedForTest = c.seed;
     ticksTaken = 0;
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, countTicks, nullptr, GetCurrentThreadId());
@@ -74,11 +74,10 @@ Shown runFullScreenTo(const ReferenceCase& c)
                     return PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0) != 0;
                 }},
                20);
-    shown.exitCode = runFullScreen(GetModuleHandleW(nullptr));
+    shown.exitCode = runFullScreen(GetModuleHandleW(nullptr), platform);
     stopScript();
     if (hook)
         UnhookWindowsHookEx(hook);
-    saverHost = SaverHost{};
     return shown;
 }
 

@@ -44,15 +44,21 @@ uint32_t colourOf(uint8_t index)
     return uint32_t(entry[2]) | uint32_t(entry[1]) << 8 | uint32_t(entry[0]) << 16;
 }
 
-uint8_t frameIndex(int x, int y) { return runningSaver.shown[0].saver.internals.canvas.framePixels[size_t(y) * runningSaver.shown[0].saver.internals.canvas.pitch + x]; }
+uint8_t indexAt(const Saver& saver, int x, int y)
+{
+    const Canvas& canvas = saver.internals.canvas;
+    return canvas.framePixels[size_t(y) * canvas.pitch + x];
+}
 
 struct Presentation : ::testing::Test {
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     HWND window = nullptr;
 
+    uint8_t frameIndex(int x, int y) const { return indexAt(runningSaver.session.instances[0].saver, x, y); }
     void SetUp() override
     {
         deleteSettingsKey();
-        saverHost = SaverHost{};
         registerWindowClass(className, SaverProc);
     }
     void TearDown() override
@@ -65,7 +71,7 @@ struct Presentation : ::testing::Test {
     void showOneFrame(int width, int height)
     {
         window = CreateWindowExW(WS_EX_TOPMOST, className, L"presentation", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                                 height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 height, nullptr, nullptr, GetModuleHandleW(nullptr), &runningSaver);
         ASSERT_NE(window, nullptr);
         KillTimer(window, frameTimerId);
         pumpMessages(100);  // let the window appear and paint its own background first
@@ -79,14 +85,14 @@ TEST_F(Presentation, BitmapDescriptionAfterCreation)
 {
     for (int width : {640, 1023}) {
         showOneFrame(width, 480);
-        const auto* header = &runningSaver.shown[0].gdi.bitmap.header;
+        const auto* header = &runningSaver.gdi[0].bitmap.header;
         EXPECT_EQ(header->biSize, 40u);
         EXPECT_EQ(header->biWidth, width);
         EXPECT_EQ(header->biHeight, -480) << "rows stay top row first";
         EXPECT_EQ(header->biPlanes, 1);
         EXPECT_EQ(header->biBitCount, 8);
         EXPECT_EQ(header->biCompression, DWORD(BI_RGB));
-        const auto* table = runningSaver.shown[0].gdi.bitmap.colours;
+        const auto* table = runningSaver.gdi[0].bitmap.colours;
         for (int k = 0; k < 255; ++k) {
             EXPECT_EQ(table[k].rgbRed, paletteTable[4 * k + 0]) << k;
             EXPECT_EQ(table[k].rgbGreen, paletteTable[4 * k + 1]) << k;
@@ -94,7 +100,7 @@ TEST_F(Presentation, BitmapDescriptionAfterCreation)
         }
         EXPECT_EQ(table[255].rgbRed | table[255].rgbGreen | table[255].rgbBlue, 0);
         PALETTEENTRY entries[256];
-        ASSERT_EQ(GetPaletteEntries(runningSaver.shown[0].gdi.palette, 0, 256, entries), 256u);
+        ASSERT_EQ(GetPaletteEntries(runningSaver.gdi[0].palette, 0, 256, entries), 256u);
         EXPECT_EQ(entries[1].peRed, paletteTable[4]);
         EXPECT_EQ(entries[255].peRed | entries[255].peGreen | entries[255].peBlue, 0);
         DestroyWindow(window);
@@ -107,12 +113,12 @@ TEST_F(Presentation, OneToOneShowsEveryPixelInItsColourAtEveryWidth)
 {
     for (int width : {640, 1024, 1023, 1021, 1018}) {
         showOneFrame(width, 600);
-        ASSERT_EQ(runningSaver.shown[0].saver.internals.canvas.stretched, 0);
+        ASSERT_EQ(runningSaver.session.instances[0].saver.internals.canvas.stretched, 0);
         Pixels shown = readWindow(window);
         ASSERT_EQ(shown.width, width);
         int mismatches = 0;
-        for (int y = 0; y < runningSaver.shown[0].saver.internals.canvas.height; ++y)
-            for (int x = 0; x < runningSaver.shown[0].saver.internals.canvas.width; ++x)
+        for (int y = 0; y < runningSaver.session.instances[0].saver.internals.canvas.height; ++y)
+            for (int x = 0; x < runningSaver.session.instances[0].saver.internals.canvas.width; ++x)
                 mismatches += shown.at(x, y) != colourOf(frameIndex(x, y));
         EXPECT_EQ(mismatches, 0) << "width " << width;
         DestroyWindow(window);
@@ -123,8 +129,9 @@ TEST_F(Presentation, OneToOneShowsEveryPixelInItsColourAtEveryWidth)
 
 // However a shrink mixes the canvas pixels that fall on one shown pixel, wherever all
 // the canvas pixels a shown pixel can stand for are one colour, that colour must show.
-void expectScaledCanvas(const Pixels& shown)
+void expectScaledCanvas(const Pixels& shown, const Saver& saver)
 {
+    auto frameIndex = [&saver](int x, int y) { return indexAt(saver, x, y); };
     int uniform = 0, mismatches = 0;
     for (int y = 0; y < shown.height; ++y)
         for (int x = 0; x < shown.width; ++x) {
@@ -150,12 +157,12 @@ TEST_F(Presentation, StretchedShowsTheCanvasScaledToTheClientArea)
 {
     for (SIZE client : {SIZE{1024, 479}, SIZE{639, 700}, SIZE{152, 112}}) {
         showOneFrame(client.cx, client.cy);
-        ASSERT_EQ(runningSaver.shown[0].saver.internals.canvas.stretched, 1);
-        ASSERT_EQ(runningSaver.shown[0].saver.internals.canvas.width, 640);
+        ASSERT_EQ(runningSaver.session.instances[0].saver.internals.canvas.stretched, 1);
+        ASSERT_EQ(runningSaver.session.instances[0].saver.internals.canvas.width, 640);
         Pixels shown = readWindow(window);
         ASSERT_EQ(shown.width, client.cx);
         ASSERT_EQ(shown.height, client.cy);
-        expectScaledCanvas(shown);
+        expectScaledCanvas(shown, runningSaver.session.instances[0].saver);
         DestroyWindow(window);
         window = nullptr;
         pumpMessages(0);
@@ -169,15 +176,15 @@ TEST_F(Presentation, StretchedShrinkNeverDarkensAlternatingColours)
     const uint8_t yellow = 10, cyan = 11;
     for (SIZE client : {SIZE{152, 112}, SIZE{320, 240}, SIZE{639, 479}}) {
         showOneFrame(client.cx, client.cy);
-        ASSERT_EQ(runningSaver.shown[0].saver.internals.canvas.stretched, 1);
-        auto* table = runningSaver.shown[0].gdi.bitmap.colours;
+        ASSERT_EQ(runningSaver.session.instances[0].saver.internals.canvas.stretched, 1);
+        auto* table = runningSaver.gdi[0].bitmap.colours;
         table[yellow] = RGBQUAD{0, 255, 255, 0};
         table[cyan] = RGBQUAD{255, 255, 0, 0};
-        for (int y = 0; y < runningSaver.shown[0].saver.internals.canvas.height; ++y)
-            for (int x = 0; x < runningSaver.shown[0].saver.internals.canvas.width; ++x)
-                runningSaver.shown[0].saver.internals.canvas.framePixels[size_t(y) * runningSaver.shown[0].saver.internals.canvas.pitch + x] = (x + y) % 2 ? yellow : cyan;
+        for (int y = 0; y < runningSaver.session.instances[0].saver.internals.canvas.height; ++y)
+            for (int x = 0; x < runningSaver.session.instances[0].saver.internals.canvas.width; ++x)
+                runningSaver.session.instances[0].saver.internals.canvas.framePixels[size_t(y) * runningSaver.session.instances[0].saver.internals.canvas.pitch + x] = (x + y) % 2 ? yellow : cyan;
         HDC deviceContext = GetDC(window);
-        presentFrame(runningSaver.shown[0].gdi, runningSaver.shown[0].saver, deviceContext);
+        presentFrame(runningSaver.gdi[0], runningSaver.session.instances[0].saver, deviceContext);
         ReleaseDC(window, deviceContext);
         const Pixels shown = readWindow(window);
         int darkened = 0;
@@ -196,7 +203,7 @@ TEST_F(Presentation, PaintingBeforeTheFirstTickShowsNoFrame)
 {
     // The frame is all index 0 until a tick composes it; that must never reach the screen.
     window = CreateWindowExW(WS_EX_TOPMOST, className, L"presentation", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
-                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                             nullptr, nullptr, GetModuleHandleW(nullptr), &runningSaver);
     ASSERT_NE(window, nullptr);
     KillTimer(window, frameTimerId);
     InvalidateRect(window, nullptr, FALSE);

@@ -14,7 +14,6 @@
 #include "win32/saver_proc_win32.h"
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
-#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -36,13 +35,11 @@ LRESULT CALLBACK countTicks(int code, WPARAM wParam, LPARAM lParam)
 }
 
 struct HostModes : ::testing::Test {
-    // Tests swap these; the guards put the system's back however a test ends.
-    SeamGuard<RECT (*)()> measure{measureVirtualScreen, measureVirtualScreen};
-    SeamGuard<BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*)> controls{initCommonControls, initCommonControls};
+    // Tests stand in for some of the system's answers here.
+    SaverPlatform platform = systemPlatform;
     void SetUp() override { deleteSettingsKey(); }
     void TearDown() override
     {
-        saverHost = SaverHost{};
         pumpMessages(0);
         deleteSettingsKey();
     }
@@ -63,7 +60,7 @@ TEST_F(HostModes, FullScreenTicksComeEvery16Milliseconds)
                     return closedHere;
                 }},
                3000);
-    const int exitCode = runFullScreen(GetModuleHandleW(nullptr));
+    const int exitCode = runFullScreen(GetModuleHandleW(nullptr), platform);
     stopScript();
     EXPECT_TRUE(closedHere) << "the run ended before it was closed";
     UnhookWindowsHookEx(hook);
@@ -97,7 +94,7 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
         {{0, 0, 1024, 768}, 1024, 768, 0},      // back to the first
     };
     screenForTest = RECT{0, 0, 1024, 768};
-    measureVirtualScreen = testVirtualScreen;
+    platform.measureVirtualScreen = testVirtualScreen;
     struct Seen {
         RECT window;
         Canvas canvas;
@@ -122,13 +119,14 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
                 return false;
             Seen now = {};
             GetWindowRect(window, &now.window);
-            now.canvas = runningSaver.shown[0].saver.internals.canvas;
-            now.palette = runningSaver.shown[0].gdi.palette;
+            const RunningSaver& runningSaver = *runningSaverOf(window);
+            now.canvas = runningSaver.session.instances[0].saver.internals.canvas;
+            now.palette = runningSaver.gdi[0].palette;
             // Frames go on: the new canvas's pictures keep moving.
-            if (runningSaver.shown[0].saver.internals.actors) {
-                const Actor before = runningSaver.shown[0].saver.internals.actors[0];
+            if (runningSaver.session.instances[0].saver.internals.actors) {
+                const Actor before = runningSaver.session.instances[0].saver.internals.actors[0];
                 pumpMessages(100);
-                const Actor after = runningSaver.shown[0].saver.internals.actors[0];
+                const Actor after = runningSaver.session.instances[0].saver.internals.actors[0];
                 now.framesGoOn = after.x != before.x || after.y != before.y;
             }
             seen.push_back(now);
@@ -140,7 +138,7 @@ TEST_F(HostModes, FullScreenCoversEachNewVirtualScreenAndRebuildsTheCanvas)
         return window && PostMessageW(window, WM_CLOSE, 0, 0);
     });
     scriptLoop(steps, 250);
-    EXPECT_EQ(runFullScreen(GetModuleHandleW(nullptr)), 0);
+    EXPECT_EQ(runFullScreen(GetModuleHandleW(nullptr), platform), 0);
     stopScript();
     ASSERT_EQ(seen.size(), std::size(changes));
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -201,7 +199,7 @@ TEST_F(HostModes, PreviewTakesItsParentsDpiContextAndShowsTheArrow)
                    return true;
                }},
               300);
-    EXPECT_EQ(runPreview(GetModuleHandleW(nullptr), parent), 0);
+    EXPECT_EQ(runPreview(GetModuleHandleW(nullptr), parent, platform), 0);
     stopScript();
     EXPECT_EQ(cursor, LoadCursorW(nullptr, IDC_ARROW));
     EXPECT_EQ(client.right, 152);
@@ -223,20 +221,20 @@ BOOL WINAPI refusingCommonControls(const INITCOMMONCONTROLSEX*) { return FALSE; 
 
 TEST_F(HostModes, SettingsRunOpensWithTheOlderControlsAndFailsLoudlyWithoutADialog)
 {
-    initCommonControls = version5CommonControls;
+    platform.initCommonControls = version5CommonControls;
     scriptLoop({[] {
                     HWND dialog = FindWindowW(L"#32770", L"Zintra ScreenSaver");
                     return dialog && PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
                 }},
                200);
-    EXPECT_EQ(runSettings(GetModuleHandleW(nullptr), nullptr), 2) << "the dialog did not open";
+    EXPECT_EQ(runSettings(GetModuleHandleW(nullptr), nullptr, platform), 2) << "the dialog did not open";
     stopScript();
 
-    initCommonControls = refusingCommonControls;
-    EXPECT_EQ(runSettings(GetModuleHandleW(nullptr), nullptr), -1) << "no spin control class";
+    platform.initCommonControls = refusingCommonControls;
+    EXPECT_EQ(runSettings(GetModuleHandleW(nullptr), nullptr, platform), -1) << "no spin control class";
 
     // A module without the dialog's template: the dialog cannot be made.
-    initCommonControls = InitCommonControlsEx;
-    EXPECT_EQ(runSettings(GetModuleHandleW(L"kernel32.dll"), nullptr), -1);
+    platform.initCommonControls = InitCommonControlsEx;
+    EXPECT_EQ(runSettings(GetModuleHandleW(L"kernel32.dll"), nullptr, platform), -1);
     EXPECT_EQ(FindWindowW(L"#32770", L"Zintra ScreenSaver"), nullptr);
 }

@@ -66,8 +66,9 @@ TEST(SaverCreationFailure, AMissingBlockFailsTheWindowAndReleasesTheHeap)
         blocksAllowed = allowed;
         blocksGranted = 0;
         heapsDestroyed = 0;
+        TestSaver saver;
         HWND window = CreateWindowExW(0, L"ZintraInitFailureTest", L"saver", WS_POPUP, 0, 0, 800, 600, nullptr,
-                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+                                      nullptr, GetModuleHandleW(nullptr), &saver.record());
         if (allowed < 4) {
             EXPECT_EQ(window, nullptr) << allowed << " blocks granted";
             EXPECT_EQ(liveHeaps, 0) << allowed << " blocks granted";
@@ -93,12 +94,16 @@ TEST(SaverCreationFailure, ADisplayChangeThatCannotBuildAgainEndsTheRunWithMinus
     for (int again = 0; again <= 3; ++again) {
         blocksAllowed = 4;
         blocksGranted = 0;
-        scriptLoop({[again] {
+        bool nothingLeft = false;  // to draw from, after the rebuild
+        scriptLoop({[again, &nothingLeft] {
                         HWND window = saverWindowOfThisThread(L"Screen Saver");
                         if (!window)
                             return false;
+                        // The run's record outlives its window until the run returns.
+                        const RunningSaver* saver = runningSaverOf(window);
                         blocksAllowed = blocksGranted + again;
                         SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+                        nothingLeft = saver->session.instances[0].saver.internals.canvas.framePixels == nullptr;
                         return true;
                     },
                     [] {
@@ -107,12 +112,12 @@ TEST(SaverCreationFailure, ADisplayChangeThatCannotBuildAgainEndsTheRunWithMinus
                         return window && PostMessageW(window, WM_CLOSE, 0, 0);
                     }},
                    200);
-        const int exitCode = runFullScreen(GetModuleHandleW(nullptr));
+        const int exitCode = runFullScreen(GetModuleHandleW(nullptr), systemPlatform);
         stopScript();
         EXPECT_EQ(exitCode, again < 3 ? -1 : 0) << again << " blocks for the rebuild";
         EXPECT_EQ(saverWindowOfThisThread(L"Screen Saver"), nullptr) << again;
         EXPECT_EQ(liveHeaps, 0) << again;
-        EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.framePixels, nullptr) << again;
+        EXPECT_EQ(nothingLeft, again < 3) << again;
         pumpMessages(30);
     }
     deleteSettingsKey();

@@ -14,7 +14,6 @@
 #include "win32/default_saver_proc_win32.h"
 #include "win32/monitors_win32.h"
 #include "win32/saver_proc_win32.h"
-#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -45,18 +44,19 @@ uint32_t shownColour(uint8_t index)
 }
 
 struct MonitorInstances : ::testing::Test {
-    SeamGuard<int (*)(ListedMonitor*, int)> monitors{listMonitors, listStandIns};
-    SeamGuard<DWORD(WINAPI*)()> seed{saverSeedSource, fixedSeed};
-    SeamGuard<BOOL(WINAPI*)(POINT*)> cursor{readCursorPosition, stillCursor};
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     HWND window = nullptr;
     PictureSheet sheet = {};
 
     void SetUp() override
     {
+        saver.platform.listMonitors = listStandIns;
+        saver.platform.now = fixedSeed;
+        saver.platform.readCursor = stillCursor;
+        runningSaver.host.fullScreen = true;
         deleteSettingsKey();
         storeSettings({{L"ObjNum", 20}, {L"ObjType", 0x1fff}, {L"Mirage", 1}, {L"DispZintraLogo", 1}});
-        saverHost = SaverHost{};
-        saverHost.fullScreen = true;
         registerWindowClass(className, SaverProc, CS_OWNDC | CS_HREDRAW | CS_VREDRAW);
         ASSERT_TRUE(unpackSheet(sheet));
     }
@@ -66,7 +66,6 @@ struct MonitorInstances : ::testing::Test {
             DestroyWindow(window);
         pumpMessages(0);
         releaseSheet(sheet);
-        saverHost = SaverHost{};
         deleteSettingsKey();
     }
     // The saver window over the box around the stand-in monitors, ticks stopped.
@@ -74,7 +73,7 @@ struct MonitorInstances : ::testing::Test {
     {
         window = CreateWindowExW(WS_EX_TOPMOST, className, L"monitors", WS_POPUP | WS_VISIBLE, box.left, box.top,
                                  box.right - box.left, box.bottom - box.top, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+                                 GetModuleHandleW(nullptr), &runningSaver);
         if (!window)
             return false;
         KillTimer(window, frameTimerId);
@@ -90,7 +89,7 @@ struct MonitorInstances : ::testing::Test {
     bool reference(Saver& saver, uint32_t seed, int width, int height, int ticks)
     {
         const RunningSaver& r = runningSaver;
-        if (!makeSaver(saver, sheet, r.settings, seed, width, height))
+        if (!makeSaver(saver, sheet, r.session.settings, seed, width, height))
             return false;
         for (int t = 0; t < ticks; ++t)
             composeNextFrame(saver);
@@ -142,18 +141,18 @@ TEST_F(MonitorInstances, EachMonitorRunsItsOwnInstanceAtItsPlaceAndScale)
         SCOPED_TRACE(layout.name);
         standInMonitors = layout.monitors;
         ASSERT_TRUE(open(layout.box));
-        ASSERT_EQ(runningSaver.shownCount, int32_t(layout.monitors.size()));
+        ASSERT_EQ(runningSaver.session.count, int32_t(layout.monitors.size()));
         tick(30);
         for (size_t i = 0; i < layout.monitors.size(); ++i) {
             const ScreenRect& m = layout.monitors[i].rect;
             const Expected& e = layout.expected[i];
-            const ShownSaver& shown = runningSaver.shown[i];
-            EXPECT_EQ(shown.gdi.scale, e.scale) << i;
-            EXPECT_EQ(shown.gdi.origin.x, m.x - layout.box.left) << i;
-            EXPECT_EQ(shown.gdi.origin.y, m.y - layout.box.top) << i;
+            const GdiPresenter& gdi = runningSaver.gdi[i];
+            EXPECT_EQ(gdi.scale, e.scale) << i;
+            EXPECT_EQ(gdi.origin.x, m.x - layout.box.left) << i;
+            EXPECT_EQ(gdi.origin.y, m.y - layout.box.top) << i;
             Saver expected = {};
             ASSERT_TRUE(reference(expected, e.seed, e.width, e.height, 30));
-            EXPECT_TRUE(sameFrame(shown.saver, expected)) << "monitor " << i << " differs from its own instance";
+            EXPECT_TRUE(sameFrame(runningSaver.session.instances[i].saver, expected)) << "monitor " << i << " differs from its own instance";
             releaseSaver(expected);
         }
         DestroyWindow(window);
@@ -168,12 +167,12 @@ TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
     // 640x288 corner that no monitor shows.
     standInMonitors = {{{0, 0, 640, 480}, 96}, {{640, 0, 384, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
-    ASSERT_EQ(runningSaver.shownCount, 2);
+    ASSERT_EQ(runningSaver.session.count, 2);
     int drawnInGap = 0;
     for (int round = 0; round < 10; ++round) {
         tick(20);
         const std::vector<uint32_t> pixels = grabPixels(window, 1024, 768);
-        const Saver& first = runningSaver.shown[0].saver;
+        const Saver& first = runningSaver.session.instances[0].saver;
         int wrong = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
@@ -189,7 +188,7 @@ TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
 TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
 {
     // The console's notices, as a system before Windows 8 sends them.
-    SeamGuard<bool (*)()> console{sessionDisplayStatusKnown, +[] { return false; }};
+    saver.platform.sessionDisplayStatusKnown = +[] { return false; };
     standInMonitors = {{{0, 0, 1024, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
     SetTimer(window, frameTimerId, frameTimerPeriod, nullptr);
@@ -204,7 +203,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
         std::memcpy(notice.head.Data, &state, sizeof state);
         return SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&notice));
     };
-    auto actorAt = [] { return runningSaver.shown[0].saver.internals.actors[0]; };
+    auto actorAt = [this] { return runningSaver.session.instances[0].saver.internals.actors[0]; };
 
     EXPECT_EQ(displayState(2), TRUE);  // dimmed: goes on
     const Actor beforeDim = actorAt();
@@ -225,7 +224,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
     PatBlt(dc, 0, 0, 1024, 768, BLACKNESS);
     ReleaseDC(window, dc);
     EXPECT_EQ(displayState(1), TRUE);
-    const Saver& shown = runningSaver.shown[0].saver;
+    const Saver& shown = runningSaver.session.instances[0].saver;
     const std::vector<uint32_t> pixels = grabPixels(window, 1024, 768);
     int wrong = 0;
     for (int y = 0; y < 768; ++y)
@@ -236,7 +235,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
     // Count the ticks so far against an instance of the same seed stepped as often.
     int ticks = 0;
     Saver expected = {};
-    ASSERT_TRUE(makeSaver(expected, sheet, runningSaver.settings, testSeed, 1024, 768));
+    ASSERT_TRUE(makeSaver(expected, sheet, runningSaver.session.settings, testSeed, 1024, 768));
     while (ticks < 2000 && !sameFrame(expected, shown)) {
         composeNextFrame(expected);
         ++ticks;
@@ -258,17 +257,17 @@ DWORD WINAPI countingSeed() { return testSeed + 1000 * seedCalls++; }
 TEST_F(MonitorInstances, ARebuildKeepsTheRunsSeed)
 {
     seedCalls = 0;
-    SeamGuard<DWORD(WINAPI*)()> counting{saverSeedSource, countingSeed};
+    saver.platform.now = countingSeed;
     standInMonitors = {{{0, 0, 640, 480}, 96}, {{640, 0, 384, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
     tick(10);
     standInMonitors = {{{0, 0, 640, 480}, 96}};
     ASSERT_EQ(SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480)), 0);
     KillTimer(window, frameTimerId);
-    ASSERT_EQ(runningSaver.shownCount, 1);
+    ASSERT_EQ(runningSaver.session.count, 1);
     tick(25);
     Saver expected = {};
     ASSERT_TRUE(reference(expected, testSeed, 640, 480, 25));
-    EXPECT_TRUE(sameFrame(runningSaver.shown[0].saver, expected)) << "the rebuilt instance runs the run's seed";
+    EXPECT_TRUE(sameFrame(runningSaver.session.instances[0].saver, expected)) << "the rebuilt instance runs the run's seed";
     releaseSaver(expected);
 }

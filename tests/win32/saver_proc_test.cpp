@@ -13,7 +13,6 @@
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
 #include "settings/settings.h"
-#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -40,12 +39,13 @@ BOOL WINAPI scriptedCursor(POINT* position)
 DWORD heapCount() { return GetProcessHeaps(0, nullptr); }
 
 struct SaverWindow : ::testing::Test {
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     HWND window = nullptr;
 
     void SetUp() override
     {
         deleteSettingsKey();
-        saverHost = SaverHost{};
         registerTestClass();
     }
     void TearDown() override
@@ -60,7 +60,7 @@ struct SaverWindow : ::testing::Test {
     HWND create(int width, int height)
     {
         window = CreateWindowExW(WS_EX_TOPMOST, testClassName, L"saver", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), &runningSaver);
         return window;
     }
 };
@@ -72,17 +72,17 @@ TEST_F(SaverWindow, CreationBuildsEverythingAndTakesTwoHeaps)
     const DWORD heapsBefore = heapCount();
     ASSERT_NE(create(800, 600), nullptr) << "WM_CREATE must be answered with 0";
     EXPECT_EQ(heapCount(), heapsBefore + 2) << "one for the sheet, one for the saver instance";
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.width, 800);
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.height, 600);
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.stretched, 0);
-    EXPECT_NE(runningSaver.shown[0].saver.internals.canvas.framePixels, nullptr);
-    EXPECT_NE(runningSaver.shown[0].saver.internals.canvas.background, nullptr);
-    EXPECT_NE(runningSaver.shown[0].gdi.palette, nullptr);
-    ASSERT_NE(runningSaver.sheet.pixels, nullptr);
-    EXPECT_EQ(runningSaver.sheet.pixels[-4] | runningSaver.sheet.pixels[-3] << 8, 640);
-    EXPECT_EQ(runningSaver.sheet.pixels[-2] | runningSaver.sheet.pixels[-1] << 8, 2055);
-    EXPECT_NE(runningSaver.shown[0].saver.internals.actors, nullptr);
-    EXPECT_EQ(runningSaver.settings.pictureCount, 1);  // no stored settings: the defaults
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.width, 800);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.height, 600);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.stretched, 0);
+    EXPECT_NE(runningSaver.session.instances[0].saver.internals.canvas.framePixels, nullptr);
+    EXPECT_NE(runningSaver.session.instances[0].saver.internals.canvas.background, nullptr);
+    EXPECT_NE(runningSaver.gdi[0].palette, nullptr);
+    ASSERT_NE(runningSaver.session.sheet.pixels, nullptr);
+    EXPECT_EQ(runningSaver.session.sheet.pixels[-4] | runningSaver.session.sheet.pixels[-3] << 8, 640);
+    EXPECT_EQ(runningSaver.session.sheet.pixels[-2] | runningSaver.session.sheet.pixels[-1] << 8, 2055);
+    EXPECT_NE(runningSaver.session.instances[0].saver.internals.actors, nullptr);
+    EXPECT_EQ(runningSaver.session.settings.pictureCount, 1);  // no stored settings: the defaults
     // The frame timer runs: killing it succeeds exactly once.
     EXPECT_TRUE(KillTimer(window, frameTimerId));
     EXPECT_FALSE(KillTimer(window, frameTimerId));
@@ -93,19 +93,50 @@ TEST_F(SaverWindow, EveryTimerMessageRendersExactlyOneFrame)
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);  // only the ticks sent below
     for (WPARAM id : {WPARAM(frameTimerId), WPARAM(1), WPARAM(0), WPARAM(0xBEEF)}) {
-        const Actor before = runningSaver.shown[0].saver.internals.actors[0];
-        const Canvas& canvas = runningSaver.shown[0].saver.internals.canvas;
+        const Actor before = runningSaver.session.instances[0].saver.internals.actors[0];
+        const Canvas& canvas = runningSaver.session.instances[0].saver.internals.canvas;
         const std::vector<uint8_t> frameBefore(canvas.framePixels, canvas.framePixels + size_t(canvas.pitch) * canvas.height);
         EXPECT_EQ(SendMessageW(window, WM_TIMER, id, 0), 0);
-        const Actor after = runningSaver.shown[0].saver.internals.actors[0];
+        const Actor after = runningSaver.session.instances[0].saver.internals.actors[0];
         // One step: the position moved by the speed (or was put on an edge by a bounce).
         const bool moved = after.x == float(double(before.x) + double(before.vx)) || after.x == 0.0f ||
-                           after.x == float(runningSaver.shown[0].saver.internals.canvas.width - 160);
+                           after.x == float(runningSaver.session.instances[0].saver.internals.canvas.width - 160);
         EXPECT_TRUE(moved) << "timer id " << id;
         EXPECT_NE(after.x, before.x) << "timer id " << id;
         // The frame was composed again, with the picture where it moved to.
         EXPECT_NE(std::memcmp(frameBefore.data(), canvas.framePixels, frameBefore.size()), 0) << "timer id " << id;
     }
+}
+
+// Each saver window runs what its own record holds; one made without a record is not
+// created at all.
+TEST_F(SaverWindow, EachWindowRunsItsOwnRecord)
+{
+    EXPECT_EQ(CreateWindowExW(0, testClassName, L"no record", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr),
+              nullptr);
+    ASSERT_NE(create(800, 600), nullptr);
+    KillTimer(window, frameTimerId);
+    TestSaver other;
+    HWND second = CreateWindowExW(0, testClassName, L"other", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), &other.record());
+    ASSERT_NE(second, nullptr);
+    KillTimer(second, frameTimerId);
+    EXPECT_EQ(runningSaverOf(window), &runningSaver);
+    EXPECT_EQ(runningSaverOf(second), &other.record());
+    EXPECT_EQ(other.record().session.instances[0].saver.internals.canvas.width, 640);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.width, 800);
+
+    const Actor mine = runningSaver.session.instances[0].saver.internals.actors[0];
+    const Actor theirs = other.record().session.instances[0].saver.internals.actors[0];
+    SendMessageW(second, WM_TIMER, frameTimerId, 0);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.actors[0].x, mine.x) << "the other's tick moved this one";
+    EXPECT_NE(other.record().session.instances[0].saver.internals.actors[0].x, theirs.x);
+    DestroyWindow(second);
+    EXPECT_EQ(other.record().session.sheet.pixels, nullptr) << "its record was released";
+    ASSERT_NE(runningSaver.session.sheet.pixels, nullptr) << "this one's went with the other's";
+    SendMessageW(window, WM_TIMER, frameTimerId, 0);
+    EXPECT_NE(runningSaver.session.instances[0].saver.internals.actors[0].x, mine.x);
 }
 
 TEST_F(SaverWindow, DestructionStopsTheTimerDropsTheHeapAndPostsQuitZero)
@@ -156,8 +187,12 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
     } cases[] = {
         {"key press", WM_KEYDOWN, 'A', cursor, true},
         {"system key", WM_SYSKEYDOWN, VK_MENU, cursor, true},
+        {"shift alone", WM_KEYDOWN, VK_SHIFT, cursor, true},
+        {"right control alone", WM_KEYDOWN, VK_RCONTROL, cursor, true},
+        {"windows key alone", WM_KEYDOWN, VK_LWIN, cursor, true},
         {"left button", WM_LBUTTONDOWN, MK_LBUTTON, cursor, true},
         {"right button", WM_RBUTTONDOWN, MK_RBUTTON, cursor, true},
+        {"title bar button", WM_NCLBUTTONDOWN, HTCAPTION, cursor, true},
         {"middle button", WM_MBUTTONDOWN, MK_MBUTTON, cursor, true},
         {"activation lost", WM_ACTIVATEAPP, FALSE, cursor, true},
         {"deactivated", WM_ACTIVATE, WA_INACTIVE, cursor, true},
@@ -176,12 +211,11 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
         {"key release", WM_KEYUP, 'A', cursor, false},
     };
     for (const auto& c : cases) {
-        saverHost = SaverHost{};
-        saverHost.fullScreen = true;
+        runningSaver.host = SaverHost{};
+        runningSaver.host.fullScreen = true;
         ASSERT_NE(create(640, 480), nullptr) << c.name;
         KillTimer(window, frameTimerId);
-        saverHost.cursorStart = c.start;
-        saverHost.cursorKnown = true;
+        runningSaver.session.pointer = PointerStart{true, double(c.start.x), double(c.start.y)};
         SaverProc(window, c.message, c.wParam, 0);
         EXPECT_EQ(!IsWindow(window), c.closes) << c.name;
         if (IsWindow(window))
@@ -189,7 +223,7 @@ TEST_F(SaverWindow, FullScreenClosesOnInputButNotOnSmallCursorMoves)
         window = nullptr;
         pumpMessages(0);
     }
-    saverHost = SaverHost{};
+    runningSaver.host = SaverHost{};
 }
 
 TEST_F(SaverWindow, FollowsTheStoredSettings)
@@ -198,13 +232,13 @@ TEST_F(SaverWindow, FollowsTheStoredSettings)
 
     ASSERT_NE(create(800, 600), nullptr);
     KillTimer(window, frameTimerId);
-    EXPECT_EQ(runningSaver.settings.pictureCount, 5);
-    EXPECT_EQ(runningSaver.settings.trail, 1u);
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.enabledKindCount, 2);
+    EXPECT_EQ(runningSaver.session.settings.pictureCount, 5);
+    EXPECT_EQ(runningSaver.session.settings.trail, 1u);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.enabledKindCount, 2);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(runningSaver.shown[0].saver.internals.actors[i].kind == 4 || runningSaver.shown[0].saver.internals.actors[i].kind == 7) << i;
+        EXPECT_TRUE(runningSaver.session.instances[0].saver.internals.actors[i].kind == 4 || runningSaver.session.instances[0].saver.internals.actors[i].kind == 7) << i;
     // Logo off: the whole background is the black fill.
-    std::vector<uint8_t> row(runningSaver.shown[0].saver.internals.canvas.background + 300 * runningSaver.shown[0].saver.internals.canvas.pitch, runningSaver.shown[0].saver.internals.canvas.background + 300 * runningSaver.shown[0].saver.internals.canvas.pitch + 800);
+    std::vector<uint8_t> row(runningSaver.session.instances[0].saver.internals.canvas.background + 300 * runningSaver.session.instances[0].saver.internals.canvas.pitch, runningSaver.session.instances[0].saver.internals.canvas.background + 300 * runningSaver.session.instances[0].saver.internals.canvas.pitch + 800);
     EXPECT_EQ(std::count(row.begin(), row.end(), uint8_t(255)), 800);
 }
 
@@ -224,14 +258,14 @@ TEST_F(SaverWindow, CursorStartIsTheFirstPositionThatCouldBeRead)
          4},
         {"a failed read later moves nothing", {{true, {10, 10}}, failed, {true, {10, 15}}}, 1},
     };
-    const SeamGuard<BOOL(WINAPI*)(POINT*)> cursor(readCursorPosition, scriptedCursor);
+    saver.platform.readCursor = scriptedCursor;
     for (const auto& c : cases) {
         cursorReads = c.reads;
         nextCursorRead = 0;
-        saverHost = SaverHost{};
-        saverHost.fullScreen = true;
+        runningSaver.host = SaverHost{};
+        runningSaver.host.fullScreen = true;
         window = CreateWindowExW(0, L"ZintraHostCursorTest", L"saver", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+                                 GetModuleHandleW(nullptr), &runningSaver);
         ASSERT_NE(window, nullptr) << c.name;
         KillTimer(window, frameTimerId);
         int closedAt = -1;
@@ -246,5 +280,5 @@ TEST_F(SaverWindow, CursorStartIsTheFirstPositionThatCouldBeRead)
         window = nullptr;
         pumpMessages(0);
     }
-    saverHost = SaverHost{};
+    runningSaver.host = SaverHost{};
 }

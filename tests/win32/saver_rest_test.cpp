@@ -13,7 +13,6 @@
 #include "win32/default_saver_proc_win32.h"
 #include "win32/saver_host_win32.h"
 #include "win32/saver_proc_win32.h"
-#include "tests/win32/seam_guard.h"
 #include "tests/win32/test_support_win32.h"
 
 namespace {
@@ -89,15 +88,17 @@ bool timerRuns(HWND window)
 }
 
 struct SaverRest : ::testing::Test {
-    SeamGuard<MMRESULT(WINAPI*)(UINT)> begin{beginTimerPeriod, recordBegin};
-    SeamGuard<MMRESULT(WINAPI*)(UINT)> end{endTimerPeriod, recordEnd};
-    SeamGuard<HANDLE(WINAPI*)(HANDLE, const GUID*, DWORD)> registration{registerPowerNotice, recordRegistration};
-    SeamGuard<bool (*)()> session{sessionDisplayStatusKnown, answerSessionKnown};
-    SeamGuard<BOOL(WINAPI*)(POINT*)> cursor{readCursorPosition, stillCursor};
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     HWND window = nullptr;
 
     void SetUp() override
     {
+        saver.platform.beginTimerPeriod = recordBegin;
+        saver.platform.endTimerPeriod = recordEnd;
+        saver.platform.registerPowerNotice = recordRegistration;
+        saver.platform.sessionDisplayStatusKnown = answerSessionKnown;
+        saver.platform.readCursor = stillCursor;
         deleteSettingsKey();
         registerWindowClass(className, SaverProc, CS_OWNDC | CS_HREDRAW | CS_VREDRAW);
         periodCalls.clear();
@@ -105,21 +106,19 @@ struct SaverRest : ::testing::Test {
         beginAnswer = TIMERR_NOERROR;
         stateInsideRegistration = -1;
         sessionKnown = true;
-        saverHost = SaverHost{};
-        saverHost.fullScreen = true;
+        runningSaver.host.fullScreen = true;
     }
     void TearDown() override
     {
         close();
         restWindow = nullptr;
-        saverHost = SaverHost{};
         deleteSettingsKey();
     }
     bool open()
     {
         restWindow = nullptr;
         window = CreateWindowExW(WS_EX_TOPMOST, className, L"rest", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 nullptr, GetModuleHandleW(nullptr), &runningSaver);
         restWindow = window;
         return window != nullptr;
     }
@@ -189,14 +188,14 @@ TEST_F(SaverRest, TicksStartOnlyWhenTheFirstStateToldIsNotOff)
         EXPECT_EQ(timerRuns(window), c.ticks) << c.name;
         EXPECT_EQ(periodCalls, c.calls) << c.name;
         pumpMessages(100);
-        EXPECT_EQ(runningSaver.shown[0].gdi.frameComposed, c.ticks) << c.name;
+        EXPECT_EQ(runningSaver.gdi[0].frameComposed, c.ticks) << c.name;
         if (!c.ticks) {
             // Told later that the display is on, the saver starts.
             sendDisplayNotice(window, sessionDisplayStatus, 1);
             EXPECT_EQ(periodCalls, Calls({"begin"})) << c.name;
             EXPECT_TRUE(timerRuns(window)) << c.name;
             pumpMessages(100);
-            EXPECT_TRUE(runningSaver.shown[0].gdi.frameComposed) << c.name;
+            EXPECT_TRUE(runningSaver.gdi[0].frameComposed) << c.name;
         }
         close();
     }
@@ -231,7 +230,7 @@ TEST_F(SaverRest, FollowsTheSessionsDisplayWhereTheSystemTellsIt)
     }
     // A preview follows its parent, not the display: it never registers.
     registeredSettings.clear();
-    saverHost.fullScreen = false;
+    runningSaver.host.fullScreen = false;
     ASSERT_TRUE(open());
     EXPECT_TRUE(registeredSettings.empty());
 }
@@ -239,7 +238,6 @@ TEST_F(SaverRest, FollowsTheSessionsDisplayWhereTheSystemTellsIt)
 // A preview inside a parent of this thread, run by the host's own loop.
 TEST_F(SaverRest, APreviewRestsWhileItsParentIsHiddenAndFollowsItsSize)
 {
-    saverHost.fullScreen = false;
     registerWindowClass(L"ZintraRestPreviewParent", DefWindowProcW);
     HWND parent = CreateWindowExW(0, L"ZintraRestPreviewParent", L"parent", WS_POPUP | WS_VISIBLE, 40, 40, 152, 112,
                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -251,11 +249,13 @@ TEST_F(SaverRest, APreviewRestsWhileItsParentIsHiddenAndFollowsItsSize)
     RECT area = {};
     bool movedWhileHidden = true, movesAgain = false;
     DWORD wait = 0;
-    auto actorX = [] { return runningSaver.shown[0].saver.internals.actors[0].x; };
+    // The preview's record, which its host made.
+    auto shown = [&preview] { return runningSaverOf(preview); };
+    auto actorX = [&shown] { return shown()->session.instances[0].saver.internals.actors[0].x; };
     scriptLoop({[&] {
                     preview = FindWindowExW(parent, nullptr, L"WindowsScreenSaverClass", L"Preview");
                     restWindow = preview;
-                    return preview && runningSaver.shown[0].gdi.frameComposed;
+                    return preview && shown() && shown()->gdi[0].frameComposed;
                 },
                 [&] {
                     periodCalls.clear();
@@ -293,14 +293,14 @@ TEST_F(SaverRest, APreviewRestsWhileItsParentIsHiddenAndFollowsItsSize)
                     GetClientRect(preview, &resized);
                     if (resized.right != 800)
                         return false;
-                    canvasWidth = runningSaver.shown[0].saver.internals.canvas.width;
-                    canvasHeight = runningSaver.shown[0].saver.internals.canvas.height;
-                    area = runningSaver.shown[0].gdi.area;
+                    canvasWidth = shown()->session.instances[0].saver.internals.canvas.width;
+                    canvasHeight = shown()->session.instances[0].saver.internals.canvas.height;
+                    area = shown()->gdi[0].area;
                     DestroyWindow(parent);
                     return true;
                 }},
                100);
-    const int exitCode = runPreview(GetModuleHandleW(nullptr), parent);
+    const int exitCode = runPreview(GetModuleHandleW(nullptr), parent, saver.platform);
     stopScript();
     restWindow = nullptr;
     EXPECT_EQ(exitCode, 0);

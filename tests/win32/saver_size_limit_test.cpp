@@ -19,10 +19,10 @@ void registerClasses()
     (void)registerWindowClass(plainClassName, DefWindowProcW);
 }
 
-HWND createPopup(const wchar_t* className, int width, int height)
+HWND createPopup(const wchar_t* className, int width, int height, RunningSaver* saver = nullptr)
 {
     return CreateWindowExW(0, className, L"saver", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+                           GetModuleHandleW(nullptr), saver);
 }
 
 DWORD heapCount() { return GetProcessHeaps(0, nullptr); }
@@ -32,6 +32,8 @@ DWORD heapCount() { return GetProcessHeaps(0, nullptr); }
 TEST(SaverSizeLimit, ClientAreaBeyondTheLargestCanvasFailsCreation)
 {
     registerClasses();
+    TestSaver saver;
+    RunningSaver& runningSaver = saver.record();
     const struct {
         int width, height;
     } cases[] = {{65536, 32768}, {65540, 32767}, {100000, 40000}};
@@ -49,15 +51,15 @@ TEST(SaverSizeLimit, ClientAreaBeyondTheLargestCanvasFailsCreation)
 
         deleteSettingsKey();
         const DWORD heapsBefore = heapCount();
-        EXPECT_EQ(createPopup(saverClassName, c.width, c.height), nullptr) << "WM_CREATE must answer -1";
+        EXPECT_EQ(createPopup(saverClassName, c.width, c.height, &runningSaver), nullptr) << "WM_CREATE must answer -1";
         EXPECT_EQ(heapCount(), heapsBefore) << "the scratch heap is gone again";
-        EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.framePixels, nullptr);
-        EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.background, nullptr);
+        EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.framePixels, nullptr);
+        EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.background, nullptr);
     }
     // Just inside the limit on one side and small on the other, creation succeeds.
-    HWND window = createPopup(saverClassName, 65536, 600);
+    HWND window = createPopup(saverClassName, 65536, 600, &runningSaver);
     EXPECT_NE(window, nullptr);
-    EXPECT_EQ(runningSaver.shown[0].saver.internals.canvas.width, 65536);
+    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.width, 65536);
     if (window)
         DestroyWindow(window);
     MSG message;

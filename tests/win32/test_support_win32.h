@@ -4,9 +4,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "win32/saver_proc_win32.h"
+
+// The record of a saver window a test makes itself, handed to CreateWindowEx, on the
+// test's own copy of the system's platform record, whose answers a test may replace.
+// On the heap, as the host keeps it: it is too large for a stack.
+struct TestSaver {
+    SaverPlatform platform = systemPlatform;
+    std::unique_ptr<RunningSaver> owned = std::make_unique<RunningSaver>();
+
+    TestSaver() { owned->platform = &platform; }
+    TestSaver(const TestSaver&) = delete;
+    TestSaver& operator=(const TestSaver&) = delete;
+    RunningSaver& record() { return *owned; }
+};
 
 std::wstring moduleDirectory();
 // The Windows build folder, which holds the saver and the installer.
