@@ -6,6 +6,7 @@
 #include <string>
 
 #include "win32/resources/resource.h"
+#include "settings/choice_rules.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
 #include "win32/dialog_layout_win32.h"
@@ -54,7 +55,7 @@ void checkBox(HWND dialog, int id, bool ticked)
 void applyOkRule(HWND dialog)
 {
     const CountText count = readCountField(dialog);
-    (void)EnableWindow(GetDlgItem(dialog, IDOK), countTextIsValid(count.text) && countEnabledKinds(choices) > 0);
+    (void)EnableWindow(GetDlgItem(dialog, IDOK), choicesCanBeSaved(count.text, choices));
 }
 
 // The template leaves the bitmap at its 96-DPI size and the spin at the up-down
@@ -154,24 +155,16 @@ void acceptDialog(HWND dialog)
 
 void toggleKind(HWND dialog, int index)
 {
-    choices.kindEnabled[index] ^= 1;
-    if (choices.kindEnabled[index] == 0) {
-        choices.allKinds = 0;
-        checkBox(dialog, IDC_KIND_ALL, false);
-    } else if (countEnabledKinds(choices) == kindCount) {
-        choices.allKinds = 1;
-        checkBox(dialog, IDC_KIND_ALL, true);
-    }
+    chooseKind(choices, index, choices.kindEnabled[index] == 0);
+    checkBox(dialog, IDC_KIND_ALL, choices.allKinds == 1);
     applyOkRule(dialog);
 }
 
 void toggleAllKinds(HWND dialog)
 {
-    choices.allKinds ^= 1;
-    for (int i = 0; i < kindCount; ++i) {
-        choices.kindEnabled[i] = choices.allKinds;
+    chooseAllKinds(choices, choices.allKinds == 0);
+    for (int i = 0; i < kindCount; ++i)
         checkBox(dialog, kindBoxId(i), choices.allKinds == 1);
-    }
     applyOkRule(dialog);
 }
 

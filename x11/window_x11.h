@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "posix/hack_options.h"
+#include "x11/draw_target.h"
 
 struct HackWindow {
     Display* display;

@@ -13,7 +13,7 @@
 #include "posix/steady_clock.h"
 #include "present/frame_rate.h"
 #include "session/tick_clock.h"
-#include "posix/hack_options.h"
+#include "x11/draw_target.h"
 #include "x11/monitors_x11.h"
 #include "x11/presentation_x11.h"
 #include "x11/window_x11.h"
