@@ -46,7 +46,7 @@ struct FrameworkOption {
     const char* word;       // numbers: a word that stands for 0 ("auto"), or null
     const char* valueName;  // --help's name for the value ("N", "ID")
     const char* expected;   // what a bad value is told it should be, before the range
-    const char* help;       // null: the same as the option before it
+    const char* help;       // null: an alias --help leaves out
     void (*apply)(HackOptions& o, uint64_t number, const std::string& text);
 };
 
