@@ -20,4 +20,6 @@ set(ZINTRA_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/session/tick_clock.cpp
   ${CMAKE_SOURCE_DIR}/settings/numbers_from_text.cpp
   ${CMAKE_SOURCE_DIR}/settings/settings.cpp
+  ${CMAKE_SOURCE_DIR}/settings/setting_table.cpp
+  ${CMAKE_SOURCE_DIR}/settings/choice_rules.cpp
 )

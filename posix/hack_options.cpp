@@ -1,9 +1,12 @@
-// The Linux-side front ends' command line as one table of options, from which the
-// parse, the --help text and the checks of the settings page's XML all follow.
+// The Linux-side front ends' command line: the settings' options follow from the
+// settings table, the framework's own from a small table here; the parse, the --help
+// text and the checks of the settings page's XML follow from both.
 #include "posix/hack_options.h"
 
+#include <cctype>
 #include <cstdio>
 
+#include "settings/choice_rules.h"
 #include "settings/numbers_from_text.h"
 
 namespace {
@@ -11,72 +14,113 @@ namespace {
 constexpr uint64_t xidLimit = 0xFFFFFFFFu;
 constexpr uint64_t u32Limit = 0xFFFFFFFFu;
 
+using Text = const std::string&;
+
 }  // namespace
 
-// clang-format off
-const HackOption hackOptionTable[] = {
-    // name, kind, target, front ends, negatable, hex, kind, lowest, highest, word, value, expected, spelling, help
-    {"root", optionFlag, setRoot, hackX11, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "draw on the window XScreenSaver names in $XSCREENSAVER_WINDOW, else on the screen's root window, with a saver "
-     "of its own on each monitor."},
-    {"window-id", optionNumber, setWindowId, hackX11, false, true, -1, 1, xidLimit, nullptr, "ID", "a window id",
-     nullptr, "draw on the window ID (decimal or 0x-prefixed hex). With neither option, $XSCREENSAVER_WINDOW when set."},
-    {"window", optionFlag, setOwnWindow, hackX11, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "draw in a window of its own (the default; after --root, overrides it)."},
-    {"display", optionText, setDisplay, hackX11, false, false, -1, 0, 0, nullptr, "NAME", "a display name such as :0",
-     nullptr, "the X display (default $DISPLAY)."},
-    {"visual", optionText, setVisual, hackX11, false, false, -1, 0, 0, nullptr, "VISUAL", "a visual such as default",
-     nullptr, "accepted as every hack accepts it; zintra draws with the window's own visual."},
-    {"install", optionFlag, setInstall, hackX11, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "accepted as every hack accepts it; on an 8-bit PseudoColor screen zintra always uses a colormap of its own."},
-    {"mono", optionFlag, setMono, hackX11, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "accepted as every hack accepts it; the pictures have no black-and-white form and stay in colour."},
-    {"count", optionNumber, setCount, hackBoth, false, false, -1, uint64_t(pictureCountLowest),
-     uint64_t(pictureCountHighest), nullptr, "N", "a number of pictures", nullptr,
-     "number of pictures, {range} (default 1)."},
-    {"kinds", optionKindMask, setKinds, hackBoth, false, true, -1, 0, allFlagsMask, nullptr, "MASK", nullptr, nullptr,
-     "enabled kinds as a mask, decimal or 0x-prefixed hex: bit i is kind i (0 crest, 1 boy, 2 seven, 3 bar, 4 bell, "
-     "5 cherry, 6 watermelon, 7 replay, 8 dragon, 9 beast, 10 ghost, 11 chance). At most 0x1fff and at least one of "
-     "bits 0 to 11 (default 0x001, the crest alone). Bit 12 (0x1000) is the Windows settings dialog's \"All\" box, "
-     "kept in the mask the Windows saver stores; it changes nothing here, so that mask can be copied as it is."},
-    {"crest", optionFlag, setKind, hackBoth, true, false, 0, 0, 0, nullptr, nullptr, nullptr, "--KIND, --no-KIND",
-     "enable or disable one kind, e.g. --dragon, --no-crest. When these leave no kind enabled, the crest alone "
-     "flies."},
-    {"boy", optionFlag, setKind, hackBoth, true, false, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"seven", optionFlag, setKind, hackBoth, true, false, 2, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"bar", optionFlag, setKind, hackBoth, true, false, 3, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"bell", optionFlag, setKind, hackBoth, true, false, 4, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"cherry", optionFlag, setKind, hackBoth, true, false, 5, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"watermelon", optionFlag, setKind, hackBoth, true, false, 6, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"replay", optionFlag, setKind, hackBoth, true, false, 7, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"dragon", optionFlag, setKind, hackBoth, true, false, 8, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"beast", optionFlag, setKind, hackBoth, true, false, 9, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"ghost", optionFlag, setKind, hackBoth, true, false, 10, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"chance", optionFlag, setKind, hackBoth, true, false, 11, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"all-kinds", optionFlag, setAllKinds, hackBoth, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "enable all twelve kinds."},
-    {"trail", optionFlag, setTrail, hackBoth, true, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "afterimage trail behind each picture (default off)."},
-    {"logo", optionFlag, setLogo, hackBoth, true, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "the logo in the middle (default on)."},
-    {"fps", optionFlag, setFps, hackX11, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "show the frame rate in the lower left corner."},
-    {"seed", optionNumber, setSeed, hackBoth, false, false, -1, 0, u32Limit, nullptr, "N", "a whole number", nullptr,
-     "random seed, {range} (default: the clock)."},
-    {"frames", optionNumber, setFrames, hackBoth, false, false, -1, 1, u32Limit, nullptr, "N", "a number of frames",
-     nullptr, "compose N frames, {range}, then keep the last one shown, composing nothing, until ended (default: run on)."},
-    {"scale", optionNumber, setScale, hackBoth, false, false, -1, 1, 4, "auto", "N|auto", "a scale", nullptr,
-     "draw each picture pixel as an N by N block, {range}, so the pictures keep their size on a high-DPI screen; "
-     "auto (the default) takes it from the screen's DPI (on X11 the Xft.dpi resource): 2 from 192 dots an inch, "
-     "3 from 288, 4 from 384, else 1."},
-    {"version", optionFlag, setVersion, hackBoth, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "show the version."},
-    {"help", optionFlag, setHelp, hackBoth, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr,
-     "show this text."},
-    {"h", optionFlag, setHelp, hackBoth, false, false, -1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+const FrameworkOption frameworkOptions[] = {
+    {.name = "root",
+     .frontEnds = hackX11,
+     .value = valueNone,
+     .help = "draw on the window XScreenSaver names in $XSCREENSAVER_WINDOW, else on the screen's root window, with "
+             "a saver of its own on each monitor.",
+     .apply = [](HackOptions& o, uint64_t, Text) { o.root = true; }},
+    {.name = "window-id",
+     .frontEnds = hackX11,
+     .value = valueNumber,
+     .hex = true,
+     .lowest = 1,
+     .highest = xidLimit,
+     .valueName = "ID",
+     .expected = "a window id",
+     .help = "draw on the window ID (decimal or 0x-prefixed hex). With neither option, $XSCREENSAVER_WINDOW when set.",
+     .apply = [](HackOptions& o, uint64_t n, Text) { o.windowId = uint32_t(n); }},
+    {.name = "window",
+     .frontEnds = hackX11,
+     .value = valueNone,
+     .help = "draw in a window of its own (the default; after --root, overrides it).",
+     .apply = [](HackOptions& o, uint64_t, Text) { o.root = false; }},
+    {.name = "display",
+     .frontEnds = hackX11,
+     .value = valueText,
+     .valueName = "NAME",
+     .expected = "a display name such as :0",
+     .help = "the X display (default $DISPLAY).",
+     .apply = [](HackOptions& o, uint64_t, Text text) { o.display = text; }},
+    {.name = "visual",
+     .frontEnds = hackX11,
+     .value = valueText,
+     .valueName = "VISUAL",
+     .expected = "a visual such as default",
+     .help = "accepted as every hack accepts it; zintra draws with the window's own visual.",
+     .apply = [](HackOptions& o, uint64_t, Text text) { o.visual = text; }},
+    {.name = "install",
+     .frontEnds = hackX11,
+     .value = valueNone,
+     .help = "accepted as every hack accepts it; on an 8-bit PseudoColor screen zintra always uses a colormap of its "
+             "own.",
+     .apply = [](HackOptions& o, uint64_t, Text) { o.installColormap = true; }},
+    {.name = "mono",
+     .frontEnds = hackX11,
+     .value = valueNone,
+     .help = "accepted as every hack accepts it; the pictures have no black-and-white form and stay in colour.",
+     .apply = [](HackOptions& o, uint64_t, Text) { o.mono = true; }},
+    {.name = "fps",
+     .frontEnds = hackX11,
+     .value = valueNone,
+     .help = "show the frame rate in the lower left corner.",
+     .apply = [](HackOptions& o, uint64_t, Text) { o.fps = true; }},
+    {.name = "seed",
+     .frontEnds = hackBoth,
+     .value = valueNumber,
+     .lowest = 0,
+     .highest = u32Limit,
+     .valueName = "N",
+     .expected = "a whole number",
+     .help = "random seed, {range} (default: the clock).",
+     .apply =
+         [](HackOptions& o, uint64_t n, Text) {
+             o.seed = uint32_t(n);
+             o.seedGiven = true;
+         }},
+    {.name = "frames",
+     .frontEnds = hackBoth,
+     .value = valueNumber,
+     .lowest = 1,
+     .highest = u32Limit,
+     .valueName = "N",
+     .expected = "a number of frames",
+     .help = "compose N frames, {range}, then keep the last one shown, composing nothing, until ended (default: "
+             "run on).",
+     .apply = [](HackOptions& o, uint64_t n, Text) { o.frames = n; }},
+    {.name = "scale",
+     .frontEnds = hackBoth,
+     .value = valueNumber,
+     .lowest = 1,
+     .highest = 4,
+     .word = "auto",
+     .valueName = "N|auto",
+     .expected = "a scale",
+     .help = "draw each picture pixel as an N by N block, {range}, so the pictures keep their size on a high-DPI "
+             "screen; auto (the default) takes it from the screen's DPI (on X11 the Xft.dpi resource): 2 from 192 "
+             "dots an inch, 3 from 288, 4 from 384, else 1.",
+     .apply = [](HackOptions& o, uint64_t n, Text) { o.scale = int32_t(n); }},
+    {.name = "version",
+     .frontEnds = hackBoth,
+     .value = valueNone,
+     .help = "show the version.",
+     .apply = [](HackOptions& o, uint64_t, Text) { o.version = true; }},
+    {.name = "help",
+     .frontEnds = hackBoth,
+     .value = valueNone,
+     .help = "show this text.",
+     .apply = [](HackOptions& o, uint64_t, Text) { o.help = true; }},
+    {.name = "h",
+     .frontEnds = hackBoth,
+     .value = valueNone,
+     .apply = [](HackOptions& o, uint64_t, Text) { o.help = true; }},
 };
-// clang-format on
-const int hackOptionCount = int(sizeof hackOptionTable / sizeof hackOptionTable[0]);
+const int frameworkOptionCount = int(sizeof frameworkOptions / sizeof frameworkOptions[0]);
 
 namespace {
 
@@ -144,12 +188,81 @@ void appendWrapped(std::string& out, std::string line, const std::string& text, 
     out += line + "\n";
 }
 
-std::string rangeText(const HackOption& o)
+// One option's entry: its spelling in the left column, its help wrapped beside it.
+void appendEntry(std::string& out, const std::string& spelling, std::string help, const std::string& range)
 {
-    return std::to_string(o.lowest) + " to " + std::to_string(o.highest);
+    std::string left = "  " + spelling;
+    left += std::string(left.size() + 2 <= helpColumn ? helpColumn - left.size() : 2, ' ');
+    const size_t at = help.find("{range}");
+    if (at != std::string::npos)
+        help.replace(at, 7, range);
+    appendWrapped(out, left, help, helpColumn);
 }
 
-std::string expectedText(const HackOption& o)
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string withoutAccessKey(const char* words)
+{
+    std::string text;
+    for (const char* c = words; *c; ++c)
+        if (*c != '&')
+            text += *c;
+    return text;
+}
+
+// Every kind, "0 crest, 1 boy (Seron), ..." with numbered, else "crest, boy (Seron), ...".
+std::string kindList(bool numbered)
+{
+    std::string list;
+    for (int kind = 0; kind < pictureKindCount; ++kind) {
+        if (kind > 0)
+            list += ", ";
+        if (numbered)
+            list += std::to_string(kind) + " ";
+        list += kindOptionText(kindRow(kind));
+    }
+    return list;
+}
+
+std::string kindFlagsHelp()
+{
+    std::string help = "enable or disable one kind: " + kindList(false) + ".";
+    for (int kind = 0; kind < pictureKindCount; ++kind)
+        if (const char* character = kindRow(kind).character) {
+            help += std::string(" A character's name stands for its kind: --") + lowerCase(character) + " is --" +
+                    kindRow(kind).option + ".";
+            break;
+        }
+    return help + " When these leave no kind enabled, the crest flies alone.";
+}
+
+void appendSettingEntries(std::string& out)
+{
+    for (const SettingRow& row : settingTable) {
+        const std::string option = std::string("--") + row.option;
+        if (row.maskBit >= 0 && row.maskBit < pictureKindCount) {
+            // The twelve kinds share one entry.
+            if (row.maskBit == 0)
+                appendEntry(out, "--KIND, --no-KIND", kindFlagsHelp(), "");
+            continue;
+        }
+        std::string help = row.help;
+        const size_t kinds = help.find("{kinds}");
+        if (kinds != std::string::npos)
+            help.replace(kinds, 7, kindList(true));
+        const std::string spelling = row.valueName ? option + " " + row.valueName
+                                     : row.negatable ? option + ", --no-" + row.option
+                                                     : option;
+        appendEntry(out, spelling, help, std::to_string(row.lowest) + " to " + std::to_string(row.highest));
+    }
+}
+
+std::string expectedText(const FrameworkOption& o)
 {
     char highest[24];
     std::snprintf(highest, sizeof highest, o.hex ? "0x%llx" : "%llu", static_cast<unsigned long long>(o.highest));
@@ -161,67 +274,60 @@ std::string expectedText(const HackOption& o)
     return text;
 }
 
-// Sets what the option sets from a value already read.
-void applyValue(const HackOption& row, uint64_t n, const std::string& value, HackOptions& o, uint32_t& mask)
-{
-    switch (row.target) {
-    case setWindowId: o.windowId = uint32_t(n); break;
-    case setDisplay: o.display = value; break;
-    case setVisual: o.visual = value; break;
-    case setCount: o.settings.pictureCount = int32_t(n); break;
-    case setKinds: mask = uint32_t(n); break;
-    case setSeed:
-        o.seed = uint32_t(n);
-        o.seedGiven = true;
-        break;
-    case setFrames: o.frames = n; break;
-    case setScale: o.scale = int32_t(n); break;
-    default: break;
-    }
-}
-
-void applyFlag(const HackOption& row, bool negated, HackOptions& o, uint32_t& mask)
-{
-    switch (row.target) {
-    case setHelp: o.help = true; break;
-    case setVersion: o.version = true; break;
-    case setRoot: o.root = true; break;
-    case setOwnWindow: o.root = false; break;
-    case setInstall: o.installColormap = true; break;
-    case setMono: o.mono = true; break;
-    case setFps: o.fps = true; break;
-    case setAllKinds: mask = allFlagsMask; break;
-    case setTrail: o.settings.trail = negated ? 0u : 1u; break;
-    case setLogo: o.settings.showLogo = negated ? 0u : 1u; break;
-    case setKind:
-        // Switching one kind off also clears the "all" box the mask may carry.
-        mask = negated ? mask & ~(1u << row.pictureKind) & ~allBoxBit : mask | (1u << row.pictureKind);
-        break;
-    default: break;
-    }
-}
-
 bool refuse(std::string& message, const std::string& text)
 {
     message = text;
     return false;
 }
 
+// A setting's row by its option or its character's name, or null.
+const SettingRow* settingNamed(const std::string& name)
+{
+    for (const SettingRow& row : settingTable)
+        if (name == row.option || (row.character && name == lowerCase(row.character)))
+            return &row;
+    return nullptr;
+}
+
+// The kinds as the options so far choose them: the selection --kinds or --all-kinds
+// gave, and each kind a later --KIND or --no-KIND set (-1: none did).
+struct KindChoice {
+    uint32_t mask = kindMaskDefault;
+    int8_t kind[pictureKindCount];
+};
+
 }  // namespace
 
-const HackOption* findHackOption(const std::string& name, bool& negated)
+HackOptionName findHackOption(const std::string& name)
 {
-    negated = false;
-    for (int i = 0; i < hackOptionCount; ++i)
-        if (name == hackOptionTable[i].name)
-            return &hackOptionTable[i];
-    if (name.compare(0, 3, "no-") == 0)
-        for (int i = 0; i < hackOptionCount; ++i)
-            if (hackOptionTable[i].negatable && name.compare(3, std::string::npos, hackOptionTable[i].name) == 0) {
-                negated = true;
-                return &hackOptionTable[i];
-            }
-    return nullptr;
+    HackOptionName found;
+    for (int i = 0; i < frameworkOptionCount; ++i)
+        if (name == frameworkOptions[i].name) {
+            found.framework = &frameworkOptions[i];
+            return found;
+        }
+    found.setting = settingNamed(name);
+    if (!found.setting && name.compare(0, 3, "no-") == 0) {
+        const SettingRow* row = settingNamed(name.substr(3));
+        if (row && row->negatable) {
+            found.setting = row;
+            found.negated = true;
+        }
+    }
+    return found;
+}
+
+std::string kindOptionText(const SettingRow& kind)
+{
+    const std::string words = withoutAccessKey(kind.label.english);
+    return lowerCase(words) == kind.option ? std::string(kind.option) : std::string(kind.option) + " (" + words + ")";
+}
+
+std::string settingsPageLabel(const SettingRow& row)
+{
+    const std::string words = withoutAccessKey(row.label.english);
+    const bool kind = row.maskBit >= 0 && row.maskBit < pictureKindCount;
+    return !kind || lowerCase(words) == row.option ? words : words + " (" + row.option + ")";
 }
 
 const char* hackProgramName(HackFrontEnd frontEnd)
@@ -235,23 +341,13 @@ std::string hackUsage(HackFrontEnd frontEnd)
     std::string out = std::string("usage: ") + texts.name + " [options]\n\n";
     appendWrapped(out, "", texts.about, 0);
     out += "\n";
-    for (int i = 0; i < hackOptionCount; ++i) {
-        const HackOption& o = hackOptionTable[i];
+    appendSettingEntries(out);
+    for (int i = 0; i < frameworkOptionCount; ++i) {
+        const FrameworkOption& o = frameworkOptions[i];
         if (!o.help || !(o.frontEnds & frontEnd))
             continue;
-        std::string left = "  ";
-        if (o.spelling)
-            left += o.spelling;
-        else if (o.negatable)
-            left += std::string("--") + o.name + ", --no-" + o.name;
-        else
-            left += std::string("--") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
-        left += std::string(left.size() + 2 <= helpColumn ? helpColumn - left.size() : 2, ' ');
-        std::string help = o.help;
-        const size_t range = help.find("{range}");
-        if (range != std::string::npos)
-            help.replace(range, 7, rangeText(o));
-        appendWrapped(out, left, help, helpColumn);
+        const std::string spelling = std::string("--") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
+        appendEntry(out, spelling, o.help, std::to_string(o.lowest) + " to " + std::to_string(o.highest));
     }
     out += "\n";
     appendWrapped(out, "", texts.ending, 0);
@@ -262,7 +358,9 @@ bool parseHackOptions(int argc, const char* const* argv, HackFrontEnd frontEnd, 
 {
     o = HackOptions{};
     setDefaultSettings(o.settings);
-    uint32_t mask = kindMask(o.settings);
+    KindChoice kinds;
+    for (int8_t& kind : kinds.kind)
+        kind = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string given = argv[i];
         // XScreenSaver's own hacks take both "-root" and "--root".
@@ -280,20 +378,30 @@ bool parseHackOptions(int argc, const char* const* argv, HackFrontEnd frontEnd, 
         std::string value = inlineValue ? name.substr(equals + 1) : std::string();
         if (inlineValue)
             name.erase(equals);
-        bool negated = false;
-        const HackOption* row = findHackOption(name, negated);
-        if (!row)
+        const HackOptionName found = findHackOption(name);
+        const FrameworkOption* framework = found.framework;
+        const SettingRow* setting = found.setting;
+        if (!framework && !setting)
             return refuse(message, "unknown option '" + given + "'");
-        if (!(row->frontEnds & frontEnd))
+        if (framework && !(framework->frontEnds & frontEnd))
             return refuse(message, spelled + " is an option of " +
                                        hackProgramName(frontEnd == hackX11 ? hackWayland : hackX11) + " only; " +
                                        hackProgramName(frontEnd) + " does not take it");
-        if (row->kind == optionFlag) {
+        const bool flag = framework ? framework->value == valueNone : setting->form == SettingForm::flag;
+        if (flag) {
             if (inlineValue)
                 return refuse(message, spelled + " takes no value");
-            applyFlag(*row, negated, o, mask);
-            if (o.help || o.version)
-                return true;
+            if (framework) {
+                framework->apply(o, 0, value);
+                if (o.help || o.version)
+                    return true;
+            } else if (setting->maskBit == pictureKindCount) {
+                kinds.mask = allFlagsMask;
+            } else if (setting->maskBit >= 0) {
+                kinds.kind[setting->maskBit] = found.negated ? 0 : 1;
+            } else {
+                setSettingValue(o.settings, *setting, found.negated ? 0u : 1u);
+            }
             continue;
         }
         if (!inlineValue) {
@@ -304,44 +412,36 @@ bool parseHackOptions(int argc, const char* const* argv, HackFrontEnd frontEnd, 
         const auto bad = [&](const std::string& expected) {
             return refuse(message, spelled + " '" + value + "': expected " + expected);
         };
-        uint64_t n = 0;
-        if (row->kind == optionText) {
-            if (value.empty())
-                return bad(row->expected);
-        } else if (row->kind == optionKindMask) {
-            uint32_t m = 0;
+        if (setting) {
+            uint32_t n = 0;
             std::string expected;
-            if (!parseKindMaskText(value, m, expected))
+            if (!parseSettingText(*setting, value, n, expected))
                 return bad(expected);
-            n = m;
-        } else if (row->word && value == row->word) {
-            n = 0;
-        } else if (!parseUnsigned(value, row->highest, n, row->hex) || n < row->lowest) {
-            return bad(expectedText(*row));
+            if (setting->form == SettingForm::kindMask) {
+                kinds.mask = n;
+                for (int8_t& kind : kinds.kind)
+                    kind = -1;
+            } else {
+                setSettingValue(o.settings, *setting, n);
+            }
+            continue;
         }
-        applyValue(*row, n, value, o, mask);
+        uint64_t n = 0;
+        if (framework->value == valueText) {
+            if (value.empty())
+                return bad(framework->expected);
+        } else if (framework->word && value == framework->word) {
+            n = 0;
+        } else if (!parseUnsigned(value, framework->highest, n, framework->hex) || n < framework->lowest) {
+            return bad(expectedText(*framework));
+        }
+        framework->apply(o, n, value);
     }
-    applyKindMask(o.settings, mask);
+    applyKindMask(o.settings, kinds.mask);
+    for (int kind = 0; kind < pictureKindCount; ++kind)
+        if (kinds.kind[kind] >= 0)
+            chooseKind(o.settings, kind, kinds.kind[kind] == 1);
     // Flags that switched every kind off get the default selection, as a stored mask does.
     validateSettings(o.settings);
-    return true;
-}
-
-bool chooseDrawTarget(const HackOptions& o, const char* screenSaverWindow, DrawTarget& target, std::string& message)
-{
-    if (o.windowId != 0) {
-        target = {drawGivenWindow, o.windowId};
-        return true;
-    }
-    if (screenSaverWindow && *screenSaverWindow) {
-        uint64_t n = 0;
-        // XScreenSaver writes it in hex; accept decimal too.
-        if (!parseUnsigned(screenSaverWindow, xidLimit, n, true) || n == 0)
-            return refuse(message, std::string("$XSCREENSAVER_WINDOW '") + screenSaverWindow +
-                                       "': expected a window id (decimal or 0x-prefixed hex)");
-        target = {drawGivenWindow, uint32_t(n)};
-        return true;
-    }
-    target = {o.root ? drawRootWindow : drawOwnWindow, 0};
     return true;
 }

@@ -1,68 +1,16 @@
-// The Linux-side front ends' command line as one table of options, from which the
-// parse, the --help text and the checks of the settings page's XML all follow.
+// The Linux-side front ends' command line: the settings' options follow from the
+// settings table, the framework's own from a small table here; the parse, the --help
+// text and the checks of the settings page's XML follow from both.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "settings/setting_table.h"
 #include "settings/settings.h"
 
 // Which programs take an option: the X11 hack, the Wayland program, or both.
 enum HackFrontEnd : uint8_t { hackX11 = 1, hackWayland = 2 };
 constexpr uint8_t hackBoth = hackX11 | hackWayland;
-
-enum HackOptionKind : uint8_t {
-    optionFlag,      // no value; a negatable one also reads --no-NAME
-    optionNumber,    // a whole number from lowest to highest (or the one word)
-    optionKindMask,  // a stored kind mask
-    optionText,      // any non-empty text
-};
-
-// What an option sets in HackOptions.
-enum HackOptionTarget : uint8_t {
-    setHelp,
-    setVersion,
-    setRoot,
-    setWindowId,
-    setDisplay,
-    setOwnWindow,
-    setInstall,
-    setVisual,
-    setMono,
-    setFps,
-    setCount,
-    setKinds,
-    setAllKinds,
-    setKind,
-    setTrail,
-    setLogo,
-    setSeed,
-    setFrames,
-    setScale,
-};
-
-struct HackOption {
-    const char* name;  // after the dashes
-    HackOptionKind kind;
-    HackOptionTarget target;
-    uint8_t frontEnds;
-    bool negatable;      // flags: --no-NAME clears it
-    bool hex;            // numbers: 0x-prefixed hex too
-    int8_t pictureKind;  // setKind: which kind
-    uint64_t lowest;     // numbers
-    uint64_t highest;
-    const char* word;       // numbers: a word that stands for 0 ("auto"), or null
-    const char* valueName;  // --help's name for the value ("N", "ID")
-    const char* expected;   // what a bad value is told it should be, before the range
-    const char* spelling;   // --help's left column when not derived from the name
-    const char* help;       // null: undocumented, or described by the row before
-};
-
-extern const HackOption hackOptionTable[];
-extern const int hackOptionCount;
-
-// The row for a name without its dashes ("no-NAME" finds NAME's row when negatable,
-// with negated set), or null.
-const HackOption* findHackOption(const std::string& name, bool& negated);
 
 struct HackOptions {
     bool help = false;
@@ -81,26 +29,56 @@ struct HackOptions {
     Settings settings = {};
 };
 
+enum FrameworkValue : uint8_t {
+    valueNone,    // a flag
+    valueNumber,  // a whole number from lowest to highest (or the one word)
+    valueText,    // any non-empty text
+};
+
+// An option of the program itself rather than a setting: where and how it draws.
+struct FrameworkOption {
+    const char* name;  // after the dashes
+    uint8_t frontEnds;
+    FrameworkValue value;
+    bool hex;  // numbers: 0x-prefixed hex too
+    uint64_t lowest;
+    uint64_t highest;
+    const char* word;       // numbers: a word that stands for 0 ("auto"), or null
+    const char* valueName;  // --help's name for the value ("N", "ID")
+    const char* expected;   // what a bad value is told it should be, before the range
+    const char* help;       // null: an alias --help leaves out
+    void (*apply)(HackOptions& o, uint64_t number, const std::string& text);
+};
+
+extern const FrameworkOption frameworkOptions[];
+extern const int frameworkOptionCount;
+
+// What a name without its dashes names: a framework option, or a setting by its option
+// or its character's name, "no-" before either clearing a negatable one. Neither: unknown.
+struct HackOptionName {
+    const FrameworkOption* framework = nullptr;
+    const SettingRow* setting = nullptr;
+    bool negated = false;
+};
+HackOptionName findHackOption(const std::string& name);
+
+// A kind as --help and the man page write it: its option, and beside it the dialog's
+// word when that is another ("boy (Seron)", "watermelon (Melon)").
+std::string kindOptionText(const SettingRow& kind);
+// A setting's label on XScreenSaver's settings page: the English dialog's words
+// without the access key, a kind's option beside a word that is not it ("Seron (boy)").
+std::string settingsPageLabel(const SettingRow& row);
+
 // The program's name for messages ("zintra", "zintra-wayland").
 const char* hackProgramName(HackFrontEnd frontEnd);
-// --help: what the program is, then every option it takes, from the table.
+// --help: what the program is, then every option it takes, from the tables.
 std::string hackUsage(HackFrontEnd frontEnd);
 
 // Fills options from the command line, settings validated: "--opt value", "-opt value"
-// and "--opt=value". True when usable (a --help or --version ends the parse); false
+// and "--opt=value". A later option overrides an earlier one, but for the kinds:
+// --kinds MASK or --all-kinds, whichever comes last, gives the selection that each
+// --KIND and --no-KIND after the last --kinds then changes, wherever --all-kinds
+// stands among them. True when usable (a --help or --version ends the parse); false
 // with message saying what is wrong, also for an option of another front end.
 bool parseHackOptions(int argc, const char* const* argv, HackFrontEnd frontEnd, HackOptions& options,
-                      std::string& message);
-
-enum DrawTargetKind { drawOwnWindow, drawRootWindow, drawGivenWindow };
-
-struct DrawTarget {
-    DrawTargetKind kind;
-    uint32_t window;  // for drawGivenWindow
-};
-
-// Where to draw: --window-id, then $XSCREENSAVER_WINDOW (screenSaverWindow, may be
-// null) both with --root and with neither, then the root window for --root, else a
-// window of our own. True when chosen, else false with message.
-bool chooseDrawTarget(const HackOptions& options, const char* screenSaverWindow, DrawTarget& target,
                       std::string& message);

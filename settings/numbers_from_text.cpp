@@ -82,3 +82,22 @@ bool parseKindMaskText(const std::string& text, uint32_t& mask, std::string& exp
     mask = uint32_t(n);
     return true;
 }
+
+bool parseSettingText(const SettingRow& row, const std::string& text, uint32_t& value, std::string& expected)
+{
+    if (row.form == SettingForm::number) {
+        int32_t count = 0;
+        if (!parseCountText(text, count, expected))
+            return false;
+        value = uint32_t(count);
+        return true;
+    }
+    if (row.form == SettingForm::kindMask)
+        return parseKindMaskText(text, value, expected);
+    if (text != "0" && text != "1") {
+        expected = "0 or 1";
+        return false;
+    }
+    value = text == "1" ? 1u : 0u;
+    return true;
+}

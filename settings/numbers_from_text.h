@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/setting_table.h"
+
 // The field holds at most this many characters.
 constexpr int countTextLimit = 2;
 
@@ -26,3 +28,6 @@ bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value, boo
 // saying what was expected.
 bool parseCountText(const std::string& text, int32_t& count, std::string& expected);
 bool parseKindMaskText(const std::string& text, uint32_t& mask, std::string& expected);
+// A setting's value as a command line writes it: a number or a mask as above, a flag
+// as 0 or 1. True with value set, else false with expected saying what was expected.
+bool parseSettingText(const SettingRow& row, const std::string& text, uint32_t& value, std::string& expected);

@@ -4,19 +4,12 @@
 uint32_t& kindFlag(Settings& s, int i) { return i < pictureKindCount ? s.kindEnabled[i] : s.allKinds; }
 uint32_t kindFlag(const Settings& s, int i) { return i < pictureKindCount ? s.kindEnabled[i] : s.allKinds; }
 
-static void setDefaultKinds(Settings& s)
-{
-    for (int i = 0; i < kindFlagCount; ++i)
-        kindFlag(s, i) = 0;
-    s.kindEnabled[0] = 1;
-}
-
 void setDefaultSettings(Settings& s)
 {
-    s.pictureCount = 1;
-    setDefaultKinds(s);
-    s.trail = 0;
-    s.showLogo = 1;
+    s.pictureCount = pictureCountDefault;
+    applyKindMask(s, kindMaskDefault);
+    s.trail = trailDefault;
+    s.showLogo = showLogoDefault;
 }
 
 void applyKindMask(Settings& s, uint32_t mask)
@@ -45,11 +38,11 @@ int32_t countEnabledKinds(const Settings& s)
 void validateSettings(Settings& s)
 {
     if (s.pictureCount < pictureCountLowest || s.pictureCount > pictureCountHighest)
-        s.pictureCount = 1;
+        s.pictureCount = pictureCountDefault;
     if (s.trail != 0 && s.trail != 1)
-        s.trail = 0;
+        s.trail = trailDefault;
     if (s.showLogo != 0 && s.showLogo != 1)
-        s.showLogo = 1;
+        s.showLogo = showLogoDefault;
     if (countEnabledKinds(s) == 0)
-        setDefaultKinds(s);
+        applyKindMask(s, kindMaskDefault);
 }

@@ -12,6 +12,11 @@ constexpr uint32_t allFlagsMask = (1u << kindFlagCount) - 1;
 // How many pictures may fly at once.
 constexpr int32_t pictureCountLowest = 1;
 constexpr int32_t pictureCountHighest = 20;
+// What a setting is without a stored value, and what an out-of-range one falls back to.
+constexpr int32_t pictureCountDefault = 1;
+constexpr uint32_t kindMaskDefault = 0x001;  // the crest alone
+constexpr uint32_t trailDefault = 0;
+constexpr uint32_t showLogoDefault = 1;
 
 struct Settings {
     int32_t pictureCount;

@@ -61,6 +61,6 @@ out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
 source "$here/../tests/x11/xvfb.sh"
 debs=("$deb_dir"/zintra_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || die "not one package in $deb_dir: ${debs[*]}"
-start_xvfb -screen 0 2200x780x24 -ac
+start_xvfb -screen 0 2300x780x24 -ac
 run_clean_root "$cache" "$here/screenshot-settings-page.sh" "$(cd "$deb_dir" && pwd)/$(basename "${debs[0]}")" "$DISPLAY" "$out"
 finish

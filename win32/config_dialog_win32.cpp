@@ -7,6 +7,7 @@
 #include <string>
 
 #include "win32/resources/resource.h"
+#include "settings/choice_rules.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
 #include "win32/dialog_layout_win32.h"
@@ -62,7 +63,7 @@ void applyOkRule(HWND dialog)
 {
     DialogState& state = *stateOf(dialog);
     const CountText count = readCountField(dialog);
-    (void)EnableWindow(GetDlgItem(dialog, IDOK), countTextIsValid(count.text) && countEnabledKinds(state.choices) > 0);
+    (void)EnableWindow(GetDlgItem(dialog, IDOK), choicesCanBeSaved(count.text, state.choices));
 }
 
 // The template leaves the bitmap at its 96-DPI size and the spin at the up-down
@@ -167,25 +168,17 @@ void acceptDialog(HWND dialog)
 void toggleKind(HWND dialog, int index)
 {
     DialogState& state = *stateOf(dialog);
-    state.choices.kindEnabled[index] ^= 1;
-    if (state.choices.kindEnabled[index] == 0) {
-        state.choices.allKinds = 0;
-        checkBox(dialog, IDC_KIND_ALL, false);
-    } else if (countEnabledKinds(state.choices) == kindCount) {
-        state.choices.allKinds = 1;
-        checkBox(dialog, IDC_KIND_ALL, true);
-    }
+    chooseKind(state.choices, index, state.choices.kindEnabled[index] == 0);
+    checkBox(dialog, IDC_KIND_ALL, state.choices.allKinds == 1);
     applyOkRule(dialog);
 }
 
 void toggleAllKinds(HWND dialog)
 {
     DialogState& state = *stateOf(dialog);
-    state.choices.allKinds ^= 1;
-    for (int i = 0; i < kindCount; ++i) {
-        state.choices.kindEnabled[i] = state.choices.allKinds;
+    chooseAllKinds(state.choices, state.choices.allKinds == 0);
+    for (int i = 0; i < kindCount; ++i)
         checkBox(dialog, kindBoxId(i), state.choices.allKinds == 1);
-    }
     applyOkRule(dialog);
 }
 

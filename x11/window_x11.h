@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "posix/hack_options.h"
 #include "session/saver_session.h"
+#include "x11/draw_target.h"
 
 struct HackWindow {
     Display* display;

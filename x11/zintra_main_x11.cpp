@@ -16,6 +16,7 @@
 #include "present/frame_rate.h"
 #include "session/saver_session.h"
 #include "settings/settings.h"
+#include "x11/draw_target.h"
 #include "x11/monitors_x11.h"
 #include "x11/presentation_x11.h"
 #include "x11/window_x11.h"

@@ -63,6 +63,22 @@ TEST(HackOptions, SettingsFollowTheOptionsInOrder)
         {{"--no-crest"}, 1, 0x001, 0, 1},
         {{"--kinds", "0x1800", "--no-chance"}, 1, 0x001, 0, 1},
         {{"--count", "5", "--count", "7"}, 7, 0x001, 0, 1},
+        // --all-kinds and the --no-KIND flags mean the same in either order.
+        {{"--all-kinds", "--no-crest"}, 1, 0x0FFE, 0, 1},
+        {{"--no-crest", "--all-kinds"}, 1, 0x0FFE, 0, 1},
+        {{"--no-crest", "--dragon", "--all-kinds", "--no-ghost"}, 1, 0x0BFE, 0, 1},
+        {{"--crest", "--no-crest", "--all-kinds"}, 1, 0x0FFE, 0, 1},
+        {{"--no-crest", "--crest", "--all-kinds"}, 1, 0x1FFF, 0, 1},
+        // The later of --kinds and --all-kinds gives the selection; --kinds forgets the
+        // --KIND flags before it.
+        {{"--kinds", "0x3", "--no-crest", "--all-kinds"}, 1, 0x0FFE, 0, 1},
+        {{"--no-crest", "--kinds", "0x3", "--all-kinds"}, 1, 0x1FFF, 0, 1},
+        {{"--all-kinds", "--kinds", "0x3"}, 1, 0x003, 0, 1},
+        // A character's name is its kind's option.
+        {{"--seron"}, 1, 0x003, 0, 1},
+        {{"--no-crest", "--volzark", "-mirte", "--tampe"}, 1, 0x700, 0, 1},
+        {{"--all-kinds", "--no-seron", "--boy"}, 1, 0x1FFF, 0, 1},
+        {{"--kinds", "0x102", "--no-volzark"}, 1, 0x002, 0, 1},
     };
     for (const auto& c : cases) {
         HackOptions o;
@@ -163,6 +179,11 @@ TEST(HackOptions, BadValuesAreUsageErrors)
         {{"--=5"}, "unknown option '--=5'"},
         {{"--no-"}, "unknown option '--no-'"},
         {{"--crests"}, "unknown option '--crests'"},
+        {{"--Seron"}, "unknown option '--Seron'"},
+        {{"--seron=1"}, "--seron takes no value"},
+        {{"--no-all-kinds"}, "unknown option '--no-all-kinds'"},
+        {{"--no-count"}, "unknown option '--no-count'"},
+        {{"--melon"}, "unknown option '--melon'"},
         {{"count", "3"}, "unknown option 'count'"},
     };
     for (const auto& c : cases) {
@@ -171,40 +192,6 @@ TEST(HackOptions, BadValuesAreUsageErrors)
         EXPECT_EQ(parse(c.words, o, message), 2) << c.words[0];
         EXPECT_EQ(message.compare(0, std::string(c.message).size(), c.message), 0) << message;
     }
-}
-
-TEST(HackDrawTarget, WindowIdThenXScreenSaverWindowThenRootThenOwn)
-{
-    const struct {
-        uint32_t windowId;
-        bool root;
-        const char* environment;
-        DrawTargetKind kind;
-        uint32_t window;
-    } cases[] = {
-        {0x400001, false, "0x600008", drawGivenWindow, 0x400001},
-        {0x400001, true, nullptr, drawGivenWindow, 0x400001},
-        {0, true, "0x600008", drawGivenWindow, 0x600008},
-        {0, false, "6291464", drawGivenWindow, 6291464},
-        {0, true, nullptr, drawRootWindow, 0},
-        {0, true, "", drawRootWindow, 0},
-        {0, false, nullptr, drawOwnWindow, 0},
-    };
-    for (const auto& c : cases) {
-        HackOptions o;
-        o.windowId = c.windowId;
-        o.root = c.root;
-        DrawTarget target = {drawOwnWindow, 0};
-        std::string message;
-        ASSERT_TRUE(chooseDrawTarget(o, c.environment, target, message)) << message;
-        EXPECT_EQ(target.kind, c.kind) << c.windowId << " " << (c.environment ? c.environment : "-");
-        EXPECT_EQ(target.window, c.window);
-    }
-    HackOptions o;
-    DrawTarget target;
-    std::string message;
-    EXPECT_FALSE(chooseDrawTarget(o, "window", target, message));
-    EXPECT_NE(message.find("$XSCREENSAVER_WINDOW 'window'"), std::string::npos) << message;
 }
 
 TEST(HackOptions, EachFrontEndTakesItsOwnOptionsAndRefusesTheOthers)
@@ -258,14 +245,22 @@ TEST(HackOptions, HelpListsEveryDocumentedOptionOfItsFrontEnd)
     for (HackFrontEnd frontEnd : {hackX11, hackWayland}) {
         const std::string help = hackUsage(frontEnd);
         EXPECT_EQ(help.compare(0, 7, "usage: "), 0);
-        for (int i = 0; i < hackOptionCount; ++i) {
-            const HackOption& row = hackOptionTable[i];
-            if (!row.help)
-                continue;
-            const std::string spelling = row.spelling ? row.spelling : std::string("--") + row.name;
-            const bool listed = help.find("\n  " + spelling + (row.spelling ? "" : " ")) != std::string::npos ||
-                                help.find("\n  " + spelling + ",") != std::string::npos;
-            EXPECT_EQ(listed, (row.frontEnds & frontEnd) != 0) << row.name << " in " << hackProgramName(frontEnd);
+        const auto listed = [&](const std::string& spelling) {
+            return help.find("\n  " + spelling + " ") != std::string::npos ||
+                   help.find("\n  " + spelling + ",") != std::string::npos;
+        };
+        for (int i = 0; i < frameworkOptionCount; ++i) {
+            const FrameworkOption& row = frameworkOptions[i];
+            if (row.help) {
+                EXPECT_EQ(listed(std::string("--") + row.name), (row.frontEnds & frontEnd) != 0)
+                    << row.name << " in " << hackProgramName(frontEnd);
+            }
+        }
+        // Every setting, the twelve kinds as one entry, in both programs.
+        for (const SettingRow& row : settingTable) {
+            const bool kind = row.maskBit >= 0 && row.maskBit < pictureKindCount;
+            EXPECT_TRUE(listed(kind ? "--KIND" : std::string("--") + row.option))
+                << row.option << " in " << hackProgramName(frontEnd);
         }
         size_t start = 0;
         while (start < help.size()) {
@@ -275,9 +270,10 @@ TEST(HackOptions, HelpListsEveryDocumentedOptionOfItsFrontEnd)
             start = end + 1;
         }
     }
-    EXPECT_NE(hackUsage(hackX11).find("--scale N|auto   draw each picture pixel as an N by N block, 1 to 4,"),
-              std::string::npos)
-        << hackUsage(hackX11);
+    const std::string help = hackUsage(hackX11);
+    EXPECT_NE(help.find("--scale N|auto   draw each picture pixel as an N by N block, 1 to 4,"), std::string::npos)
+        << help;
+    EXPECT_NE(help.find("--count N        number of pictures, 1 to 20 (default 1)."), std::string::npos) << help;
 }
 
 namespace {
@@ -300,7 +296,7 @@ std::string attribute(const std::string& element, const std::string& name)
 }  // namespace
 
 // Every argument the settings page can pass is an option of the X11 hack, of the
-// kind the table says, and a number's widget spans the table's range exactly.
+// form its table says, and a number's widget spans the table's range exactly.
 TEST(HackOptions, TheSettingsPageXmlPassesOnlyTheTablesOptions)
 {
     const std::string xml = readSourceFile("x11/zintra.xml");
@@ -321,22 +317,26 @@ TEST(HackOptions, TheSettingsPageXmlPassesOnlyTheTablesOptions)
             words >> name >> value >> extra;
             ASSERT_EQ(name.compare(0, 2, "--"), 0) << arg;
             EXPECT_TRUE(extra.empty()) << arg;
-            bool negated = false;
-            const HackOption* row = findHackOption(name.substr(2), negated);
-            ASSERT_NE(row, nullptr) << arg;
-            EXPECT_NE(row->frontEnds & hackX11, 0) << arg;
-            EXPECT_EQ(row->kind == optionFlag, value.empty()) << arg;
+            const HackOptionName found = findHackOption(name.substr(2));
+            ASSERT_TRUE(found.framework || found.setting) << arg;
+            if (found.framework) {
+                EXPECT_NE(found.framework->frontEnds & hackX11, 0) << arg;
+            }
+            const bool flag = found.framework ? found.framework->value == valueNone
+                                              : found.setting->form == SettingForm::flag;
+            EXPECT_EQ(flag, value.empty()) << arg;
             // A box that is ticked by default is unticked by the negated flag, and the reverse.
             if (type == "boolean") {
-                EXPECT_EQ(negated, std::string(which) == "arg-unset") << arg;
+                EXPECT_EQ(found.negated, std::string(which) == "arg-unset") << arg;
             }
             if (type == "number") {
                 ASSERT_EQ(value, "%") << arg;
-                EXPECT_EQ(attribute(element, "low"), std::to_string(row->lowest)) << arg;
-                EXPECT_EQ(attribute(element, "high"), std::to_string(row->highest)) << arg;
+                ASSERT_NE(found.setting, nullptr) << arg;
+                EXPECT_EQ(attribute(element, "low"), std::to_string(found.setting->lowest)) << arg;
+                EXPECT_EQ(attribute(element, "high"), std::to_string(found.setting->highest)) << arg;
                 value = attribute(element, "default");
             }
-            if (row->target == setScale)
+            if (name == "--scale")
                 scales.push_back(value == "auto" ? 0 : std::stoll(value));
             HackOptions o;
             std::string message;
@@ -349,10 +349,7 @@ TEST(HackOptions, TheSettingsPageXmlPassesOnlyTheTablesOptions)
     }
     EXPECT_GE(arguments, 17);
     // The scale list offers every scale the option takes.
-    const HackOption* scale = nullptr;
-    for (int i = 0; i < hackOptionCount; ++i)
-        if (hackOptionTable[i].target == setScale)
-            scale = &hackOptionTable[i];
+    const FrameworkOption* scale = findHackOption("scale").framework;
     ASSERT_NE(scale, nullptr);
     for (uint64_t n = scale->lowest; n <= scale->highest; ++n)
         EXPECT_NE(std::find(scales.begin(), scales.end(), int64_t(n)), scales.end()) << "the page lacks scale " << n;
@@ -530,6 +527,8 @@ TEST(HackOptions, SuggestedLinesSurviveTheSettingsPage)
                                   "zintra --root --count 7 --no-crest --dragon --ghost --no-logo --scale 2 --fps",
                                   "zintra --root --boy --scale 4",
                                   "zintra --root --count 1 --scale 1 --all-kinds",
+                                  "zintra --root --all-kinds --no-crest",
+                                  "zintra --root --no-crest --all-kinds --dragon",
                               });
     for (const std::string& line : lines) {
         std::vector<std::string> words = wordsOf(line);

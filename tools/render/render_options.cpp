@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "settings/numbers_from_text.h"
+#include "settings/setting_table.h"
 
 const char renderUsageText[] =
     "usage: zintra-render [options] (--out FILE.png | --gif FILE.gif | both)\n"
@@ -36,13 +37,17 @@ const char renderUsageText[] =
     "                   the millisecond clock here.\n"
     "  --count N        number of pictures, 1 to 20 (default 1).\n"
     "  --kinds MASK     enabled kinds as the stored \"ObjType\" mask, decimal or\n"
-    "                   0x-prefixed hex: bit i is kind i (0 Crest, 1 Boy, 2 Seven,\n"
-    "                   3 Bar, 4 Bell, 5 Cherry, 6 Watermelon, 7 Replay, 8 Dragon,\n"
-    "                   9 Beast, 10 Ghost, 11 Chance), bit 12 the \"all\" box.\n"
-    "                   At most 0x1fff and at least one of bits 0 to 11\n"
-    "                   (default 0x001, Crest alone).\n"
-    "  --trail 0|1      afterimage trail, the \"Mirage\" setting (default 0).\n"
-    "  --logo 0|1       centred logo behind the pictures (default 1).\n"
+    "                   0x-prefixed hex: bit i is kind i (0 crest, 1 boy (Seron),\n"
+    "                   2 seven (7), 3 bar, 4 bell, 5 cherry, 6 watermelon (Melon),\n"
+    "                   7 replay, 8 dragon (Volzark), 9 beast (Mirte), 10 ghost\n"
+    "                   (Tampe), 11 chance), bit 12 the \"All\" box. At most 0x1fff\n"
+    "                   and at least one of bits 0 to 11 (default 0x001, the crest\n"
+    "                   alone).\n"
+    "  --trail 0|1      afterimage trail, the \"Mirage\" setting (default 0);\n"
+    "                   --trail alone is --trail 1, --no-trail is --trail 0.\n"
+    "  --logo 0|1       centred logo behind the pictures, the \"DispZintraLogo\"\n"
+    "                   setting (default 1); --logo alone is --logo 1, --no-logo\n"
+    "                   is --logo 0.\n"
     "  --ticks N        for --out: the frame shown after N timer ticks, N >= 1;\n"
     "                   tick 1 is the first frame the saver shows (default 1).\n"
     "  --out FILE       write that frame as an 8-bit indexed PNG with the saver's\n"
@@ -214,8 +219,32 @@ int placeInstances(const Options& o, InstancePlace* places)
                            o.fit ? FitRule::keepShape : FitRule::stretch);
 }
 
+namespace {
+
+// The row of a whole setting the tool takes (--count, --kinds, --trail, --logo), by its
+// option with the dashes, or null; with no- before a negatable one, negated is set.
+const SettingRow* renderSetting(const std::string& name, bool& negated)
+{
+    negated = false;
+    for (const SettingRow& row : settingTable) {
+        if (row.maskBit >= 0)
+            continue;  // one kind or the "All" box: --kinds covers them
+        const std::string option = std::string("--") + row.option;
+        if (name == option)
+            return &row;
+        if (row.negatable && name == std::string("--no-") + row.option) {
+            negated = true;
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int parseOptions(int argc, char** argv, Options& o)
 {
+    setDefaultSettings(o.settings);
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") {
@@ -230,9 +259,26 @@ int parseOptions(int argc, char** argv, Options& o)
             o.fit = true;
             continue;
         }
-        static const char* const known[] = {"--size",  "--monitors", "--scale", "--seed", "--count",
-                                            "--kinds", "--trail",    "--logo",  "--ticks", "--out",
-                                            "--gif",   "--from",     "--to",    "--every"};
+        bool negated = false;
+        if (const SettingRow* row = renderSetting(name, negated)) {
+            // A flag takes 0 or 1 after it; alone, or before another option, it sets it.
+            const bool flag = row->form == SettingForm::flag;
+            if (flag && (negated || i + 1 >= argc || argv[i + 1][0] == '-')) {
+                setSettingValue(o.settings, *row, negated ? 0u : 1u);
+                continue;
+            }
+            if (i + 1 >= argc)
+                return usageError(name + " needs a value");
+            const std::string value = argv[++i];
+            uint32_t n = 0;
+            std::string expected;
+            if (!parseSettingText(*row, value, n, expected))
+                return usageError(name + " '" + value + "': expected " + expected);
+            setSettingValue(o.settings, *row, n);
+            continue;
+        }
+        static const char* const known[] = {"--size",  "--monitors", "--scale", "--seed", "--ticks",
+                                            "--out",   "--gif",      "--from",  "--to",   "--every"};
         bool isKnown = false;
         for (const char* k : known)
             isKnown = isKnown || name == k;
@@ -261,18 +307,6 @@ int parseOptions(int argc, char** argv, Options& o)
             if (!parseUnsigned(value, 0xFFFFFFFFu, n, false))
                 return bad("a whole number from 0 to 4294967295");
             o.seed = uint32_t(n);
-        } else if (name == "--count") {
-            std::string expected;
-            if (!parseCountText(value, o.count, expected))
-                return bad(expected);
-        } else if (name == "--kinds") {
-            std::string expected;
-            if (!parseKindMaskText(value, o.kinds, expected))
-                return bad(expected);
-        } else if (name == "--trail" || name == "--logo") {
-            if (value != "0" && value != "1")
-                return bad("0 or 1");
-            (name == "--trail" ? o.trail : o.logo) = value == "1";
         } else if (name == "--ticks") {
             if (!parseUnsigned(value, maxTicks, n, false) || n < 1)
                 return bad("a tick from 1 to 10000000");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/screen_layout.h"
+#include "settings/settings.h"
 
 extern const char renderUsageText[];
 
@@ -24,10 +25,7 @@ struct Options {
     std::vector<Monitor> monitors;  // empty: the one --size client at (0, 0)
     int32_t scale = 1;
     uint32_t seed = 1;
-    int32_t count = 1;
-    uint32_t kinds = 0x001;
-    uint32_t trail = 0;
-    uint32_t logo = 1;
+    Settings settings = {};  // the defaults once parsed, then what the options set
     uint64_t ticks = 1;
     std::string out;
     std::string gif;

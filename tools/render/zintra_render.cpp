@@ -86,12 +86,7 @@ Picture currentPicture()
 // window replaced by the monitor's canvas, and the screen image they are shown in.
 bool createSavers(const Options& o)
 {
-    Settings settings;
-    setDefaultSettings(settings);
-    settings.pictureCount = o.count;
-    applyKindMask(settings, o.kinds);
-    settings.trail = o.trail;
-    settings.showLogo = o.logo;
+    const Settings& settings = o.settings;
     if (!unpackSheet(sheet))
         return failedToMake("out of memory");
     const ScreenBox box = boundingBox(screenLayout(o));
