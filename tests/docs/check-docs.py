@@ -175,7 +175,11 @@ def index_tree(root, build):
 
 # ---------------------------------------------------------------- programs
 
-KIND_LIST = re.compile(r"\((\d+\s+[a-z][a-z-]*(?:,\s*\d+\s+[a-z][a-z-]*)+)\)")
+# The kinds a --help numbers, "(0 crest, 1 boy (Seron), 2 seven (7), ...)": each kind's
+# name, and a character's name written beside it, which the options take as well.
+KIND_PAIR = r"\d+\s+[a-z][a-z-]*(?:\s+\([^()]*\))?"
+KIND_LIST = re.compile(r"\((" + KIND_PAIR + r"(?:,\s*" + KIND_PAIR + r")+)\)")
+KIND_NAMES = re.compile(r"\d+\s+([a-z][a-z-]*)(?:\s+\(([A-Za-z][a-z]+)\))?")
 OPTION = re.compile(r"(?<![\w<>-])--(?:[A-Za-z0-9*]|<[^<>]*>)(?:[A-Za-z0-9_*-]|<[^<>]*>)*")
 
 
@@ -190,7 +194,12 @@ def canonical(option):
 def options_of(text):
     """The options a text names, canonical, and the kinds it numbers."""
     listed = {canonical(m.group(0)) for m in OPTION.finditer(text)}
-    kinds = {pair.split()[1] for m in KIND_LIST.finditer(text) for pair in m.group(1).split(",")}
+    kinds = set()
+    for m in KIND_LIST.finditer(" ".join(text.split())):
+        for kind, character in KIND_NAMES.findall(m.group(1)):
+            kinds.add(kind)
+            if character:
+                kinds.add(character.lower())
     return listed, kinds
 
 
