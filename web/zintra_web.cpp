@@ -298,12 +298,6 @@ ZINTRA_EXPORT(zintraPlace) int32_t zintraPlace(int32_t deviceWidth, int32_t devi
     return 1;
 }
 
-ZINTRA_EXPORT(zintraReleaseSaver) void zintraReleaseSaver()
-{
-    clearSessionInstances(web.session);
-    releasePicture();
-}
-
 // The session's tick accounting at a moment of performance.now(), in microseconds: the
 // ticks due (each composed by zintraComposeTick), and when the next falls due (-1
 // while the run composes nothing: hidden, or a still).

@@ -57,6 +57,7 @@ async function clockRates(browser) {
       return { perSecond: ticks / 10, most: c.mostTicksAFrame, afterGap: [gap[1] - gap[0], gap[2] - gap[1]] };
     }, hz);
     check(`clock at ${hz} Hz: ${r.perSecond} ticks a second`, r.perSecond >= 60 && r.perSecond <= 64);
+    note(`clock at ${hz} Hz: ${r.perSecond} ticks a second, at most ${r.most} a frame`);
     // As many as the frame's time holds, rounded up: 3 at 30 Hz, 2 at 60, 1 above.
     check(`clock at ${hz} Hz: ticks a frame`, r.most === Math.ceil(1000 / hz / 16), `at most ${r.most}`);
     check(`clock at ${hz} Hz: a 5 s gap gives one tick, not the missed ones`, same(r.afterGap, [1, 0]),
