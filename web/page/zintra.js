@@ -48,12 +48,15 @@
     still: 0,            // ticks of a still, 0 when running
     running: false,      // animation frames drive the session (not stopped by a test)
     frameRequest: 0,
+    resizePending: false, // a rebuild waits for the next animation frame
     saverMode: false,
     fullScreenEntered: false,
     text: texts.en,
     notes: [],
     counters: { ticks: 0, rects: 0, builds: 0, animationFrames: 0, ended: 0, mostTicksAFrame: 0 },
     lastEnd: "",
+    // The panel's fields, found once.
+    panel: { kinds: [], all: null, count: null, trail: null, logo: null, ok: null },
   };
 
   // The session's clock: performance.now() in microseconds.
@@ -258,12 +261,11 @@
     wake();
   }
 
-  let resizePending = false;
   function resized() {
-    if (resizePending) return;
-    resizePending = true;
+    if (page.resizePending) return;
+    page.resizePending = true;
     window.requestAnimationFrame(() => {
-      resizePending = false;
+      page.resizePending = false;
       build();
     });
   }
@@ -325,7 +327,7 @@
 
   // The settings panel follows the dialog: OK only while the count field reads 1 to 20
   // and a kind is chosen; "All" sets every kind, clearing a kind clears "All".
-  const panel = { kinds: [], all: null, count: null, trail: null, logo: null, ok: null };
+  const panel = page.panel;
 
   function panelCount() {
     return parseWith(page.zintra.zintraCountField, panel.count.value);
