@@ -37,7 +37,8 @@ function virtualDisplay() {
 
 // The page ticks 62.5 times a second whatever the display's rate (several ticks in one
 // frame of a slow display), and a long gap gives one tick, not the missed ones: on a
-// virtual display, then on real time with frames at 30 Hz and at the browser's own rate.
+// virtual display, then in real time (5 s) with frames at 30 Hz and at the browser's
+// own rate.
 async function clockRates(browser) {
   for (const hz of [30, 60, 144, 240]) {
     const tab = await openTab(browser, { width: 320, height: 240 });
@@ -77,13 +78,14 @@ async function clockRates(browser) {
       const c = window.zintraPage.page.counters;
       const at = () => ({ time: performance.now(), ticks: c.ticks, frames: c.animationFrames });
       const before = at();
-      await new Promise((resolve) => setTimeout(resolve, 3000));
+      await new Promise((resolve) => setTimeout(resolve, 5000));
       const after = at();
       const seconds = (after.time - before.time) / 1000;
       return { ticks: (after.ticks - before.ticks) / seconds, frames: (after.frames - before.frames) / seconds };
     });
     const what = `real-time clock, frames ${hz ? "at " + hz + " Hz" : "at the browser's rate"}`;
-    check(`${what}: ${r.ticks.toFixed(1)} ticks a second`, r.ticks >= 60.5 && r.ticks <= 64.5,
+    // Read between frames, each end may miss the ticks of one frame: 3 at 30 Hz.
+    check(`${what}: ${r.ticks.toFixed(1)} ticks a second`, r.ticks >= 60 && r.ticks <= 64,
       `${r.frames.toFixed(1)} frames a second`);
     note(`${what}: ${r.ticks.toFixed(1)} ticks and ${r.frames.toFixed(1)} frames a second`);
     await tab.close();
