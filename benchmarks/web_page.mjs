@@ -33,8 +33,9 @@ async function moduleTickMs(ticks) {
   for (const w of WebAssembly.Module.imports(module)) (imports[w.module] ||= {})[w.name] = () => 52;
   const z = (await WebAssembly.instantiate(module, imports)).exports;
   z.zintraChooseSettings(scene.count, scene.kinds, scene.trail, scene.logo);
+  z.zintraOpenSession(1, scene.seed, 0, 0);
   return best(3, () => {
-    z.zintraMakeSaver(scene.width, scene.height, 96, scene.seed);
+    z.zintraPlace(scene.width, scene.height, 96);
     const start = performance.now();
     z.zintraComposeOnly(ticks);
     return (performance.now() - start) / ticks;
@@ -70,8 +71,8 @@ function cpuSpent(before, after) {
   return total;
 }
 
-// The page running in real time, either as it is or with its clock driving a
-// present-only loop that hands the canvas the whole picture each tick.
+// The page running in real time, either as it is or with its session's clock driving a
+// present-only loop that hands the canvas the whole picture each frame a tick is due.
 async function pageCostMs(browser, presentOnly) {
   const tab = await openTab(browser, { width: scene.width, height: scene.height });
   const query = { seed: scene.seed, count: scene.count, kinds: `0x${scene.kinds.toString(16)}`, trail: 1, logo: 1 };
@@ -81,12 +82,10 @@ async function pageCostMs(browser, presentOnly) {
       const z = window.zintraPage;
       z.stop();
       const p = z.page;
-      const clock = { last: null, accumulator: 0, period: p.clock.period };
-      const frame = (now) => {
-        if (z.advanceClock(clock, now)) {
-          p.context.putImageData(p.picture, 0, 0);
-          p.counters.ticks += 1;
-        }
+      const frame = () => {
+        const due = p.zintra.zintraTicksDue(performance.now() * 1000);
+        if (due > 0) p.context.putImageData(p.picture, 0, 0);
+        p.counters.ticks += due;
         requestAnimationFrame(frame);
       };
       requestAnimationFrame(frame);

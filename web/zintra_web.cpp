@@ -1,12 +1,16 @@
-// The browser's module: one saver instance, its picture in canvas pixels, and the
-// settings' rules, exported to the page as plain functions of numbers.
+// The browser's module: the page's saver session (one instance over the window), its
+// picture in the window's device pixels, and the settings' rules, exported to the page
+// as plain functions of numbers.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/changed_rect.h"
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
+#include "present/pixel_conversion.h"
+#include "session/saver_session.h"
 #include "settings/numbers_from_text.h"
 #include "settings/settings.h"
 
@@ -14,71 +18,136 @@
 
 namespace {
 
-// The rectangles a tick hands the canvas: as many as the engine may answer.
-constexpr int32_t maxShownRects = maxRegionRects;
 constexpr int32_t textLimit = 256;
+// The canvas's ImageData: red, green, blue, alpha bytes, opaque.
+constexpr PixelLayout rgbaLayout = {4, 0, 0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u};
 
-// Everything the page's saver changes.
-struct WebSaver {
-    PictureSheet sheet;          // unpacked once, kept across rebuilds
-    Saver saver;                 // the running instance, released on rebuild
-    int32_t made;                // saver holds an instance
+// Everything the module changes. The page calls exported functions that take only
+// numbers, so the record cannot be handed to them: this one is module-wide.
+struct WebModule {
+    SaverSession session;        // opened once: the sheet, the instance, the clock, the ending
+    bool opened;
     Settings settings;           // what the next instance runs with, always valid
-    int32_t scale;               // each canvas pixel is a scale by scale block of the picture
-    int32_t width;               // the picture: the device-pixel client, or the stretched
-    int32_t height;              //   640 by 480 frame that the browser enlarges
-    uint32_t* rgba;              // width by height red-green-blue-alpha pixels
-    uint32_t colours[256];       // the palette as the canvas's pixel words
-    int32_t shownRects[4 * maxShownRects];  // x, y, width, height in picture pixels
+    int32_t width;               // the picture: the window's device pixels
+    int32_t height;
+    uint8_t* rgba;               // width by height red-green-blue-alpha pixels
+    uint32_t table[256];         // the palette as the canvas's pixel words
+    bool whole;                  // the next show hands the whole picture
+    // The frame rectangles every tick since the last show changed; when they would not
+    // fit, the box around them all.
+    ChangedRect collected[maxRegionRects];
+    int32_t collectedCount;
+    int32_t collectedTicks;
+    int32_t shownRects[4 * maxRegionRects];  // x, y, width, height in picture pixels
     char text[textLimit + 1];    // where the page writes text for the settings' rules
     uint32_t answer;             // where the parse functions put a number for the page
 };
 
-WebSaver web = {};
+WebModule web = {};
 
-void releaseInstance()
+SessionInstance* runningInstance() { return web.session.count > 0 ? &web.session.instances[0] : nullptr; }
+
+void releasePicture()
 {
-    if (web.made)
-        releaseSaver(web.saver);
-    web.made = 0;
     std::free(web.rgba);
     web.rgba = nullptr;
     web.width = web.height = 0;
 }
 
-// Picture pixels of a frame rectangle, each frame pixel a scale by scale block, cut to
-// the picture; the browser never sees the blocks as anything but pixels.
-void showRect(const FrameView& frame, const ChangedRect& rect, int32_t* shown)
+ChangedRect around(const ChangedRect& a, const ChangedRect& b)
 {
-    const int32_t s = web.scale;
-    const int32_t left = rect.left * s, top = rect.top * s;
-    const int32_t right = rect.right * s < web.width ? rect.right * s : web.width;
-    const int32_t bottom = rect.bottom * s < web.height ? rect.bottom * s : web.height;
-    for (int32_t y = top; y < bottom; ++y) {
-        const uint8_t* source = frame.pixels + size_t(y / s) * size_t(frame.pitch);
-        uint32_t* row = web.rgba + size_t(y) * size_t(web.width);
-        if (s == 1)
-            for (int32_t x = left; x < right; ++x)
-                row[x] = web.colours[source[x]];
-        else
-            for (int32_t x = left; x < right; ++x)
-                row[x] = web.colours[source[x / s]];
-    }
-    shown[0] = left;
-    shown[1] = top;
-    shown[2] = right > left ? right - left : 0;
-    shown[3] = bottom > top ? bottom - top : 0;
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+            a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
-// The rectangles the engine reports, as picture pixels.
-int32_t showChanges()
+// A tick's changed rectangles, asked for right after it composed: each answer covers
+// only the last two ticks.
+void collectChanges(Saver& saver)
 {
     const ChangedRect* rects = nullptr;
-    const int32_t count = changedFrame(web.saver, ChangedShape::mergedBoxes, &rects);
-    const FrameView frame = saverFrame(web.saver);
-    for (int32_t i = 0; i < count && i < maxShownRects; ++i)
-        showRect(frame, rects[i], web.shownRects + 4 * i);
-    return count < maxShownRects ? count : maxShownRects;
+    const int32_t count = changedFrame(saver, ChangedShape::mergedBoxes, &rects);
+    ++web.collectedTicks;
+    if (web.collectedCount + count > maxRegionRects) {
+        ChangedRect box = web.collectedCount > 0 ? web.collected[0] : rects[0];
+        for (int32_t i = 0; i < web.collectedCount; ++i)
+            box = around(box, web.collected[i]);
+        for (int32_t i = 0; i < count; ++i)
+            box = around(box, rects[i]);
+        web.collected[0] = box;
+        web.collectedCount = 1;
+        return;
+    }
+    std::memcpy(web.collected + web.collectedCount, rects, sizeof(ChangedRect) * size_t(count));
+    web.collectedCount += count;
+}
+
+// Converts a frame rectangle into the picture as zintra-render --fit draws it: each
+// canvas pixel a scale by scale block from the area's corner, cut to the area, or the
+// stretched canvas nearest neighbour over the part of the area it shows in. Returns
+// whether anything was written, and where in shown.
+bool showRect(const SessionInstance& instance, const FrameView& frame, const ChangedRect& rect, int32_t* shown)
+{
+    const InstancePlace& p = instance.place;
+    const ScreenRect& a = frame.stretched ? p.shown : p.area;
+    const ImageView image = {web.rgba + (size_t(a.y) * size_t(web.width) + size_t(a.x)) * 4, web.width * 4,
+                             frame.stretched ? a.width : frame.width * p.scale,
+                             frame.stretched ? a.height : frame.height * p.scale};
+    ChangedRect r = imageRectForFrameRect(rect, frame, image);
+    r.right = r.right < a.width ? r.right : a.width;
+    r.bottom = r.bottom < a.height ? r.bottom : a.height;
+    if (r.right <= r.left || r.bottom <= r.top)
+        return false;
+    convertRect(r, frame, web.table, rgbaLayout, image);
+    shown[0] = a.x + r.left;
+    shown[1] = a.y + r.top;
+    shown[2] = r.right - r.left;
+    shown[3] = r.bottom - r.top;
+    return true;
+}
+
+// What changed since the last show, converted into the picture; how many rectangles
+// zintraShownRects then lists.
+int32_t showChanges()
+{
+    SessionInstance* instance = runningInstance();
+    // Before its first tick an instance has no frame to show; what is pending waits.
+    if (!instance || !web.rgba || instance->ticks == 0)
+        return 0;
+    const FrameView frame = saverFrame(instance->saver);
+    int32_t shown = 0;
+    if (web.whole) {
+        // The black around a stretched canvas goes too.
+        const ChangedRect all = {0, 0, frame.width, frame.height};
+        int32_t ignored[4];
+        (void)showRect(*instance, frame, all, ignored);
+        const int32_t picture[4] = {0, 0, web.width, web.height};
+        std::memcpy(web.shownRects, picture, sizeof picture);
+        shown = 1;
+    } else {
+        const ChangedRect* rects = web.collected;
+        int32_t count = web.collectedCount;
+        // Ticks of one frame change much the same places: merged, each is written once.
+        ChangedRect boxes[maxFewBoxes];
+        if (web.collectedTicks > 1) {
+            count = mergeIntoFewBoxes(web.collected, count, boxes);
+            rects = boxes;
+        }
+        for (int32_t i = 0; i < count; ++i)
+            if (showRect(*instance, frame, rects[i], web.shownRects + 4 * shown))
+                ++shown;
+    }
+    web.whole = false;
+    web.collectedCount = 0;
+    web.collectedTicks = 0;
+    return shown;
+}
+
+// The instance's frame and the black around it, whole, at the next show.
+void showWholeNext()
+{
+    web.whole = true;
+    web.collectedCount = 0;
+    web.collectedTicks = 0;
 }
 
 std::string pageText(int32_t length)
@@ -90,14 +159,17 @@ std::string pageText(int32_t length)
     return std::string(web.text, size_t(length));
 }
 
+// The user's input as the page names it, in the order of its table.
+constexpr UserInput pageInputs[] = {UserInput::key,   UserInput::modifierKey, UserInput::button,
+                                    UserInput::scroll, UserInput::touch,       UserInput::pointerAt};
+
 }  // namespace
 
 // Where the page writes text for the parse functions, textLimit bytes at most.
 ZINTRA_EXPORT(zintraTextBuffer) char* zintraTextBuffer() { return web.text; }
 ZINTRA_EXPORT(zintraTextLimit) int32_t zintraTextLimit() { return textLimit; }
 ZINTRA_EXPORT(zintraAnswerSlot) uint32_t* zintraAnswerSlot() { return &web.answer; }
-// The engine's figures the page's clock and scale rule need.
-ZINTRA_EXPORT(zintraTickPeriodMs) uint32_t zintraTickPeriodMs() { return tickPeriodMs; }
+// The DPI a device-pixel ratio of 1 stands for, for the engine's scale rule.
 ZINTRA_EXPORT(zintraClassicDpi) uint32_t zintraClassicDpi() { return classicDpi; }
 
 // The settings the next saver runs with; each bad field falls back to its default, as
@@ -172,81 +244,131 @@ ZINTRA_EXPORT(zintraCountField) int32_t zintraCountField(int32_t length, int32_t
     return 1;
 }
 
-// Builds the saver for a window of device pixels at a DPI, from the chosen settings.
-// Returns 0, with nothing made, when memory could not be had.
-ZINTRA_EXPORT(zintraMakeSaver) int32_t zintraMakeSaver(int32_t deviceWidth, int32_t deviceHeight, uint32_t dpi,
-                                                         uint32_t seed)
+// Opens the page's session once: the seed given, or the one of the clock (Date.now(),
+// in milliseconds), and the still of frames ticks (0: running). Returns 0 when the
+// sheet's memory could not be had.
+ZINTRA_EXPORT(zintraOpenSession)
+int32_t zintraOpenSession(int32_t seedGiven, uint32_t seed, double clockMs, uint32_t frames)
 {
-    releaseInstance();
-    if (!web.sheet.pixels && !unpackSheet(web.sheet))
+    if (web.opened)
+        closeSession(web.session);
+    web.opened = false;
+    const uint32_t chosen = seedGiven ? seed : seedFromClock(int64_t(clockMs) * 1000);
+    const SessionRules rules = {FitRule::keepShape, EndingRule{false}, frames};
+    if (!openSession(web.session, web.settings, chosen, rules))
         return 0;
-    if (deviceWidth < 1 || deviceHeight < 1)
-        return 0;
-    InstancePlace place = {};
-    const ScreenRect window = {0, 0, deviceWidth, deviceHeight};
-    (void)layOutInstances(window, dpi, nullptr, 0, seed, &place);
-    if (!makeSaver(web.saver, web.sheet, web.settings, place.seed, place.clientWidth, place.clientHeight))
-        return 0;
-    web.made = 1;
-    const FrameView frame = saverFrame(web.saver);
-    web.scale = frame.stretched ? 1 : place.scale;
-    web.width = frame.stretched ? frame.width : deviceWidth;
-    web.height = frame.stretched ? frame.height : deviceHeight;
-    web.rgba = static_cast<uint32_t*>(std::malloc(size_t(web.width) * size_t(web.height) * 4));
-    if (!web.rgba) {
-        releaseInstance();
-        return 0;
-    }
-    const SaverPalette& palette = saverPalette();
-    for (int k = 0; k < 256; ++k)
-        web.colours[k] = uint32_t(palette[k][0]) | uint32_t(palette[k][1]) << 8 | uint32_t(palette[k][2]) << 16 |
-                         0xFF000000u;
+    web.opened = true;
     return 1;
 }
 
-ZINTRA_EXPORT(zintraReleaseSaver) void zintraReleaseSaver() { releaseInstance(); }
+ZINTRA_EXPORT(zintraSessionSeed) uint32_t zintraSessionSeed() { return web.session.seed; }
 
-// One tick: composes the next frame and puts its changed rectangles into the picture.
-// Returns how many rectangles zintraShownRects lists.
-ZINTRA_EXPORT(zintraTick) int32_t zintraTick()
+// A new instance, from the chosen settings, for a window of device pixels at a DPI,
+// and a black picture of that size; a still composes its ticks at once. Returns 0,
+// with nothing made, when memory could not be had.
+ZINTRA_EXPORT(zintraPlace) int32_t zintraPlace(int32_t deviceWidth, int32_t deviceHeight, uint32_t dpi)
 {
-    if (!web.made)
+    releasePicture();
+    if (!web.opened || deviceWidth < 1 || deviceHeight < 1)
         return 0;
-    composeNextFrame(web.saver);
-    return showChanges();
+    SaverSession& session = web.session;
+    // A resize or a new choice starts the saver afresh, whatever stays the same.
+    clearSessionInstances(session);
+    session.settings = web.settings;
+    std::string message;
+    const ScreenRect window = {0, 0, deviceWidth, deviceHeight};
+    if (!placeSession(session, window, dpi, nullptr, 0, message))
+        return 0;
+    const size_t pixels = size_t(deviceWidth) * size_t(deviceHeight);
+    web.rgba = static_cast<uint8_t*>(std::malloc(pixels * 4));
+    if (!web.rgba) {
+        clearSessionInstances(session);
+        return 0;
+    }
+    web.width = deviceWidth;
+    web.height = deviceHeight;
+    (void)buildPixelTable(saverPalette(), rgbaLayout, web.table);
+    const uint32_t black = web.table[255];
+    for (size_t i = 0; i < pixels; ++i)
+        std::memcpy(web.rgba + 4 * i, &black, 4);
+    if (session.rules.frameLimit != 0)
+        while (runningInstance()->ticks < session.rules.frameLimit)
+            composeSessionTick(session);
+    showWholeNext();
+    return 1;
 }
 
-// Composes ticks frames without showing them, then the whole last one: a still.
-ZINTRA_EXPORT(zintraComposeStill) int32_t zintraComposeStill(uint32_t ticks)
+// The session's tick accounting at a moment of performance.now(), in microseconds: the
+// ticks due (each composed by zintraComposeTick), and when the next falls due (-1
+// while the run composes nothing: hidden, or a still).
+ZINTRA_EXPORT(zintraTicksDue) int32_t zintraTicksDue(double nowUs) { return sessionTicksDue(web.session, int64_t(nowUs)); }
+ZINTRA_EXPORT(zintraWakeUs) double zintraWakeUs(double nowUs) { return double(sessionWakeUs(web.session, int64_t(nowUs))); }
+
+// One tick, its changed rectangles kept for the next show.
+ZINTRA_EXPORT(zintraComposeTick) void zintraComposeTick()
 {
-    if (!web.made)
-        return 0;
-    for (uint32_t i = 0; i < ticks; ++i)
-        composeNextFrame(web.saver);
-    markWholeFrameChanged(web.saver);
-    return showChanges();
+    SessionInstance* instance = runningInstance();
+    if (!instance)
+        return;
+    const uint64_t before = instance->ticks;
+    composeSessionTick(web.session);
+    if (instance->ticks != before)
+        collectChanges(instance->saver);
 }
+
+// Puts what the ticks since the last show changed into the picture. Returns how many
+// rectangles zintraShownRects lists.
+ZINTRA_EXPORT(zintraShowChanges) int32_t zintraShowChanges() { return showChanges(); }
 
 // Composition alone, for the benchmark: ticks frames, nothing shown.
 ZINTRA_EXPORT(zintraComposeOnly) void zintraComposeOnly(uint32_t ticks)
 {
-    for (uint32_t i = 0; web.made && i < ticks; ++i) {
-        composeNextFrame(web.saver);
+    SessionInstance* instance = runningInstance();
+    for (uint32_t i = 0; instance && i < ticks; ++i) {
+        composeSessionTick(web.session);
         const ChangedRect* rects = nullptr;
-        (void)changedFrame(web.saver, ChangedShape::mergedBoxes, &rects);
+        (void)changedFrame(instance->saver, ChangedShape::mergedBoxes, &rects);
     }
 }
 
-// The canvas lost its picture: the next tick's rectangles cover the whole frame.
-ZINTRA_EXPORT(zintraShowWhole) void zintraShowWhole()
+// The page was hidden (1) or shown again (0). Returns 1 when it can be seen again: the
+// next show hands the whole picture, and the motion goes on without the missed ticks.
+ZINTRA_EXPORT(zintraNoteUnseen) int32_t zintraNoteUnseen(int32_t hidden)
 {
-    if (web.made)
-        markWholeFrameChanged(web.saver);
+    if (!noteUnseen(web.session, windowHidden, hidden != 0))
+        return 0;
+    showWholeNext();
+    return 1;
+}
+
+// Saver mode begins: nothing has ended it, and no pointer position is known yet.
+ZINTRA_EXPORT(zintraBeginEnding) void zintraBeginEnding()
+{
+    web.session.ended = false;
+    web.session.pointer = PointerStart{};
+}
+
+// The user's input, by the page's table (key, modifier alone, button, scroll, touch,
+// pointer at x, y in device pixels). Returns 1 when it ends the run.
+ZINTRA_EXPORT(zintraNoteUserInput) int32_t zintraNoteUserInput(int32_t input, double x, double y)
+{
+    const int32_t known = int32_t(sizeof pageInputs / sizeof pageInputs[0]);
+    if (input < 0 || input >= known)
+        return 0;
+    return noteUserInput(web.session, pageInputs[input], x, y);
 }
 
 ZINTRA_EXPORT(zintraShownRects) const int32_t* zintraShownRects() { return web.shownRects; }
-ZINTRA_EXPORT(zintraPicture) const uint32_t* zintraPicture() { return web.rgba; }
+ZINTRA_EXPORT(zintraPicture) const uint8_t* zintraPicture() { return web.rgba; }
 ZINTRA_EXPORT(zintraPictureWidth) int32_t zintraPictureWidth() { return web.width; }
 ZINTRA_EXPORT(zintraPictureHeight) int32_t zintraPictureHeight() { return web.height; }
-ZINTRA_EXPORT(zintraPictureStretched) int32_t zintraPictureStretched() { return web.made && saverFrame(web.saver).stretched; }
-ZINTRA_EXPORT(zintraPictureScale) int32_t zintraPictureScale() { return web.scale; }
+// How the instance shows, for the tests: its scale, and whether its canvas is the
+// stretched one.
+ZINTRA_EXPORT(zintraPictureScale) int32_t zintraPictureScale()
+{
+    return runningInstance() ? runningInstance()->place.scale : 0;
+}
+ZINTRA_EXPORT(zintraPictureStretched) int32_t zintraPictureStretched()
+{
+    return runningInstance() ? saverFrame(runningInstance()->saver).stretched : 0;
+}

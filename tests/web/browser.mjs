@@ -56,11 +56,12 @@ export function pageUrl(file, query) {
   return "file://" + file + (query ? "?" + new URLSearchParams(query).toString() : "");
 }
 
-// zintra-render's frame as palette indices, read back by zintra-image-dump.
+// zintra-render's frame as palette indices, read back by zintra-image-dump; an option
+// whose value is null is a flag.
 export function renderFrame(tools, options) {
   const out = path.join(work, "render.png");
   const args = [];
-  for (const [name, value] of Object.entries(options)) args.push("--" + name, String(value));
+  for (const [name, value] of Object.entries(options)) args.push("--" + name, ...(value === null ? [] : [String(value)]));
   execFileSync(tools.render, [...args, "--out", out]);
   const dump = execFileSync(tools.dump, [out], { maxBuffer: 1 << 28 });
   const header = dump.subarray(0, dump.indexOf(10)).toString().split(" ");

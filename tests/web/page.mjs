@@ -1,4 +1,4 @@
-// The page's behaviour in Chromium: the tick clock at several refresh rates, saver mode
+// The page's behaviour in Chromium: the tick clock at several display rates, saver mode
 // and what ends it, a hidden page, settings from the URL, the panel and localStorage,
 // bad and hostile URLs, and the single file's network silence.
 // Usage: node page.mjs PAGE.html
@@ -17,39 +17,83 @@ const noteOf = (tab) => tab.evaluate(() => {
 const defaults = { count: 1, kinds: 1, trail: 0, logo: 1 };
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
-// The clock on timestamps of a steady display: one tick a frame at most, never more
-// than one tick period allows, and nothing made up after a long gap.
-async function clockRates(tab) {
-  const rows = await tab.evaluate(() => {
-    const answers = [];
-    for (const hz of [30, 60, 75, 120, 144, 240]) {
-      const clock = { last: null, accumulator: 0, period: 16 };
-      let ticks = 0, most = 0;
-      const frames = hz * 10;
-      for (let i = 0; i <= frames; ++i) {
-        const t = 1000 + i * 1000 / hz;
-        const n = window.zintraPage.advanceClock(clock, t) ? 1 : 0;
-        ticks += n;
-        most = Math.max(most, n);
-      }
-      const afterGap = [window.zintraPage.advanceClock(clock, 1000 + 10000 + 5000),
-        window.zintraPage.advanceClock(clock, 1000 + 10000 + 5001)];
-      answers.push({ hz, frames: frames + 1, ticks, afterGap });
-    }
-    return answers;
-  });
-  for (const r of rows) {
-    const allowed = Math.floor(10000 / 16) + 1;
-    const expected = Math.min(r.frames, allowed);
-    check(`clock at ${r.hz} Hz: ${r.ticks} ticks in 10 s`, r.ticks <= expected && r.ticks >= expected - 2,
-      `expected ${expected}`);
-    check(`clock at ${r.hz} Hz: a 5 s gap gives one tick, not the missed ones`, same(r.afterGap, [true, false]),
+// A display of any rate for one tab: its animation frames and performance.now() come
+// from the test, so ten seconds of frames run at once and always alike.
+function virtualDisplay() {
+  let now = 1000, next = 1, queue = new Map();
+  performance.now = () => now;
+  window.requestAnimationFrame = (callback) => { queue.set(next, callback); return next++; };
+  window.cancelAnimationFrame = (id) => { queue.delete(id); };
+  window.virtualDisplay = {
+    frame(ms) {
+      now += ms;
+      const due = queue;
+      queue = new Map();
+      for (const callback of due.values()) callback(now);
+    },
+    run(hz, seconds) { for (let i = 0; i < Math.round(hz * seconds); ++i) this.frame(1000 / hz); },
+  };
+}
+
+// The page ticks 62.5 times a second whatever the display's rate (several ticks in one
+// frame of a slow display), and a long gap gives one tick, not the missed ones: on a
+// virtual display, then in real time (5 s) with frames at 30 Hz and at the browser's
+// own rate.
+async function clockRates(browser) {
+  for (const hz of [30, 60, 144, 240]) {
+    const tab = await openTab(browser, { width: 320, height: 240 });
+    await tab.evaluateOnNewDocument(virtualDisplay);
+    check(`clock at ${hz} Hz: loads`, await load(tab, url({ seed: 1 })) === "1");
+    const r = await tab.evaluate((rate) => {
+      const c = window.zintraPage.page.counters;
+      window.virtualDisplay.run(rate, 1);
+      const before = c.ticks;
+      window.virtualDisplay.run(rate, 10);
+      const ticks = c.ticks - before;
+      const gap = [c.ticks];
+      window.virtualDisplay.frame(5000);
+      gap.push(c.ticks);
+      window.virtualDisplay.frame(1);
+      gap.push(c.ticks);
+      return { perSecond: ticks / 10, most: c.mostTicksAFrame, afterGap: [gap[1] - gap[0], gap[2] - gap[1]] };
+    }, hz);
+    check(`clock at ${hz} Hz: ${r.perSecond} ticks a second`, r.perSecond >= 60 && r.perSecond <= 64);
+    note(`clock at ${hz} Hz: ${r.perSecond} ticks a second, at most ${r.most} a frame`);
+    // As many as the frame's time holds, rounded up: 3 at 30 Hz, 2 at 60, 1 above.
+    check(`clock at ${hz} Hz: ticks a frame`, r.most === Math.ceil(1000 / hz / 16), `at most ${r.most}`);
+    check(`clock at ${hz} Hz: a 5 s gap gives one tick, not the missed ones`, same(r.afterGap, [1, 0]),
       JSON.stringify(r.afterGap));
+    await tab.close();
+  }
+  for (const hz of [30, 0]) {
+    const tab = await openTab(browser, { width: 320, height: 240 });
+    if (hz) {
+      await tab.evaluateOnNewDocument((rate) => {
+        window.requestAnimationFrame = (callback) => setTimeout(() => callback(performance.now()), 1000 / rate);
+        window.cancelAnimationFrame = (id) => clearTimeout(id);
+      }, hz);
+    }
+    check(`real-time clock: loads`, await load(tab, url({ seed: 1 })) === "1");
+    const r = await tab.evaluate(async () => {
+      const c = window.zintraPage.page.counters;
+      const at = () => ({ time: performance.now(), ticks: c.ticks, frames: c.animationFrames });
+      const before = at();
+      await new Promise((resolve) => setTimeout(resolve, 5000));
+      const after = at();
+      const seconds = (after.time - before.time) / 1000;
+      return { ticks: (after.ticks - before.ticks) / seconds, frames: (after.frames - before.frames) / seconds };
+    });
+    const what = `real-time clock, frames ${hz ? "at " + hz + " Hz" : "at the browser's rate"}`;
+    // Read between frames, each end may miss the ticks of one frame: 3 at 30 Hz.
+    check(`${what}: ${r.ticks.toFixed(1)} ticks a second`, r.ticks >= 60 && r.ticks <= 64,
+      `${r.frames.toFixed(1)} frames a second`);
+    note(`${what}: ${r.ticks.toFixed(1)} ticks and ${r.frames.toFixed(1)} frames a second`);
+    await tab.close();
   }
 }
 
-// Saver mode from the URL, ended by each input; a pointer moved 4 pixels (horizontal
-// plus vertical) is not enough.
+// Saver mode from the URL, ended by each input; a modifier key alone, or a pointer
+// moved 4 device pixels (horizontal plus vertical), is not enough.
 async function saverEndings(browser) {
   const tab = await openTab(browser, { width: 800, height: 600 });
   await tab.setViewport({ width: 800, height: 600, hasTouch: true });
@@ -62,28 +106,44 @@ async function saverEndings(browser) {
     const controls = await tab.evaluate(() => getComputedStyle(document.getElementById("controls")).display);
     check("saver mode: no buttons", controls === "none", controls);
   };
+  const moves = (list) => async () => { for (const [x, y] of list) await tab.mouse.move(x, y); };
   const endings = [
     ["key", async () => tab.keyboard.press("a")],
-    ["key", async () => tab.keyboard.press("Shift")],
+    ["key", async () => { await tab.keyboard.down("Shift"); await tab.keyboard.press("A"); await tab.keyboard.up("Shift"); }],
     ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down(); await tab.mouse.up(); }],
     ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down({ button: "right" }); }],
+    ["scroll", async () => tab.mouse.wheel({ deltaY: 120 })],
     ["touch", async () => tab.touchscreen.tap(200, 200)],
-    ["pointer moved", async () => { await tab.mouse.move(100, 100); await tab.mouse.move(103, 103); }],
-    ["pointer moved", async () => { await tab.mouse.move(100, 100); await tab.mouse.move(95, 100); }],
+    ["pointer moved", moves([[100, 100], [103, 103]])],
+    ["pointer moved", moves([[100, 100], [95, 100]])],
+    ["pointer moved", moves([[100, 100], [103, 100]]), 2],
+    ["pointer moved", moves([[100, 100], [101, 102]]), 2],
   ];
-  for (const [why, input] of endings) {
+  const atRatio = async (ratio) => tab.setViewport({ width: 800, height: 600, hasTouch: true, deviceScaleFactor: ratio });
+  for (const [why, input, ratio = 1] of endings) {
+    await atRatio(ratio);
     await start();
     await input();
     await pause(50);
     const c = await counters(tab);
-    check(`saver mode ends on ${why}`, !c.saver && c.lastEnd === why, JSON.stringify(c));
+    check(`saver mode ends on ${why} at ratio ${ratio}`, !c.saver && c.lastEnd === why, JSON.stringify(c));
   }
-  for (const moves of [[[100, 100], [102, 102]], [[100, 100], [104, 100]], [[100, 100], [100, 96], [97, 99]]]) {
+  const stays = [
+    ["the moves [[100,100],[102,102]]", moves([[100, 100], [102, 102]])],
+    ["the moves [[100,100],[104,100]]", moves([[100, 100], [104, 100]])],
+    ["the moves [[100,100],[100,96],[97,99]]", moves([[100, 100], [100, 96], [97, 99]])],
+    ["the moves [[100,100],[102,100]]", moves([[100, 100], [102, 100]]), 2],
+    ["the moves [[100,100],[101,101],[100,98]]", moves([[100, 100], [101, 101], [100, 98]]), 2],
+  ];
+  for (const key of ["Shift", "Control", "Alt", "Meta", "CapsLock"]) stays.push([key + " alone", async () => tab.keyboard.press(key)]);
+  for (const [what, input, ratio = 1] of stays) {
+    await atRatio(ratio);
     await start();
-    for (const [x, y] of moves) await tab.mouse.move(x, y);
+    await input();
     await pause(50);
-    check(`saver mode stays after the moves ${JSON.stringify(moves)}`, (await counters(tab)).saver);
+    check(`saver mode stays after ${what} at ratio ${ratio}`, (await counters(tab)).saver);
   }
+  await atRatio(1);
   // The button goes full screen; leaving full screen ends saver mode.
   check("demo: loads", await load(tab, url({ seed: 5 })) === "1");
   await tab.click("#saver-mode");
@@ -138,12 +198,13 @@ async function hiddenPage(browser) {
   await tab.close();
 }
 
-// A resize rebuilds the saver for the new window, as a display change does.
+// A resize rebuilds the saver for the new window, as a display change does; the canvas
+// is always the window's device pixels.
 async function resizes(browser) {
   const tab = await openTab(browser, { width: 800, height: 600 });
   check("resize: loads", await load(tab, url({ seed: 8, count: 5 })) === "1");
   for (const [width, height, ratio, canvas] of [[1031, 707, 1, [1031, 707]], [700, 500, 2, [1400, 1000]],
-    [300, 200, 1, [640, 480]], [801, 601, 1, [801, 601]]]) {
+    [300, 200, 1, [300, 200]], [801, 601, 1, [801, 601]]]) {
     const before = (await counters(tab)).builds;
     await tab.setViewport({ width, height, deviceScaleFactor: ratio });
     await tab.waitForFunction((b) => window.zintraPage.page.counters.builds > b, { timeout: 5000 }, before).catch(() => {});
@@ -356,11 +417,7 @@ async function networkSilence(browser) {
 
 const browser = await launchBrowser();
 try {
-  const first = await openTab(browser, { width: 320, height: 240 });
-  check("clock: loads", await load(first, url({ seed: 1 })) === "1");
-  await clockRates(first);
-  await first.close();
-  for (const [name, suite] of [["saver mode", saverEndings], ["hidden page", hiddenPage], ["resize", resizes],
+  for (const [name, suite] of [["clock", clockRates], ["saver mode", saverEndings], ["hidden page", hiddenPage], ["resize", resizes],
     ["settings", settings],
     ["hostile URLs", hostileUrls], ["network", networkSilence]]) {
     const before = Date.now();

@@ -11,8 +11,9 @@ import { check, compareCanvas, fail, finish, launchBrowser, load, note, openTab,
 const [pageFile, siteDir, render, dump, docsPage, screenshotFile] = process.argv.slice(2);
 const tools = { render, dump };
 
-// Window in CSS pixels and its device-pixel ratio; what the engine is then made for is
-// the device-pixel client at scaleForDpi(ratio x 96), or the stretched 640x480 canvas.
+// Window in CSS pixels and its device-pixel ratio; the page shows what zintra-render
+// --fit draws for the device-pixel size at scaleForDpi(ratio x 96): a phone in portrait
+// at scale 1, a small window far from 4:3 as the stretched canvas in its shape on black.
 const cases = [
   { width: 1920, height: 1080, ratio: 1, seed: 1, count: 20, kinds: "0x1fff", trail: 1, logo: 1, ticks: 120 },
   { width: 801, height: 603, ratio: 1, seed: 7, count: 5, kinds: "0xa5", trail: 0, logo: 1, ticks: 333 },
@@ -21,17 +22,17 @@ const cases = [
   { width: 500, height: 400, ratio: 2, seed: 9, count: 20, kinds: "0x800", trail: 1, logo: 1, ticks: 77 },
   { width: 853, height: 641, ratio: 1.5, seed: 4294967295, count: 8, kinds: "0x1fff", trail: 1, logo: 1, ticks: 64 },
   { width: 667, height: 521, ratio: 3, seed: 0, count: 2, kinds: "0x3", trail: 0, logo: 0, ticks: 500 },
+  { width: 390, height: 844, ratio: 3, seed: 5, count: 20, kinds: "0x1fff", trail: 1, logo: 1, ticks: 150 },
+  { width: 600, height: 200, ratio: 1, seed: 6, count: 10, kinds: "0x1fff", trail: 1, logo: 1, ticks: 90 },
+  { width: 250, height: 400, ratio: 1.5, seed: 8, count: 6, kinds: "0x1fff", trail: 0, logo: 1, ticks: 40 },
 ];
 
 function expectedFrame(c) {
-  const deviceWidth = Math.round(c.width * c.ratio), deviceHeight = Math.round(c.height * c.ratio);
-  const scale = c.ratio < 2 ? 1 : Math.floor(c.ratio);
-  const client = [Math.ceil(deviceWidth / scale), Math.ceil(deviceHeight / scale)];
-  const stretched = client[0] < 640 || client[1] < 480;
-  const options = { size: stretched ? `${client[0]}x${client[1]}` : `${deviceWidth}x${deviceHeight}`,
-    seed: c.seed, count: c.count, kinds: c.kinds, trail: c.trail, logo: c.logo, ticks: c.ticks };
-  if (!stretched && scale > 1) options.scale = scale;
-  return { frame: renderFrame(tools, options), stretched };
+  const dpi = Math.round(c.ratio * 96);
+  const options = { fit: null, size: `${Math.round(c.width * c.ratio)}x${Math.round(c.height * c.ratio)}`,
+    scale: dpi < 192 ? 1 : Math.floor(dpi / 96), seed: c.seed, count: c.count, kinds: c.kinds, trail: c.trail,
+    logo: c.logo, ticks: c.ticks };
+  return { frame: renderFrame(tools, options) };
 }
 
 function report(what, answer, frame) {
@@ -60,21 +61,25 @@ try {
   for (const c of cases) {
     const what = `${c.width}x${c.height} at ratio ${c.ratio}, seed ${c.seed}, ${c.count} of ${c.kinds}, ` +
       `trail ${c.trail}, logo ${c.logo}, ${c.ticks} ticks`;
-    const { frame, stretched } = expectedFrame(c);
+    const { frame } = expectedFrame(c);
     const tab = await openTab(browser, c);
     const query = { seed: c.seed, count: c.count, kinds: c.kinds, trail: c.trail, logo: c.logo };
     check(what + ": still loads", await load(tab, pageUrl(pageFile, { ...query, frames: c.ticks })) === "1");
     report(what + ", still", await compareCanvas(tab, frame), frame);
-    // The same ticks one by one, each handing the canvas only its changed rectangles.
+    // The same ticks one by one, each handing the canvas only its changed rectangles,
+    // then three a frame as a 20 Hz display has them, the frame showing what all three
+    // changed.
     await tab.goto(pageUrl(pageFile, query));
     await tab.waitForFunction(() => document.body.dataset.ready !== undefined);
-    await tab.evaluate((ticks) => {
-      const z = window.zintraPage;
-      z.stop();
-      z.build();
-      z.step(ticks);
-    }, c.ticks);
-    report(what + ", stepped", await compareCanvas(tab, frame), frame);
+    for (const perFrame of [1, 3]) {
+      await tab.evaluate((ticks, n) => {
+        const z = window.zintraPage;
+        z.stop();
+        z.build();
+        z.step(ticks, n);
+      }, c.ticks, perFrame);
+      report(what + `, stepped ${perFrame} a frame`, await compareCanvas(tab, frame), frame);
+    }
     const shown = await tab.evaluate(() => {
       const r = document.getElementById("saver").getBoundingClientRect();
       return { left: r.left, top: r.top, width: r.width, height: r.height, inner: [innerWidth, innerHeight],
@@ -82,7 +87,7 @@ try {
     });
     check(what + ": the canvas covers the window", shown.left === 0 && shown.top === 0 &&
       shown.width === shown.inner[0] && shown.height === shown.inner[1], JSON.stringify(shown));
-    if (stretched || c.ratio !== Math.floor(c.ratio))
+    if (c.ratio !== Math.floor(c.ratio))
       check(what + ": the browser scales it pixelated", shown.rendering === "pixelated", shown.rendering);
     check(what + ": no console error", tab.problems.length === 0, tab.problems.join("; "));
     await tab.close();

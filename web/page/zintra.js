@@ -1,5 +1,6 @@
-// The page's side of the saver: loads the module, sizes the canvas, runs the tick
-// clock, saver mode, the still of ?frames=N, and the settings panel.
+// The page's side of the saver: loads the module, sizes the canvas, drives the
+// module's session on animation frames, reports input and visibility to it, and runs
+// saver mode and the settings panel.
 "use strict";
 (() => {
   const kindCount = 12;
@@ -7,7 +8,11 @@
   const storageKey = "zintra.settings";
   // A still composes at most this many ticks, about a quarter of an hour of saver time.
   const stillLimit = 60000;
-  const endingDistance = 4;
+  // The module's names for the user's input.
+  const input = { key: 0, modifierKey: 1, button: 2, scroll: 3, touch: 4, pointerAt: 5 };
+  // event.key of a key that only modifies others: pressed alone, it does not end a run.
+  const modifierKeys = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper", "CapsLock",
+    "NumLock", "ScrollLock", "Fn", "FnLock", "Symbol", "SymbolLock"]);
 
   const texts = {
     en: {
@@ -40,35 +45,22 @@
     picture: null,       // ImageData over the module's picture
     rects: null,         // Int32Array over the module's shown rectangles
     pictureBuffer: null, // the memory buffer both views see; it changes when memory grows
-    seed: null,          // from the URL, or null for the clock's
     still: 0,            // ticks of a still, 0 when running
-    running: false,
+    running: false,      // animation frames drive the session (not stopped by a test)
     frameRequest: 0,
-    clock: { last: null, accumulator: 0, period: 16 },
+    resizePending: false, // a rebuild waits for the next animation frame
     saverMode: false,
     fullScreenEntered: false,
-    pointerOrigin: null,
     text: texts.en,
     notes: [],
-    counters: { ticks: 0, rects: 0, builds: 0, animationFrames: 0, ended: 0 },
+    counters: { ticks: 0, rects: 0, builds: 0, animationFrames: 0, ended: 0, mostTicksAFrame: 0 },
     lastEnd: "",
+    // The panel's fields, found once.
+    panel: { kinds: [], all: null, count: null, trail: null, logo: null, ok: null },
   };
 
-  // The tick clock: the engine steps once a tick period from an accumulator; a frame
-  // that comes late drops the ticks it missed instead of making them up.
-  function advanceClock(clock, now) {
-    if (clock.last === null) {
-      clock.last = now;
-      clock.accumulator = clock.period;
-    } else {
-      clock.accumulator += Math.max(0, now - clock.last);
-      clock.last = now;
-    }
-    if (clock.accumulator < clock.period) return false;
-    clock.accumulator -= clock.period;
-    if (clock.accumulator >= clock.period) clock.accumulator %= clock.period;
-    return true;
-  }
+  // The session's clock: performance.now() in microseconds.
+  const nowUs = () => performance.now() * 1000;
 
   function writeText(value) {
     const bytes = new TextEncoder().encode(String(value));
@@ -195,6 +187,7 @@
     page.rects = new Int32Array(z.memory.buffer, z.zintraShownRects());
   }
 
+  // Puts the rectangles the module just converted on the canvas.
   function present(count) {
     if (count <= 0) return;
     if (page.pictureBuffer !== page.zintra.memory.buffer) pictureView();
@@ -206,17 +199,17 @@
     page.counters.rects += count;
   }
 
-  // A new instance for the window as it is now: device pixels, and the DPI the ratio
-  // stands for, so the engine's scale rule decides the blocks.
+  // A new instance for the window as it is now: its device pixels, and the DPI the
+  // ratio stands for, so the engine's scale and fit rules decide the blocks. The
+  // canvas is that picture, one canvas pixel a device pixel; a still is composed here.
   function build() {
     const z = page.zintra;
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(window.innerWidth * ratio));
     const height = Math.max(1, Math.round(window.innerHeight * ratio));
     const dpi = Math.round(ratio * z.zintraClassicDpi());
-    const seed = page.seed !== null ? page.seed : Date.now() >>> 0;
     page.counters.builds += 1;
-    if (!z.zintraMakeSaver(width, height, dpi, seed)) {
+    if (!z.zintraPlace(width, height, dpi)) {
       page.notes.push(page.text.noMemory);
       showNotes();
       return false;
@@ -224,50 +217,55 @@
     page.canvas.width = z.zintraPictureWidth();
     page.canvas.height = z.zintraPictureHeight();
     pictureView();
-    page.clock.last = null;
-    if (page.still) {
-      present(z.zintraComposeStill(page.still));
-      page.counters.ticks += page.still;
-    }
+    page.counters.ticks += page.still;
+    present(z.zintraShowChanges());
+    wake();
     return true;
   }
 
-  function animationFrame(now) {
+  // Every tick the session says is due, each composed, and what they changed on the
+  // canvas once. Asks for the next frame while the session composes.
+  function animationFrame() {
     page.frameRequest = 0;
-    if (!page.running || document.hidden) return;
+    if (!page.running) return;
+    const z = page.zintra;
     page.counters.animationFrames += 1;
-    if (advanceClock(page.clock, now)) {
-      present(page.zintra.zintraTick());
-      page.counters.ticks += 1;
-    }
+    const due = z.zintraTicksDue(nowUs());
+    for (let i = 0; i < due; ++i) z.zintraComposeTick();
+    page.counters.ticks += due;
+    page.counters.mostTicksAFrame = Math.max(page.counters.mostTicksAFrame, due);
+    present(z.zintraShowChanges());
+    wake();
+  }
+
+  // A frame is asked for unless the session composes nothing (hidden, or a still that
+  // has its ticks): then only an event wakes the page.
+  function wake() {
+    if (!page.running || page.frameRequest || page.zintra.zintraWakeUs(nowUs()) < 0) return;
     page.frameRequest = window.requestAnimationFrame(animationFrame);
   }
 
   function run() {
-    page.running = !page.still;
-    if (page.running && !document.hidden && !page.frameRequest) {
-      page.clock.last = null;
-      page.frameRequest = window.requestAnimationFrame(animationFrame);
-    }
+    page.running = true;
+    wake();
   }
 
-  // Hidden, the page asks for no frame at all; shown again, it goes on from where it
-  // was, without the ticks it missed.
+  // Hidden, the session rests and the page asks for no frame at all; shown again, it
+  // puts the whole picture on the canvas and goes on without the ticks it missed.
   function visibilityChanged() {
-    if (document.hidden) {
-      if (page.frameRequest) window.cancelAnimationFrame(page.frameRequest);
+    if (page.zintra.zintraNoteUnseen(document.hidden ? 1 : 0)) present(page.zintra.zintraShowChanges());
+    if (document.hidden && page.frameRequest) {
+      window.cancelAnimationFrame(page.frameRequest);
       page.frameRequest = 0;
-    } else {
-      run();
     }
+    wake();
   }
 
-  let resizePending = false;
   function resized() {
-    if (resizePending) return;
-    resizePending = true;
+    if (page.resizePending) return;
+    page.resizePending = true;
     window.requestAnimationFrame(() => {
-      resizePending = false;
+      page.resizePending = false;
       build();
     });
   }
@@ -276,7 +274,7 @@
   // saver's window is.
   function startSaverMode() {
     page.saverMode = true;
-    page.pointerOrigin = null;
+    page.zintra.zintraBeginEnding();
     page.fullScreenEntered = false;
     document.body.classList.add("saver");
     document.getElementById("panel").hidden = true;
@@ -295,22 +293,32 @@
     if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
   }
 
-  function pointerMoved(event) {
-    if (!page.saverMode) return;
-    if (page.pointerOrigin === null) {
-      page.pointerOrigin = { x: event.screenX, y: event.screenY };
-      return;
-    }
-    const distance = Math.abs(event.screenX - page.pointerOrigin.x) + Math.abs(event.screenY - page.pointerOrigin.y);
-    if (distance > endingDistance) endSaverMode("pointer moved");
+  // What the user did, told to the session in saver mode; why names the ending.
+  function noteInput(kind, why, x = 0, y = 0) {
+    if (page.saverMode && page.zintra.zintraNoteUserInput(kind, x, y)) endSaverMode(why);
+  }
+
+  // Every pointer event tells where the pointer is, in device pixels of the screen;
+  // the first one seen is where its travel counts from.
+  function pointerAt(event) {
+    const ratio = window.devicePixelRatio || 1;
+    noteInput(input.pointerAt, "pointer moved", event.screenX * ratio, event.screenY * ratio);
   }
 
   function listenForEnding() {
     const options = { capture: true, passive: true };
-    window.addEventListener("keydown", () => endSaverMode("key"), options);
-    window.addEventListener("pointerdown", (e) => endSaverMode(e.pointerType === "touch" ? "touch" : "button"), options);
-    window.addEventListener("touchstart", () => endSaverMode("touch"), options);
-    window.addEventListener("pointermove", pointerMoved, options);
+    window.addEventListener("keydown", (e) => {
+      if (modifierKeys.has(e.key)) noteInput(input.modifierKey, "modifier key");
+      else noteInput(input.key, "key");
+    }, options);
+    window.addEventListener("pointerdown", (e) => {
+      pointerAt(e);
+      if (e.pointerType === "touch") noteInput(input.touch, "touch");
+      else noteInput(input.button, "button");
+    }, options);
+    window.addEventListener("touchstart", () => noteInput(input.touch, "touch"), options);
+    window.addEventListener("wheel", () => noteInput(input.scroll, "scroll"), options);
+    for (const name of ["pointerover", "pointermove", "pointerup"]) window.addEventListener(name, pointerAt, options);
     document.addEventListener("fullscreenchange", () => {
       if (document.fullscreenElement) page.fullScreenEntered = true;
       else if (page.fullScreenEntered) endSaverMode("left full screen");
@@ -319,7 +327,7 @@
 
   // The settings panel follows the dialog: OK only while the count field reads 1 to 20
   // and a kind is chosen; "All" sets every kind, clearing a kind clears "All".
-  const panel = { kinds: [], all: null, count: null, trail: null, logo: null, ok: null };
+  const panel = page.panel;
 
   function panelCount() {
     return parseWith(page.zintra.zintraCountField, panel.count.value);
@@ -438,31 +446,36 @@
   async function start() {
     chooseLanguage();
     page.zintra = await loadModule();
-    page.clock.period = page.zintra.zintraTickPeriodMs();
     page.canvas = document.getElementById("saver");
     page.context = page.canvas.getContext("2d", { alpha: false });
     const address = readAddress();
-    page.seed = address.seed;
     page.still = address.frames;
     loadSettings(address.settings);
+    if (!page.zintra.zintraOpenSession(address.seed !== null ? 1 : 0, address.seed || 0, Date.now(), page.still)) {
+      throw new Error(page.text.noMemory);
+    }
     document.body.classList.toggle("still", page.still > 0);
     makePanel();
     showNotes();
     listenForEnding();
     document.addEventListener("visibilitychange", visibilityChanged);
     window.addEventListener("resize", resized);
+    page.zintra.zintraNoteUnseen(document.hidden ? 1 : 0);
+    page.running = true;
     if (!build()) return;
     if (address.saver) startSaverMode();
-    run();
     document.body.dataset.ready = "1";
   }
 
-  // Steps by count through the same path as the clock's ticks, for tests and stills
-  // that must show what the changed rectangles build up.
-  function step(ticks) {
-    for (let i = 0; i < ticks; ++i) {
-      present(page.zintra.zintraTick());
-      page.counters.ticks += 1;
+  // Steps by count through the same path as the clock's ticks, perFrame of them put on
+  // the canvas together, for tests that must show what the changed rectangles build up.
+  function step(ticks, perFrame = 1) {
+    for (let done = 0; done < ticks;) {
+      const n = Math.min(perFrame, ticks - done);
+      for (let i = 0; i < n; ++i) page.zintra.zintraComposeTick();
+      present(page.zintra.zintraShowChanges());
+      page.counters.ticks += n;
+      done += n;
     }
   }
 
@@ -472,9 +485,9 @@
     page.frameRequest = 0;
   }
 
-  // What the tests read and drive: the counters, the clock rule, saver mode, stepping.
+  // What the tests read and drive: the counters, saver mode, stepping.
   window.zintraPage = {
-    page, advanceClock, startSaverMode, step, stop, build,
+    page, startSaverMode, step, stop, build,
     settings: () => chosenSettings(),
   };
   start().catch((error) => {
