@@ -109,11 +109,12 @@ int buildForClientArea(HWND window)
 }
 
 // Asks to be told when the display sleeps and wakes: the display of the saver's own
-// session where the system tells it, since a remote session's is not the console's.
+// session where the system tells it (Windows 8 and later), since a remote session's is
+// not the console's; before that the monitor's power, the only display notice there.
 // A notice of the current state may come inside the registration itself.
 void registerDisplayState(HWND window)
 {
-    runningSaver.displayStateSetting = sessionDisplayStatusKnown() ? sessionDisplayStatus : consoleDisplayState;
+    runningSaver.displayStateSetting = sessionDisplayStatusKnown() ? sessionDisplayStatus : monitorPowerOn;
     runningSaver.displayStateNotice =
         registerPowerNotice(window, &runningSaver.displayStateSetting, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
