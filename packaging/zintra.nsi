@@ -4,8 +4,10 @@
 ; and SIGN_SCRIPT and PLUGIN_DIR when the release is signed.
 ;
 ; Exit codes, with /S as without: 0 done, 1 cancelled by the user, 2 not done (no
-; administrator rights, or a file could not be written). /KEEPSAVER installs without
-; making Zintra the current screen saver.
+; administrator rights, or a file could not be written), 3010 done but a file is
+; replaced or removed only when Windows restarts (a silent install over a running saver,
+; an uninstall while it runs). /KEEPSAVER installs without making Zintra the current
+; screen saver.
 
 Unicode true
 ; A 64-bit installer: $SYSDIR is the real System32, with no WOW64 redirection, and the
@@ -40,15 +42,21 @@ AllowSkipFiles off
 ; Group Policy's values for the screen saver, which Windows takes before the user's own.
 !define POLICY_DESKTOP_KEY "Software\Policies\Microsoft\Windows\Control Panel\Desktop"
 !define SAVER_FILE "$SYSDIR\zintra.scr"
+; The new saver beside a running one, renamed over it when Windows restarts.
+!define SAVER_NEXT "$SYSDIR\zintra.scr.new"
 !define SETTINGS_SHORTCUT "Screen saver settings.lnk"
-; The profile folder of the account whose screen saver was off before this install made
-; Zintra current (a value of the uninstall key): the uninstall turns it off again there.
-!define SAVER_WAS_OFF "ScreenSaverWasOffFor"
+; What making Zintra current found in the account's desktop settings, so that the
+; uninstall puts it back: for each value it changed, "=" and the text it found, or "-"
+; and what the system then used where there was no value; "<name> set" holds what the
+; install wrote, so a value the user changed since is left alone.
+!define DESKTOP_RECORD_KEY "Software\Quorvane\ScreenSaver\Zintra Setup"
 ; Screen-saver state as the display settings change it: the system writes its own
 ; values into the user's profile and tells running programs.
+!define SPI_GETSCREENSAVETIMEOUT 14
 !define SPI_SETSCREENSAVETIMEOUT 15
 !define SPI_GETSCREENSAVEACTIVE 16
 !define SPI_SETSCREENSAVEACTIVE 17
+!define SPIF_SENDCHANGE 2
 !define SPIF_UPDATEINIFILE_SENDCHANGE 3
 !define DEFAULT_SAVER_TIMEOUT 600
 
@@ -116,7 +124,8 @@ Var PolicyTimeout
 
 ; A running copy of the saver (the screen saver settings' preview, or the saver itself)
 ; holds zintra.scr: Windows lets no one write over or delete a program that runs. The
-; user is asked to close it and retry; Cancel (and a silent run) leaves $0 "busy".
+; user is asked to close it and retry; Cancel (and a silent run, which has no one to
+; ask) leaves $0 "busy".
 !macro WaitForSaverClosed un
   Function ${un}waitForSaverClosed
     StrCpy $0 "free"
@@ -147,17 +156,76 @@ Var PolicyTimeout
   ${EndIf}
 !macroend
 
+; Whether $R0, a value of SCRNSAVE.EXE, names the installed saver, in either form: $R1
+; 1 or 0.
+!macro NamesZintra un
+  Function ${un}namesZintra
+    GetFullPathName /SHORT $R1 "${SAVER_FILE}"
+    ${If} $R0 != ""
+    ${AndIf} $R0 == "${SAVER_FILE}"
+    ${OrIf} $R0 == $R1
+      StrCpy $R1 1
+    ${Else}
+      StrCpy $R1 0
+    ${EndIf}
+  FunctionEnd
+!macroend
+!insertmacro NamesZintra ""
+!insertmacro NamesZintra "un."
+
+; Notes the desktop value $R0 as this install finds it, unless an earlier install of
+; this account noted it already; $R1 is what the system uses where there is no value.
+; A number stored as one reads with the error flag set and its text.
+Function noteDesktopValue
+  ClearErrors
+  ReadRegStr $R2 HKCU "${DESKTOP_RECORD_KEY}" $R0
+  ${IfNot} ${Errors}
+    Return
+  ${EndIf}
+  ClearErrors
+  ReadRegStr $R2 HKCU "${DESKTOP_KEY}" $R0
+  ${If} ${Errors}
+  ${AndIf} $R2 == ""
+    WriteRegStr HKCU "${DESKTOP_RECORD_KEY}" $R0 "-$R1"
+  ${Else}
+    WriteRegStr HKCU "${DESKTOP_RECORD_KEY}" $R0 "=$R2"
+  ${EndIf}
+FunctionEnd
+
+; Notes what the install wrote into the desktop value $R0.
+Function noteDesktopValueSet
+  ReadRegStr $R2 HKCU "${DESKTOP_KEY}" $R0
+  WriteRegStr HKCU "${DESKTOP_RECORD_KEY}" "$R0 set" $R2
+FunctionEnd
+
 Section "Zintra screen saver" SectionSaver
   SectionIn RO
   SetOverwrite on
   Call waitForSaverClosed
+  ; A silent install runs when no one is there, which is when the saver runs: the new
+  ; one waits beside it and replaces it when Windows restarts (exit code 3010). A
+  ; folder in its place is no running saver.
+  StrCpy $1 "now"
   ${If} $0 == "busy"
-    SetErrorLevel 2
-    Abort "Zintra could not be installed: ${SAVER_FILE} is in use."
+    ${If} ${Silent}
+    ${AndIfNot} ${FileExists} "${SAVER_FILE}\*.*"
+      StrCpy $1 "at restart"
+    ${Else}
+      SetErrorLevel 2
+      Abort "Zintra could not be installed: ${SAVER_FILE} is in use."
+    ${EndIf}
   ${EndIf}
   ClearErrors
   SetOutPath "$SYSDIR"
-  File "/oname=zintra.scr" "${SAVER}"
+  ${If} $1 == "at restart"
+    File "/oname=${SAVER_NEXT}" "${SAVER}"
+    Rename /REBOOTOK "${SAVER_NEXT}" "${SAVER_FILE}"
+    DetailPrint "${SAVER_FILE} is in use: the new one replaces it when Windows restarts."
+  ${Else}
+    File "/oname=zintra.scr" "${SAVER}"
+    ; What an earlier silent install left for the restart would undo this one.
+    Delete "${SAVER_NEXT}"
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File "/oname=LICENSE.txt" "${LICENSE}"
   CreateShortcut "$INSTDIR\${SETTINGS_SHORTCUT}" "$SYSDIR\control.exe" "desk.cpl,,@screensaver"
@@ -196,30 +264,35 @@ Section "Make it current" SectionCurrent
   ${If} $0 == ""
     StrCpy $0 "${SAVER_FILE}"
   ${EndIf}
-  ReadRegStr $4 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ; Another saver (or none) current: a new note of what this install changes, since
+  ; the account changed what an earlier one noted. Zintra current already: the note of
+  ; the install that made it so stays, as the state before it.
+  ReadRegStr $R0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  Call namesZintra
+  ${If} $R1 = 0
+    DeleteRegKey HKCU "${DESKTOP_RECORD_KEY}"
+    StrCpy $R0 "SCRNSAVE.EXE"
+    StrCpy $R1 ""
+    Call noteDesktopValue
+  ${EndIf}
   WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $0
 
-  ; The name alone may not start a saver where none was ever active. The first install
-  ; that finds the saver off remembers for whom, and a reinstall keeps that. Off is also
-  ; no saver named at all, which several Windows versions report as on.
+  ; The name alone may not start a saver where none was ever active. Where the saver's
+  ; own value has no note (an earlier version of this installer made Zintra current
+  ; and noted less), the uninstall takes the account as one that had no saver, off.
   ${If} $PolicyActive == ""
     System::Call 'user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVEACTIVE}, i 0, *i .r1, i 0) i .r2'
-    StrCpy $5 0
-    ${If} $2 <> 0
-    ${AndIf} $1 = 0
-      StrCpy $5 1
-    ${EndIf}
-    ${If} $4 == ""
-      StrCpy $5 1
-    ${EndIf}
-    ${If} $5 = 1
-      ClearErrors
-      ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
-      ${If} ${Errors}
-        WriteRegStr HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}" $PROFILE
-      ${EndIf}
+    IntOp $1 $1 + 0
+    ClearErrors
+    ReadRegStr $R2 HKCU "${DESKTOP_RECORD_KEY}" "SCRNSAVE.EXE"
+    ${IfNot} ${Errors}
+      StrCpy $R0 "ScreenSaveActive"
+      StrCpy $R1 $1
+      Call noteDesktopValue
     ${EndIf}
     System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+    StrCpy $R0 "ScreenSaveActive"
+    Call noteDesktopValueSet
   ${EndIf}
   ; A wait the user set stays; without one (or with none that Windows could use) the
   ; saver starts after ten minutes. A policy's wait is Windows' own.
@@ -227,7 +300,13 @@ Section "Make it current" SectionCurrent
     ReadRegStr $3 HKCU "${DESKTOP_KEY}" "ScreenSaveTimeOut"
     IntOp $3 $3 + 0
     ${If} $3 <= 0
+      System::Call 'user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVETIMEOUT}, i 0, *i .r1, i 0) i .r2'
+      IntOp $1 $1 + 0
+      StrCpy $R0 "ScreenSaveTimeOut"
+      StrCpy $R1 $1
+      Call noteDesktopValue
       System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVETIMEOUT}, i ${DEFAULT_SAVER_TIMEOUT}, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+      Call noteDesktopValueSet
     ${EndIf}
   ${EndIf}
 SectionEnd
@@ -299,12 +378,34 @@ FunctionEnd
 
 ; Another account than the signed-in one (an administrator's name and password typed
 ; at the elevation prompt): the settings would open for the wrong account, so they are
-; not offered, and the page says why.
+; not offered, and the page says why. Nor are they where a policy leaves nothing to
+; choose there: it names another saver, or turns savers off. (A policy that names
+; Zintra leaves its pictures, chosen there, to the user.)
 Function fitFinishPageToAccount
+  ${GetFileName} $PolicySaver $0
+  StrCpy $1 "offer"
   ${If} $SessionUser != ""
   ${AndIf} $SessionUser != $AccountName
+    StrCpy $1 ""
+  ${EndIf}
+  ${If} $PolicySaver != ""
+  ${AndIf} $0 != "zintra.scr"
+    StrCpy $1 ""
+  ${EndIf}
+  ${If} $PolicyActive == "0"
+    StrCpy $1 ""
+  ${EndIf}
+  ${If} $1 == ""
     SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
     ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+  ${EndIf}
+FunctionEnd
+
+; A saver left for the restart (a silent install over a running one): done, and
+; Windows must restart.
+Function .onInstSuccess
+  ${If} ${RebootFlag}
+    SetErrorLevel 3010
   ${EndIf}
 FunctionEnd
 
@@ -339,24 +440,72 @@ Function un.onInit
   !insertmacro RequireAdministrator
 FunctionEnd
 
+; Puts the desktop value $R0 back as the install noted it, through the system for the
+; state $R3 sets (SystemParametersInfo), unless the user changed it since.
+Function un.restoreDesktopValue
+  ClearErrors
+  ReadRegStr $R1 HKCU "${DESKTOP_RECORD_KEY}" $R0
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  ReadRegStr $R2 HKCU "${DESKTOP_RECORD_KEY}" "$R0 set"
+  ReadRegStr $R4 HKCU "${DESKTOP_KEY}" $R0
+  ${If} $R4 != $R2
+    Return
+  ${EndIf}
+  StrCpy $R5 $R1 1
+  StrCpy $R6 $R1 "" 1
+  IntOp $R7 $R6 + 0
+  ${If} $R5 == "="
+    System::Call 'user32::SystemParametersInfoW(i $R3, i $R7, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+    WriteRegStr HKCU "${DESKTOP_KEY}" $R0 $R6
+  ${Else}
+    ; No value before: the system goes back to what it used, the profile to none.
+    System::Call 'user32::SystemParametersInfoW(i $R3, i $R7, p 0, i ${SPIF_SENDCHANGE})'
+    DeleteRegValue HKCU "${DESKTOP_KEY}" $R0
+  ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
-  ; The screen-saver setting goes only while it still names this saver, in either form.
-  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-  GetFullPathName /SHORT $1 "${SAVER_FILE}"
-  ${If} $0 != ""
-    ${If} $0 == "${SAVER_FILE}"
-    ${OrIf} $0 == $1
+  ; The desktop settings go back to what the install found, while Zintra is still the
+  ; saver: once the user chose another, the settings are the user's.
+  ReadRegStr $R0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  Call un.namesZintra
+  ${If} $R1 = 1
+    StrCpy $R0 "ScreenSaveTimeOut"
+    StrCpy $R3 ${SPI_SETSCREENSAVETIMEOUT}
+    Call un.restoreDesktopValue
+    ClearErrors
+    ReadRegStr $1 HKCU "${DESKTOP_RECORD_KEY}" "SCRNSAVE.EXE"
+    ${If} ${Errors}
+      ; Made current by an earlier version that noted less (or chosen by hand): the
+      ; account is left as one without a saver, and off.
       DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-      ; Off again only for the account whose saver the install found off.
-      ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "${SAVER_WAS_OFF}"
-      ${If} $2 == $PROFILE
-        System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+      ReadRegStr $2 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+      ${If} $2 == "1"
+        System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_SENDCHANGE})'
+        DeleteRegValue HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+      ${EndIf}
+    ${Else}
+      StrCpy $R0 "ScreenSaveActive"
+      StrCpy $R3 ${SPI_SETSCREENSAVEACTIVE}
+      Call un.restoreDesktopValue
+      StrCpy $2 $1 1
+      StrCpy $3 $1 "" 1
+      ${If} $2 == "="
+        WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $3
+      ${Else}
+        DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
       ${EndIf}
     ${EndIf}
   ${EndIf}
+  DeleteRegKey HKCU "${DESKTOP_RECORD_KEY}"
 
   ; Still in use after Cancel: the file goes when Windows restarts, and the user is told.
+  ; A new saver an install left for the restart goes now, so that it is not renamed
+  ; into place then.
   Call un.waitForSaverClosed
+  Delete "${SAVER_NEXT}"
   Delete /REBOOTOK "${SAVER_FILE}"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\${SETTINGS_SHORTCUT}"
@@ -383,6 +532,7 @@ Section "Uninstall"
 
   ${If} ${RebootFlag}
     DetailPrint "${SAVER_FILE} is in use: it is removed when Windows restarts."
+    SetErrorLevel 3010
     MessageBox MB_YESNO|MB_ICONQUESTION "${SAVER_FILE} is still in use, so it is removed when Windows restarts, not now.$\r$\n$\r$\nRestart Windows now?" /SD IDNO IDNO +2
     Reboot
   ${EndIf}

@@ -220,6 +220,7 @@ struct Installer : ::testing::Test {
         RemoveDirectoryW(installFolder().c_str());
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, uninstallKey);
         DeleteFileW(installedSaverPath().c_str());
+        DeleteFileW((installedSaverPath() + L".new").c_str());
         RemoveDirectoryW(installedSaverPath().c_str());
         setCurrentSaver(hadSaver ? savedSaver.c_str() : nullptr);
         deleteVendorKeys();
@@ -286,8 +287,8 @@ TEST_F(Installer, SilentInstallRegistersAndMakesTheCurrentSaverAndSilentUninstal
     EXPECT_FALSE(fileExists(saver));
     EXPECT_FALSE(fileExists(location)) << "the install folder is still there";
     EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
-    EXPECT_FALSE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current))
-        << "Zintra is still the current saver: " << testing::PrintToString(current);
+    ASSERT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
+    EXPECT_EQ(current, otherSaver) << "the saver current before is not current again";
     // A silent uninstall keeps the user's settings.
     DWORD count = 0;
     size = sizeof count;
@@ -450,7 +451,6 @@ namespace {
 
 const wchar_t activeValue[] = L"ScreenSaveActive";
 const wchar_t timeoutValue[] = L"ScreenSaveTimeOut";
-const wchar_t saverWasOffValue[] = L"ScreenSaverWasOffFor";
 // Group Policy's screen-saver values, which Windows takes before the user's own.
 const wchar_t policyKey[] = L"Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop";
 using PolicyValues = std::vector<std::pair<const wchar_t*, const wchar_t*>>;
@@ -524,50 +524,83 @@ struct InstallerSaverState : Installer {
 }  // namespace
 
 // Making Zintra current turns the saver on through the system, as the display settings
-// do, and gives it a wait only when none is set; the uninstall turns it off again only
-// for the account whose saver was off before.
-TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestoresOffOnly)
+// do, and gives it a wait only when none is set; the uninstall puts back what the
+// install changed in the desktop settings, value for value, and where there was none
+// leaves none, but not what the user changed since.
+TEST_F(InstallerSaverState, UninstallPutsBackWhatMakingZintraCurrentChanged)
 {
+    const wchar_t none[] = L"(none)";
+    const wchar_t laterSaver[] = L"C:\\windows\\system32\\later.scr";
+    enum Between { nothing, installAgain, userSetsAWait, userChoosesASaver, earlierVersion };
     const struct {
         const char* what;
-        bool activeBefore;
-        const wchar_t* timeoutBefore;
+        const wchar_t* saverBefore;    // null: none named
+        bool activeBefore;             // the system's state
+        bool activeValueBefore;        // false: no ScreenSaveActive value
+        const wchar_t* timeoutBefore;  // null: no value
         const wchar_t* arguments;
-        bool installTwice;          // the second install finds the saver on, as the first left it
-        bool recordedForSomeoneElse;  // the install's note names another account's profile
+        Between between;
         const wchar_t* activeAfterInstall;
         const wchar_t* timeoutAfterInstall;
+        const wchar_t* saverAfterUninstall;  // null: as before
         const wchar_t* activeAfterUninstall;
-        bool noSaverNamed;  // no SCRNSAVE.EXE before the install: the system may say on all the same
+        const wchar_t* timeoutAfterUninstall;
     } cases[] = {
-        {"off, no wait", false, nullptr, L"/S", false, false, L"1", L"600", L"0"},
-        {"off, own wait", false, L"300", L"/S", false, false, L"1", L"300", L"0"},
-        {"on, no wait", true, nullptr, L"/S", false, false, L"1", L"600", L"1"},
-        {"on, a wait of 0", true, L"0", L"/S", false, false, L"1", L"600", L"1"},
-        {"off, installed twice", false, L"300", L"/S", true, false, L"1", L"300", L"0"},
-        {"off, noted for another account", false, nullptr, L"/S", false, true, L"1", L"600", L"1"},
-        {"off, not made current", false, nullptr, L"/S /KEEPSAVER", false, false, L"0", L"(none)", L"0"},
-        {"on, but no saver named", true, L"300", L"/S", false, false, L"1", L"300", L"0", true},
+        {"off, no wait", otherSaver, false, true, nullptr, L"/S", nothing, L"1", L"600", nullptr, L"0", none},
+        {"off, own wait", otherSaver, false, true, L"300", L"/S", nothing, L"1", L"300", nullptr, L"0", L"300"},
+        {"on, no wait", otherSaver, true, true, nullptr, L"/S", nothing, L"1", L"600", nullptr, L"1", none},
+        {"on, a wait of 0", otherSaver, true, true, L"0", L"/S", nothing, L"1", L"600", nullptr, L"1", L"0"},
+        {"no saver, no values", nullptr, false, false, nullptr, L"/S", nothing, L"1", L"600", nullptr, none, none},
+        {"on, no saver named", nullptr, true, true, L"300", L"/S", nothing, L"1", L"300", nullptr, L"1", L"300"},
+        {"off, installed twice", otherSaver, false, true, nullptr, L"/S", installAgain, L"1", L"600", nullptr, L"0",
+         none},
+        {"off, not made current", otherSaver, false, true, nullptr, L"/S /KEEPSAVER", nothing, L"0", none, nullptr,
+         L"0", none},
+        {"the user's wait since", otherSaver, false, true, nullptr, L"/S", userSetsAWait, L"1", L"600", nullptr, L"0",
+         L"120"},
+        {"the user's saver since", otherSaver, false, true, nullptr, L"/S", userChoosesASaver, L"1", L"600",
+         laterSaver, L"1", L"600"},
+        // An earlier version noted nothing: the account is left without a saver, off,
+        // and the wait, which the user may have set, stays.
+        {"made current by an earlier version", otherSaver, false, true, nullptr, L"/S", earlierVersion, L"1",
+         L"600", none, none, L"600"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        setCurrentSaver(c.noSaverNamed ? nullptr : otherSaver);
+        setCurrentSaver(c.saverBefore);
         ASSERT_TRUE(setSaverActive(c.activeBefore));
+        if (!c.activeValueBefore)
+            setDesktopValue(activeValue, nullptr);
         setDesktopValue(timeoutValue, c.timeoutBefore);
+        const std::wstring saverBefore = desktopValue(saverSetting), activeBefore = desktopValue(activeValue),
+                           timeoutBefore = desktopValue(timeoutValue);
+        if (c.between == earlierVersion) {
+            // What an earlier version leaves: Zintra current, on, a wait, and no note.
+            ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S"), 0u);
+            deleteVendorKeys();
+        }
         ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
-        if (c.installTwice) {
+        if (c.between == installAgain) {
             ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
         }
         EXPECT_EQ(desktopValue(activeValue), c.activeAfterInstall);
         EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
-        if (c.recordedForSomeoneElse)
-            RegSetKeyValueW(HKEY_LOCAL_MACHINE, uninstallKey, saverWasOffValue, REG_SZ, L"C:\\users\\someone-else",
-                            DWORD(sizeof L"C:\\users\\someone-else"));
+        if (c.between == userSetsAWait)
+            setDesktopValue(timeoutValue, L"120");
+        if (c.between == userChoosesASaver)
+            setCurrentSaver(laterSaver);
 
         uninstallSilently();
+        EXPECT_EQ(desktopValue(saverSetting), c.saverAfterUninstall ? c.saverAfterUninstall : saverBefore);
         EXPECT_EQ(desktopValue(activeValue), c.activeAfterUninstall);
-        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall) << "the uninstall changed the wait";
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterUninstall);
+        if (c.between == nothing || c.between == installAgain) {
+            EXPECT_EQ(desktopValue(activeValue), activeBefore) << "not as before the install";
+            EXPECT_EQ(desktopValue(timeoutValue), timeoutBefore) << "not as before the install";
+            EXPECT_EQ(saverActive(), c.activeBefore) << "the system's state is not as before";
+        }
         EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+        EXPECT_FALSE(userKeyExists(vendorKey)) << "the install's note stayed";
     }
 }
 
@@ -604,8 +637,9 @@ TEST_F(InstallerSaverState, WritesNothingAPolicySets)
         EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
         EXPECT_EQ(desktopValue(L"ScreenSaverIsSecure"), L"(none)");
         uninstallSilently();
-        EXPECT_EQ(desktopValue(saverSetting), c.namesZintra ? L"(none)" : otherSaver);
+        EXPECT_EQ(desktopValue(saverSetting), otherSaver);
         EXPECT_EQ(desktopValue(activeValue), L"0");
+        EXPECT_EQ(desktopValue(timeoutValue), L"(none)");
         setPolicy({});
     }
 }
@@ -818,16 +852,23 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         bool madeCurrent;
         const wchar_t* finishText;
         PolicyValues policy;
+        bool offersSettings;  // a policy that names another saver, or turns savers off, leaves nothing to choose
     } cases[] = {
         {"made current", L"",
          true,
-         L"Zintra is installed and is now the screen saver of the account ", {}},
+         L"Zintra is installed and is now the screen saver of the account ", {}, true},
         {"kept the other saver", L"/KEEPSAVER", false,
-         L"Zintra is installed. Choose it, and its pictures, in the screen saver settings.", {}},
+         L"Zintra is installed. Choose it, and its pictures, in the screen saver settings.", {}, true},
         {"a policy names another saver and turns savers off", L"", false,
          L"Zintra is installed, but it is not the screen saver: a policy of this computer sets the screen saver of "
          L"the account ",
-         {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}, {L"ScreenSaveActive", L"0"}}},
+         {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}, {L"ScreenSaveActive", L"0"}}, false},
+        {"a policy names another saver", L"", false,
+         L"Zintra is installed, but it is not the screen saver: a policy of this computer sets the screen saver of "
+         L"the account ",
+         {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}}, false},
+        {"a policy names Zintra", L"", false, L"a policy of this computer makes it the screen saver of the account ",
+         {{L"SCRNSAVE.EXE", L"C:\\windows\\system32\\zintra.scr"}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -882,7 +923,7 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         text = waitForPageText(wizard, L"Completing Zintra");
         EXPECT_NE(text.find(c.finishText), std::wstring::npos) << text;
         EXPECT_EQ(text.find(L"is now the screen saver") != std::wstring::npos, c.madeCurrent) << text;
-        if (!c.policy.empty()) {
+        if (c.policy.size() == 2) {
             EXPECT_NE(text.find(L"C:\\policy\\forced.scr"), std::wstring::npos) << text;
             EXPECT_NE(text.find(L"A policy of this computer turns the screen saver off for the account " + account +
                                 L": no screen saver starts while it does."),
@@ -895,10 +936,12 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         HWND openSettings = visibleChild(wizard, L"Button", [](HWND child) {
             return windowText(child) == L"Open the screen saver settings";
         });
-        ASSERT_NE(openSettings, nullptr) << text;
-        EXPECT_EQ(SendMessageW(openSettings, BM_GETCHECK, 0, 0), BST_CHECKED);
-        // Wine has no display settings to open; the box is left unticked.
-        SendMessageW(openSettings, BM_SETCHECK, BST_UNCHECKED, 0);
+        EXPECT_EQ(openSettings != nullptr, c.offersSettings) << text;
+        if (openSettings) {
+            EXPECT_EQ(SendMessageW(openSettings, BM_GETCHECK, 0, 0), BST_CHECKED);
+            // Wine has no display settings to open; the box is left unticked.
+            SendMessageW(openSettings, BM_SETCHECK, BST_UNCHECKED, 0);
+        }
         expectWelcomePicture(wizard);
         press(wizard, IDOK);
         ASSERT_TRUE(installer.waitForExit(15000));
@@ -979,20 +1022,16 @@ std::wstring pendingAtRestart()
 }  // namespace
 
 // With the screen saver settings open, their preview runs the installed saver and holds
-// its file: the installer says so and asks to close them (a silent one ends with 2 and
-// leaves the file as it was), and Retry then installs; the uninstaller asks the same, and
-// after Cancel says that the file goes at the next restart and offers the restart.
+// its file: the installer says so and asks to close them, and Retry then installs; the
+// uninstaller asks the same, and after Cancel says that the file goes at the next
+// restart, offers the restart and ends with 3010.
 TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
 {
     setCurrentSaver(otherSaver);
     ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
-    const std::vector<char> installed = fileBytes(installedSaverPath());
     {
         InstalledPreview preview;
         ASSERT_TRUE(preview.shown()) << "the installed saver showed no preview";
-        EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 2u);
-        EXPECT_TRUE(fileBytes(installedSaverPath()) == installed) << "the silent install touched the running saver";
-
         SaverProcess installer(L"/KEEPSAVER", L"\"" + installerPath() + L"\"");
         ASSERT_TRUE(installer.started);
         HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
@@ -1030,7 +1069,7 @@ TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
     InstalledPreview preview;
     ASSERT_TRUE(preview.shown());
     const UninstallRun run = uninstall(false, IDNO, IDCANCEL);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.exitCode, 3010u) << "a restart is needed";
     ASSERT_EQ(run.questions.size(), 2u) << "the close question and the restart question";
     EXPECT_NE(run.questions[0].find(L"most likely by the preview in the screen saver settings"), std::wstring::npos)
         << testing::PrintToString(run.questions[0]);
@@ -1044,6 +1083,52 @@ TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
     if (pendingBefore.empty())
         RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, sessionManagerKey, L"PendingFileRenameOperations");
     ASSERT_TRUE(preview.end());
+}
+
+// A silent install runs when no one is there, which is when the saver runs: over a
+// running saver it installs everything, leaves the new saver beside the running one to
+// be renamed over it at the restart, and ends with 3010. A silent uninstall then takes
+// the waiting copy at once, leaves the running saver for the restart, and ends with 3010.
+TEST_F(Installer, SilentRunsOverARunningSaverLeaveItForTheRestartAndEndWith3010)
+{
+    setCurrentSaver(otherSaver);
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    // Only the saver file left, so that the silent install must write everything else.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, uninstallKey), ERROR_SUCCESS);
+    for (const wchar_t* name : {L"\\uninstall.exe", L"\\LICENSE.txt", L"\\Screen saver settings.lnk"})
+        ASSERT_TRUE(DeleteFileW((installFolder() + name).c_str()));
+    const std::wstring saver = installedSaverPath(), next = saver + L".new";
+    const std::wstring pendingBefore = pendingAtRestart();
+    {
+        SaverProcess running(L"/s", L"\"" + saver + L"\"");
+        ASSERT_TRUE(running.started);
+        HWND window = waitForWindow(nullptr, L"WindowsScreenSaverClass", L"Screen Saver", 10000);
+        ASSERT_NE(window, nullptr) << "the installed saver showed no full-screen window";
+
+        EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 3010u);
+        EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+        EXPECT_TRUE(fileExists(installFolder() + L"\\uninstall.exe"));
+        EXPECT_TRUE(fileExists(installFolder() + L"\\LICENSE.txt"));
+        EXPECT_EQ(fileBytes(next), fileBytes(saverPath())) << "the new saver does not wait beside the running one";
+        // The rename at the restart, over the running file: source, then "!" (replace)
+        // and the target.
+        const std::wstring queued = std::wstring(L"\\??\\") + lowered(next) + L'\0' + L"!\\??\\" + lowered(saver) + L'\0';
+        EXPECT_NE(pendingAtRestart().find(queued), std::wstring::npos)
+            << "not queued: " << testing::PrintToString(pendingAtRestart());
+        ASSERT_TRUE(IsWindow(window)) << "the install ended the running saver";
+
+        EXPECT_EQ(uninstall(true).exitCode, 3010u);
+        EXPECT_FALSE(fileExists(next)) << "the waiting saver would be renamed into place at the restart";
+        EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+        const std::wstring removal = std::wstring(L"\\??\\") + lowered(saver) + L'\0' + L'\0';
+        EXPECT_NE(pendingAtRestart().find(removal), std::wstring::npos)
+            << "not marked for deletion: " << testing::PrintToString(pendingAtRestart());
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(running.waitForExit(10000));
+    }
+    // The test's prefix restarts with the next wineboot: what was noted here goes.
+    if (pendingBefore.empty())
+        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, sessionManagerKey, L"PendingFileRenameOperations");
 }
 
 namespace {
