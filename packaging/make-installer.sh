@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the installer with NSIS from a built saver, for the build and for the release:
 #   make-installer.sh VERSION SAVER OUTFILE [--sign]
-# The licence, icon and picture come from the source tree beside this script. --sign
+# The licence, icon and pictures come from the source tree beside this script. --sign
 # signs NSIS's plug-ins (copies in a plug-in folder of this run's own, which makensis
 # takes before its own), which both programs unpack and load at run time, the
 # uninstaller before it goes into the installer, and the installer once written
@@ -29,8 +29,12 @@ makensis -V2 -WX -INPUTCHARSET UTF8 \
   "-DSAVER=$2" \
   "-DOUTFILE=$3" \
   "-DLICENSE=$root/LICENSE" \
-  "-DICON=$root/win32/resources/zintra.ico" \
+  "-DICON=$here/installer.ico" \
   "-DBITMAP=$here/welcome.bmp" \
   "-DBITMAP_2X=$here/welcome-2x.bmp" \
+  "-DHEADER=$here/header.bmp" \
+  "-DHEADER_2X=$here/header-2x.bmp" \
+  "-DCHECKS=$here/checks.bmp" \
+  "-DCHECKS_2X=$here/checks-2x.bmp" \
   "${signing[@]}" \
   "$here/zintra.nsi"

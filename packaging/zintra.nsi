@@ -1,7 +1,8 @@
 ; The Windows installer: zintra.scr into the 64-bit system folder, optionally the current
 ; screen saver, and an uninstaller registered in the installed programs.
-; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP, BITMAP_2X and OUTFILE,
-; and SIGN_SCRIPT and PLUGIN_DIR when the release is signed.
+; packaging/make-installer.sh passes VERSION, SAVER, LICENSE, ICON, BITMAP, BITMAP_2X, HEADER,
+; HEADER_2X, CHECKS, CHECKS_2X and OUTFILE, and SIGN_SCRIPT and PLUGIN_DIR when the release
+; is signed.
 ;
 ; Exit codes, with /S as without: 0 done, 1 cancelled by the user, 2 not done (no
 ; administrator rights, or a file could not be written), 3010 done but a file is
@@ -13,7 +14,10 @@ Unicode true
 ; A 64-bit installer: $SYSDIR is the real System32, with no WOW64 redirection, and the
 ; registry is the 64-bit view.
 Target amd64-unicode
+; Per monitor where Windows 10 can (each monitor's scale, redrawn when the window moves
+; to another), the system's scale before that.
 ManifestDPIAware true
+ManifestDPIAwareness "PerMonitorV2,System"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ; No build times inside the installer: the same inputs make the same bytes.
@@ -76,15 +80,27 @@ VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}.0"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}.0"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The Zintra authors, MIT licence"
 
+; The installer's and the uninstaller's icon (which the installed programs show) has
+; every size the shell asks for; the header and the tick boxes have pictures for 96 dpi
+; and for twice that.
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${HEADER}"
+!define MUI_HEADERIMAGE_BITMAP_STRETCH AspectFitHeight
+!define MUI_CUSTOMFUNCTION_GUIINIT fitHeaderPicture
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.fitHeaderPicture
+!define MUI_COMPONENTSPAGE_CHECKBITMAP "${CHECKS}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${BITMAP}"
-; The picture keeps its proportions in the place's height, whatever width the page's
-; font gives the place; each page's show function then loads it at the place's size,
-; from the picture made for 200 % above 100 % (fitPicture).
+; The pictures keep their proportions in the place's height, whatever width the page's
+; font gives the place; each page's show function (and the window's start, for the
+; header) then loads it at the place's size, from the picture made for 200 % above
+; 100 % (FitPicture).
 !define MUI_WELCOMEFINISHPAGE_BITMAP_STRETCH AspectFitHeight
 !define BITMAP_HEIGHT 314
+!define HEADER_HEIGHT 57
 !ifndef LR_LOADFROMFILE
   !define LR_LOADFROMFILE 0x10
 !endif
@@ -106,6 +122,7 @@ Var PolicyTimeout
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !define MUI_COMPONENTSPAGE_TEXT_TOP "Zintra is installed for every account. Making it current changes the screen saver of the account $AccountName only."
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW fitTickBoxes
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_PAGE_CUSTOMFUNCTION_PRE chooseFinishText
@@ -238,7 +255,9 @@ Section "Zintra screen saver" SectionSaver
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Zintra"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Quorvane"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "${SAVER_FILE},0"
+  ; The uninstaller's icon has every size the installed programs show; the saver's is
+  ; one image.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\uninstall.exe,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" "$\"$INSTDIR\uninstall.exe$\""
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" "$\"$INSTDIR\uninstall.exe$\" /S"
@@ -316,19 +335,19 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionCurrent} "Zintra becomes the screen saver of the account $AccountName only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off again if it was off."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
-; The page's picture drawn at its place's size, never stretched by the control: Windows
+; A picture drawn at its place's size, never stretched by the control: Windows
 ; stretches a control's bitmap by dropping pixels, which darkens a picture made smaller.
 ; Above the 96-dpi height the picture made for 200 % is the one fitted.
-!macro FitPicture image bitmap
+!macro FitPicture image bitmap small large largeName height
   System::Call 'user32::GetClientRect(p ${image}, @r1)'
   System::Call '*$1(i, i, i .r2, i .r3)'
-  ${If} $3 > ${BITMAP_HEIGHT}
-    ${IfNot} ${FileExists} "$PLUGINSDIR\welcome-2x.bmp"
-      File "/oname=$PLUGINSDIR\welcome-2x.bmp" "${BITMAP_2X}"
+  ${If} $3 > ${height}
+    ${IfNot} ${FileExists} "$PLUGINSDIR\${largeName}"
+      File "/oname=$PLUGINSDIR\${largeName}" "${large}"
     ${EndIf}
-    StrCpy $4 "$PLUGINSDIR\welcome-2x.bmp"
+    StrCpy $4 "$PLUGINSDIR\${largeName}"
   ${Else}
-    StrCpy $4 "$PLUGINSDIR\modern-wizard.bmp"
+    StrCpy $4 "${small}"
   ${EndIf}
   System::Call 'user32::LoadImageW(p 0, w r4, i ${IMAGE_BITMAP}, i r2, i r3, i ${LR_LOADFROMFILE}) p .r5'
   ${If} $5 P<> 0
@@ -339,12 +358,77 @@ SectionEnd
 !macroend
 
 Function fitWelcomePicture
-  !insertmacro FitPicture $mui.WelcomePage.Image $mui.WelcomePage.Image.Bitmap
+  !insertmacro FitPicture $mui.WelcomePage.Image $mui.WelcomePage.Image.Bitmap "$PLUGINSDIR\modern-wizard.bmp" \
+    "${BITMAP_2X}" welcome-2x.bmp ${BITMAP_HEIGHT}
 FunctionEnd
 
 Function fitFinishPicture
-  !insertmacro FitPicture $mui.FinishPage.Image $mui.FinishPage.Image.Bitmap
+  !insertmacro FitPicture $mui.FinishPage.Image $mui.FinishPage.Image.Bitmap "$PLUGINSDIR\modern-wizard.bmp" \
+    "${BITMAP_2X}" welcome-2x.bmp ${BITMAP_HEIGHT}
   Call fitFinishPageToAccount
+FunctionEnd
+
+; The header's picture, for the installer and the uninstaller: the window keeps it.
+!macro FitHeaderPicture un
+  Function ${un}fitHeaderPicture
+    !insertmacro FitPicture $mui.Header.Image $0 "$PLUGINSDIR\modern-header.bmp" "${HEADER_2X}" header-2x.bmp \
+      ${HEADER_HEIGHT}
+  FunctionEnd
+!macroend
+!insertmacro FitHeaderPicture ""
+!insertmacro FitHeaderPicture "un."
+
+; The components' tick boxes at 16 pixels for every 96 dpi of the tree's monitor (NSIS
+; puts its 16-pixel list in the tree at every DPI): above 96 dpi from the strip made for
+; 200 %, loaded at that size, in rows high enough for them. Magenta is the strips'
+; transparent colour.
+!define TVM_SETITEMHEIGHT 0x111B
+!define TVM_GETITEMHEIGHT 0x111C
+!define TVM_SETIMAGELIST 0x1109
+!define TVSIL_STATE 2
+!define ILC_COLOR32_MASK 0x21
+!define LOGPIXELSY 90
+Function fitTickBoxes
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  GetDlgItem $1 $0 1032
+  ; The monitor's DPI where Windows tells it (10 and later), the system's before.
+  StrCpy $2 0
+  System::Call 'user32::GetDpiForWindow(p r1) i .r2 ?e'
+  Pop $3
+  ${If} $2 <= 0
+    System::Call 'user32::GetDC(p 0) p .r3'
+    System::Call 'gdi32::GetDeviceCaps(p r3, i ${LOGPIXELSY}) i .r2'
+    System::Call 'user32::ReleaseDC(p 0, p r3)'
+  ${EndIf}
+  IntOp $3 $2 * 16
+  IntOp $3 $3 / 96
+  ${If} $3 < 16
+    StrCpy $3 16
+  ${EndIf}
+  ${If} $3 > 16
+    File "/oname=$PLUGINSDIR\checks.bmp" "${CHECKS_2X}"
+  ${Else}
+    File "/oname=$PLUGINSDIR\checks.bmp" "${CHECKS}"
+  ${EndIf}
+  IntOp $4 $3 * 6
+  System::Call 'user32::LoadImageW(p 0, w "$PLUGINSDIR\checks.bmp", i ${IMAGE_BITMAP}, i r4, i r3, i ${LR_LOADFROMFILE}) p .r5'
+  ${If} $5 P= 0
+    Return
+  ${EndIf}
+  System::Call 'comctl32::ImageList_Create(i r3, i r3, i ${ILC_COLOR32_MASK}, i 6, i 0) p .r6'
+  ${If} $6 P<> 0
+    System::Call 'comctl32::ImageList_AddMasked(p r6, p r5, i 0xFF00FF) i .r7'
+    ${If} $7 >= 0
+      SendMessage $1 ${TVM_SETIMAGELIST} ${TVSIL_STATE} $6 $7
+      ; A pixel above and below the box, as the tree draws it one pixel down.
+      IntOp $8 $3 + 2
+      SendMessage $1 ${TVM_GETITEMHEIGHT} 0 0 $7
+      ${If} $7 < $8
+        SendMessage $1 ${TVM_SETITEMHEIGHT} $8 0
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  System::Call 'gdi32::DeleteObject(p r5)'
 FunctionEnd
 
 Function chooseFinishText

@@ -246,7 +246,7 @@ TEST_F(Installer, SilentInstallRegistersAndMakesTheCurrentSaverAndSilentUninstal
         {L"DisplayName", L"Zintra"},
         {L"DisplayVersion", L"" ZINTRA_VERSION},
         {L"Publisher", L"Quorvane"},
-        {L"DisplayIcon", saver + L",0"},
+        {L"DisplayIcon", installFolder() + L"\\uninstall.exe,0"},
     };
     for (const auto& entry : entries) {
         std::wstring value;
@@ -339,6 +339,79 @@ TEST_F(Installer, VersionBlocksNameTheLicencesHolder)
         EXPECT_EQ(legal.compare(0, copyright.size(), copyright), 0) << testing::PrintToString(legal);
         EXPECT_EQ(versionString(program, L"CompanyName"), L"Quorvane");
     }
+}
+
+namespace {
+
+// A resource of a program read as data: its bytes, empty when there is none. `name` null
+// takes the first of its type.
+std::vector<char> programResource(const std::wstring& program, const wchar_t* type, const wchar_t* name)
+{
+    std::vector<char> bytes;
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module)
+        return bytes;
+    std::wstring first;
+    if (!name) {
+        EnumResourceNamesW(
+            module, type,
+            [](HMODULE, LPCWSTR, LPWSTR found, LONG_PTR into) -> BOOL {
+                auto& text = *reinterpret_cast<std::wstring*>(into);
+                text = IS_INTRESOURCE(found) ? L"#" + std::to_wstring(reinterpret_cast<uintptr_t>(found)) : found;
+                return FALSE;
+            },
+            reinterpret_cast<LONG_PTR>(&first));
+        name = first.c_str();
+    }
+    if (HRSRC found = FindResourceW(module, name, type)) {
+        const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        if (data)
+            bytes.assign(data, data + SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return bytes;
+}
+
+// The sizes of a program's first icon, from its group's directory (0 in a size is 256).
+std::vector<int> iconSizes(const std::wstring& program)
+{
+    const std::vector<char> group = programResource(program, RT_GROUP_ICON, nullptr);
+    std::vector<int> sizes;
+    if (group.size() < 6)
+        return sizes;
+    const int count = uint8_t(group[4]) | uint8_t(group[5]) << 8;
+    for (int i = 0; i < count && 6 + 14 * size_t(i + 1) <= group.size(); ++i) {
+        const int width = uint8_t(group[6 + 14 * i]);
+        sizes.push_back(width ? width : 256);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+}  // namespace
+
+// The installer declares itself per-monitor aware (the system's scale before Windows 10),
+// so Windows neither stretches it nor blurs it on a monitor of another scale; its icon,
+// which the installed uninstaller and so the installed programs' entry show, has every
+// size the shell asks for, and the saver keeps its one image.
+TEST_F(Installer, IsPerMonitorAwareAndItsIconHasEverySize)
+{
+    const std::vector<char> manifestBytes = programResource(installerPath(), RT_MANIFEST, MAKEINTRESOURCEW(1));
+    const std::string manifest(manifestBytes.begin(), manifestBytes.end());
+    ASSERT_FALSE(manifest.empty()) << "no manifest";
+    EXPECT_NE(manifest.find(">PerMonitorV2,System</dpiAwareness>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
+
+    const std::vector<int> every = {16, 24, 32, 48, 256};
+    EXPECT_EQ(iconSizes(installerPath()), every);
+    EXPECT_EQ(iconSizes(saverPath()), std::vector<int>{32}) << "the saver's own icon is one image";
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    std::wstring icon;
+    ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"DisplayIcon", icon));
+    EXPECT_EQ(lstrcmpiW(icon.c_str(), (installFolder() + L"\\uninstall.exe,0").c_str()), 0)
+        << testing::PrintToString(icon);
+    EXPECT_EQ(iconSizes(installFolder() + L"\\uninstall.exe"), every);
+    uninstallSilently();
 }
 
 TEST_F(Installer, AnotherCurrentSaverStaysThroughInstallAndUninstall)
@@ -767,40 +840,39 @@ std::vector<uint32_t> committedPicture(const wchar_t* name, int& width, int& hei
     return pixels;
 }
 
-// The welcome and finish pages show the picture in their whole height with its own
-// proportions, whatever width the page's font gives its place (under Wine's dialog
-// font 191 pixels at 96 dpi, on Windows 164): at 96 dpi the 164x314 picture pixel for
-// pixel, in a higher place the one made for 200 % as Windows loads it at the place's
-// size (pixel for pixel where the place is 628 high).
-void expectWelcomePicture(HWND wizard, UINT dpi = 96)
+// A committed picture shown in `image` in its whole height with its own proportions,
+// whatever width the page's font gives its place: at 96 dpi the picture made for it
+// pixel for pixel, in a higher place the one made for 200 % as Windows loads it at the
+// place's size (pixel for pixel where the place is twice as high).
+void expectCommittedPicture(HWND image, const wchar_t* small, const wchar_t* large, int madeHeightAt96, UINT dpi)
 {
-    HWND image = visibleChild(wizard, L"Static",
-                              [](HWND child) { return (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP; });
     ASSERT_NE(image, nullptr) << "no picture on the page";
     RECT place;
     GetWindowRect(image, &place);
     const int width = place.right - place.left, height = place.bottom - place.top;
     int madeWidth = 0, madeHeight = 0, largeWidth = 0, largeHeight = 0;
-    const std::vector<uint32_t> made = committedPicture(L"welcome.bmp", madeWidth, madeHeight);
-    (void)committedPicture(L"welcome-2x.bmp", largeWidth, largeHeight);
-    ASSERT_EQ(madeHeight, 314);
+    (void)committedPicture(small, madeWidth, madeHeight);
+    (void)committedPicture(large, largeWidth, largeHeight);
+    ASSERT_EQ(madeHeight, madeHeightAt96);
     EXPECT_EQ(largeWidth, 2 * madeWidth) << "no picture for 200 %";
     EXPECT_EQ(largeHeight, 2 * madeHeight) << "no picture for 200 %";
-    // The place's height follows the page's font: under Wine 471 pixels at 144 dpi and
-    // 579 at 192.
     if (dpi == 96) {
-        EXPECT_EQ(height, 314);
+        EXPECT_EQ(height, madeHeight);
     } else {
-        EXPECT_GT(height, 314);
+        EXPECT_GT(height, madeHeight);
     }
     EXPECT_NEAR(double(width) / height, double(madeWidth) / madeHeight, 1.0 / height)
         << "shown " << width << "x" << height << ", made " << madeWidth << "x" << madeHeight;
     int expectedWidth = width, expectedHeight = height;
     const std::vector<uint32_t> picture =
-        committedPicture(height > madeHeight ? L"welcome-2x.bmp" : L"welcome.bmp", expectedWidth, expectedHeight);
+        committedPicture(height > madeHeight ? large : small, expectedWidth, expectedHeight);
     ASSERT_EQ(picture.size(), size_t(width) * height) << "the committed picture did not load";
+    // At 192 dpi the window is wider than the test's screen: what of the picture is on
+    // it, at least its left half, is compared.
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    ASSERT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= screenWidth && place.bottom <= screenHeight);
+    ASSERT_TRUE(place.left >= 0 && place.top >= 0 && place.bottom <= screenHeight);
+    const int shownWidth = std::min(width, screenWidth - int(place.left));
+    ASSERT_GE(shownWidth * 2, width) << "the picture is mostly off the screen";
     // Read again for a while: on a busy machine the page may not have drawn it yet.
     int differing = -1;
     for (int attempt = 0; attempt < 30 && differing != 0; ++attempt) {
@@ -809,12 +881,78 @@ void expectWelcomePicture(HWND wizard, UINT dpi = 96)
         const std::vector<uint32_t> screen = grabPixels(nullptr, screenWidth, screenHeight);
         differing = 0;
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < shownWidth; ++x)
                 differing +=
                     screen[size_t(place.top + y) * screenWidth + place.left + x] != picture[size_t(y) * width + x];
     }
     EXPECT_EQ(differing, 0) << "pixels of the page's " << width << "x" << height
                             << " picture that are not the committed picture's";
+}
+
+// The welcome and finish pages' picture, 164x314 at 96 dpi (its place under Wine's
+// dialog font 191 pixels wide at 96 dpi, on Windows 164; 471 high at 144 dpi and 579 at
+// 192).
+void expectWelcomePicture(HWND wizard, UINT dpi = 96)
+{
+    HWND image = visibleChild(wizard, L"Static", [](HWND child) {
+        return GetDlgCtrlID(child) != 1046 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP;
+    });
+    expectCommittedPicture(image, L"welcome.bmp", L"welcome-2x.bmp", 314, dpi);
+}
+
+// The header's picture of the other pages, 150x57 at 96 dpi.
+void expectHeaderPicture(HWND wizard, UINT dpi = 96)
+{
+    HWND image = GetDlgItem(wizard, 1046);
+    ASSERT_TRUE(image && IsWindowVisible(image)) << "no header picture";
+    expectCommittedPicture(image, L"header.bmp", L"header-2x.bmp", 57, dpi);
+}
+
+// The components' tick boxes at the DPI of the run: the first row (always installed)
+// ticked and fixed, the second ticked, each the committed strip's picture (the one made
+// for 200 % above 96 dpi) at the size of 16 pixels at that DPI, pixel for pixel, its
+// magenta the tree's background.
+void expectTickBoxes(HWND tree, UINT dpi)
+{
+    ASSERT_NE(tree, nullptr);
+    const int size = MulDiv(16, int(dpi), 96);
+    int stripWidth = 6 * size, stripHeight = size;
+    const std::vector<uint32_t> strip =
+        committedPicture(size > 16 ? L"checks-2x.bmp" : L"checks.bmp", stripWidth, stripHeight);
+    ASSERT_EQ(strip.size(), size_t(6 * size) * size) << "the committed strip did not load";
+    RECT client;
+    GetClientRect(tree, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(tree, &origin);
+    const int rowHeight = int(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+    ASSERT_GE(rowHeight, size);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        int row, state;
+    } boxes[] = {{0, 5}, {1, 2}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE("row " + std::to_string(box.row));
+        bool found = false;
+        for (int attempt = 0; attempt < 30 && !found; ++attempt) {
+            if (attempt)
+                Sleep(100);
+            const std::vector<uint32_t> screen = grabPixels(nullptr, screenWidth, screenHeight);
+            auto at = [&](int x, int y) { return screen[size_t(origin.y + y) * screenWidth + origin.x + x]; };
+            const uint32_t background = at(client.right - 2, box.row * rowHeight + 1);
+            // Where the tree put the box along its row: the first place it matches.
+            for (int top = box.row * rowHeight; !found && top + size <= (box.row + 1) * rowHeight; ++top)
+                for (int left = 0; !found && left + size <= 4 * size && left + size <= client.right; ++left) {
+                    bool same = true;
+                    for (int y = 0; same && y < size; ++y)
+                        for (int x = 0; same && x < size; ++x) {
+                            const uint32_t made = strip[size_t(y) * 6 * size + box.state * size + x];
+                            same = at(left + x, top + y) == (made == 0xff00ff ? background : made);
+                        }
+                    found = same;
+                }
+        }
+        EXPECT_TRUE(found) << "no " << size << "-pixel tick box of the committed strip in the row";
+    }
 }
 
 // Points at item `row` of the components tree, as the mouse does to show its description.
@@ -899,6 +1037,9 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         EXPECT_NE(text.find(componentsText), std::wstring::npos) << text;
         HWND tree = visibleChild(wizard, L"SysTreeView32", [](HWND) { return true; });
         ASSERT_NE(tree, nullptr);
+        expectHeaderPicture(wizard);
+        if (c.madeCurrent)
+            expectTickBoxes(tree, 96);
         // The second row first: NSIS counts the first, selected row as pointed at already.
         const struct {
             int row;
@@ -1144,8 +1285,9 @@ struct InstallerPictureDpi : Installer {};
 }  // namespace
 
 // At the DPI of the run (the run sets the prefix's LogPixels) the welcome page shows the
-// picture made for it; Cancel then ends the installer as cancelled.
-TEST_F(InstallerPictureDpi, WelcomePageShowsThePictureForItsDpi)
+// picture made for it, the next pages the header and the components page the tick
+// boxes made for it; Cancel then ends the installer as cancelled.
+TEST_F(InstallerPictureDpi, PagesShowThePicturesForTheirDpi)
 {
     SaverProcess installer(L"", L"\"" + installerPath() + L"\"");
     ASSERT_TRUE(installer.started);
@@ -1153,6 +1295,15 @@ TEST_F(InstallerPictureDpi, WelcomePageShowsThePictureForItsDpi)
     ASSERT_NE(wizard, nullptr);
     waitForPageText(wizard, L"Welcome to Zintra");
     expectWelcomePicture(wizard, runDpi());
+    press(wizard, IDOK);
+    // The whole window on the screen, its header's picture at the right too.
+    SetWindowPos(wizard, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    waitForPageText(wizard, L"License Agreement");
+    expectHeaderPicture(wizard, runDpi());
+    press(wizard, IDOK);
+    waitForPageText(wizard, L"Choose Components");
+    expectHeaderPicture(wizard, runDpi());
+    expectTickBoxes(visibleChild(wizard, L"SysTreeView32", [](HWND) { return true; }), runDpi());
     press(wizard, IDCANCEL);
     for (int round = 0; round < 100 && !installer.waitForExit(100); ++round)
         for (HWND window : windowsOf(installer.info.dwProcessId))
