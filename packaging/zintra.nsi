@@ -116,6 +116,14 @@ Var PolicySaver
 Var SessionUser
 Var PolicyActive
 Var PolicyTimeout
+; The display's wait in the active power plan, in seconds, on mains power and on battery
+; ("" where it cannot be read, or there is no battery; 0 for never), what the pages say
+; of it, and the shorter wait they offer ("" for none).
+Var DisplayOffAC
+Var DisplayOffDC
+Var DisplayNote
+Var ShorterWait
+Var ShorterWaitText
 
 !define MUI_WELCOMEPAGE_TEXT "This installs the Zintra screen saver ${VERSION} into the Windows system folder, where every account of this computer can choose it.$\r$\n$\r$\nMaking Zintra the current screen saver, a choice on a later page, changes the screen saver of one account only: the account this installer runs as, $AccountName. If Windows asked for another administrator's name and password to start it, that is the other administrator's account.$\r$\n$\r$\nZintra can be removed again from the installed programs."
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW fitWelcomePicture
@@ -131,6 +139,12 @@ Var PolicyTimeout
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Open the screen saver settings"
 !define MUI_FINISHPAGE_RUN_FUNCTION openSaverSettings
+; Never ticked: the wait changes only when the user asks.
+!define MUI_FINISHPAGE_SHOWREADME
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "$ShorterWaitText"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION shortenWait
+!define MUI_FINISHPAGE_TEXT_LARGE
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the Zintra screen saver, the file ${SAVER_FILE}, and the folder below. If Zintra is this account's current screen saver, the account is left without one."
@@ -330,6 +344,149 @@ Section "Make it current" SectionCurrent
   ${EndIf}
 SectionEnd
 
+; Windows' default plan turns the display off after 10 minutes on mains power and 5 on
+; battery: a saver that waits as long starts on a display already off, unseen. Said on
+; the finish page (and in the log of a silent install), with a shorter wait offered
+; where the wait is the user's to change.
+Section "-displayOffNote"
+  StrCpy $DisplayNote ""
+  StrCpy $ShorterWait ""
+  ; Only where Zintra is the saver now and savers may run.
+  ${GetFileName} $PolicySaver $0
+  ${If} $PolicyActive == "0"
+    Return
+  ${EndIf}
+  ${If} $PolicySaver != ""
+    ${If} $0 != "zintra.scr"
+      Return
+    ${EndIf}
+  ${ElseIfNot} ${SectionIsSelected} ${SectionCurrent}
+    Return
+  ${EndIf}
+  ${If} $PolicyTimeout != ""
+    StrCpy $1 $PolicyTimeout
+  ${Else}
+    ReadRegStr $1 HKCU "${DESKTOP_KEY}" "ScreenSaveTimeOut"
+  ${EndIf}
+  IntOp $1 $1 + 0
+  ${If} $1 <= 0
+    Return
+  ${EndIf}
+  ; $2 the earliest display wait that comes at or before the saver's, $3 the words.
+  StrCpy $2 0
+  StrCpy $3 ""
+  ${If} $DisplayOffAC != ""
+  ${AndIf} $DisplayOffAC > 0
+  ${AndIf} $DisplayOffAC <= $1
+    StrCpy $2 $DisplayOffAC
+    StrCpy $R0 $DisplayOffAC
+    Call wordsForSeconds
+    StrCpy $3 "after $R1 on mains power"
+  ${EndIf}
+  ${If} $DisplayOffDC != ""
+  ${AndIf} $DisplayOffDC > 0
+  ${AndIf} $DisplayOffDC <= $1
+    ${If} $2 = 0
+    ${OrIf} $DisplayOffDC < $2
+      StrCpy $2 $DisplayOffDC
+    ${EndIf}
+    StrCpy $R0 $DisplayOffDC
+    Call wordsForSeconds
+    ${If} $3 != ""
+      StrCpy $3 "$3 and "
+    ${EndIf}
+    StrCpy $3 "$3after $R1 on battery"
+  ${EndIf}
+  ${If} $2 = 0
+    Return
+  ${EndIf}
+  StrCpy $R0 $1
+  Call wordsForSeconds
+  StrCpy $DisplayNote "The power plan turns the display off $3, no later than the screen saver's wait of $R1: Zintra would start with the display already off, and not be seen."
+  DetailPrint $DisplayNote
+  ; Half the display's wait, in whole minutes, where that is a minute or more.
+  ${If} $PolicyTimeout == ""
+  ${AndIf} $PolicySaver == ""
+    IntOp $4 $2 / 120
+    IntOp $4 $4 * 60
+    ${If} $4 >= 60
+      StrCpy $ShorterWait $4
+      StrCpy $R0 $4
+      Call wordsForSeconds
+      StrCpy $ShorterWaitText "Start the screen saver after $R1 instead"
+    ${EndIf}
+  ${EndIf}
+SectionEnd
+
+; $R0 seconds as words, into $R1: "10 minutes", "1 minute", "90 seconds".
+Function wordsForSeconds
+  IntOp $R2 $R0 % 60
+  IntOp $R3 $R0 / 60
+  ${If} $R2 <> 0
+    StrCpy $R1 "$R0 seconds"
+  ${ElseIf} $R3 = 1
+    StrCpy $R1 "1 minute"
+  ${Else}
+    StrCpy $R1 "$R3 minutes"
+  ${EndIf}
+FunctionEnd
+
+; The shorter wait, asked for on the finish page: noted for the uninstall as the install's
+; other changes are.
+Function shortenWait
+  System::Call 'user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVETIMEOUT}, i 0, *i .r1, i 0) i .r2'
+  IntOp $1 $1 + 0
+  StrCpy $R0 "ScreenSaveTimeOut"
+  StrCpy $R1 $1
+  Call noteDesktopValue
+  System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVETIMEOUT}, i $ShorterWait, p 0, i ${SPIF_UPDATEINIFILE_SENDCHANGE})'
+  StrCpy $R0 "ScreenSaveTimeOut"
+  Call noteDesktopValueSet
+FunctionEnd
+
+; The active power plan's display waits, where Windows tells them (Vista and later); on
+; battery only where there is one.
+!define VIDEO_SUBGROUP "{7516B95F-F776-4464-8C53-06167F40CC99}"
+!define VIDEO_POWERDOWN_TIMEOUT "{3C0BC021-C8A8-4E07-A973-6B14CBCB2B7E}"
+!define BATTERY_FLAG_NO_BATTERY 128
+Function readDisplayWaits
+  StrCpy $DisplayOffAC ""
+  StrCpy $DisplayOffDC ""
+!ifdef POWER_PLAN_STANDIN
+  ; Test builds only: the plan from the registry, as Wine has no power plans.
+  ReadRegStr $DisplayOffAC HKCU "${POWER_PLAN_STANDIN}" "AC"
+  ReadRegStr $DisplayOffDC HKCU "${POWER_PLAN_STANDIN}" "DC"
+  ReadRegStr $0 HKCU "${POWER_PLAN_STANDIN}" "Battery"
+  ${If} $0 != "1"
+    StrCpy $DisplayOffDC ""
+  ${EndIf}
+!else
+  System::Call 'powrprof::PowerGetActiveScheme(p 0, *p .r0) i .r1'
+  ${If} $1 = 0
+  ${AndIf} $0 P<> 0
+    System::Call 'powrprof::PowerReadACValueIndex(p 0, p r0, g "${VIDEO_SUBGROUP}", g "${VIDEO_POWERDOWN_TIMEOUT}", *i .r2) i .r3'
+    ${If} $3 = 0
+      StrCpy $DisplayOffAC $2
+    ${EndIf}
+    System::Call 'powrprof::PowerReadDCValueIndex(p 0, p r0, g "${VIDEO_SUBGROUP}", g "${VIDEO_POWERDOWN_TIMEOUT}", *i .r2) i .r3'
+    ${If} $3 = 0
+      StrCpy $DisplayOffDC $2
+    ${EndIf}
+    System::Call 'kernel32::LocalFree(p r0)'
+  ${EndIf}
+  ; SYSTEM_POWER_STATUS: its second byte is the battery flag.
+  System::Call '*(i 0, i 0, i 0) p .r0'
+  System::Call 'kernel32::GetSystemPowerStatus(p r0) i .r1'
+  System::Call '*$0(&i1 .r2, &i1 .r3)'
+  System::Free $0
+  IntOp $3 $3 & ${BATTERY_FLAG_NO_BATTERY}
+  ${If} $1 = 0
+  ${OrIf} $3 <> 0
+    StrCpy $DisplayOffDC ""
+  ${EndIf}
+!endif
+FunctionEnd
+
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionSaver} "The screen saver zintra.scr in the Windows system folder, where every account of this computer can choose it, and its uninstaller."
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionCurrent} "Zintra becomes the screen saver of the account $AccountName only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off again if it was off."
@@ -450,6 +607,9 @@ Function chooseFinishText
   ${If} $PolicyActive == "0"
     StrCpy $FinishText "$FinishText$\r$\n$\r$\nA policy of this computer turns the screen saver off for the account $AccountName: no screen saver starts while it does."
   ${EndIf}
+  ${If} $DisplayNote != ""
+    StrCpy $FinishText "$FinishText$\r$\n$\r$\n$DisplayNote"
+  ${EndIf}
 FunctionEnd
 
 ; The screen-saver page of the display settings, opened by the shell of the signed-in
@@ -483,6 +643,46 @@ Function fitFinishPageToAccount
     SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
     ShowWindow $mui.FinishPage.Run ${SW_HIDE}
   ${EndIf}
+  ${If} $ShorterWait == ""
+    ShowWindow $mui.FinishPage.ShowReadme ${SW_HIDE}
+  ${EndIf}
+  ${If} $DisplayNote != ""
+    Call makeRoomForTheFinishText
+  ${EndIf}
+FunctionEnd
+
+; The display's note makes the finish text longer than its place: the tick boxes go
+; to the foot of the page, two of their heights above it, and the text takes the room.
+!define SWP_NOSIZE_NOZORDER 0x5
+!define SWP_NOMOVE_NOZORDER 0x6
+Function makeRoomForTheFinishText
+  System::Call '*(i 0, i 0, i 0, i 0) p .r2'
+  System::Call 'user32::GetClientRect(p $mui.FinishPage, p r2)'
+  System::Call '*$2(i, i, i, i .r7)'
+  System::Call 'user32::GetWindowRect(p $mui.FinishPage.Run, p r2)'
+  System::Call 'user32::MapWindowPoints(p 0, p $mui.FinishPage, p r2, i 2)'
+  System::Call '*$2(i .r3, i .r4, i, i .r6)'
+  System::Call 'user32::GetWindowRect(p $mui.FinishPage.ShowReadme, p r2)'
+  System::Call 'user32::MapWindowPoints(p 0, p $mui.FinishPage, p r2, i 2)'
+  System::Call '*$2(i .r5, i .r8, i, i)'
+  System::Call 'user32::GetWindowRect(p $mui.FinishPage.Text, p r2)'
+  System::Call 'user32::MapWindowPoints(p 0, p $mui.FinishPage, p r2, i 2)'
+  System::Call '*$2(i .R0, i .R1, i .R2, i .R3)'
+  System::Free $2
+  IntOp $9 $6 - $4
+  IntOp $R4 $8 - $4
+  IntOp $R5 $9 * 2
+  IntOp $R5 $7 - $R5
+  IntOp $R6 $R5 - $R4
+  IntOp $R7 $R6 - $4
+  ${If} $R7 > 0
+    System::Call 'user32::SetWindowPos(p $mui.FinishPage.Run, p 0, i r3, i R6, i 0, i 0, i ${SWP_NOSIZE_NOZORDER})'
+    System::Call 'user32::SetWindowPos(p $mui.FinishPage.ShowReadme, p 0, i r5, i R5, i 0, i 0, i ${SWP_NOSIZE_NOZORDER})'
+    IntOp $R2 $R2 - $R0
+    IntOp $R3 $R3 - $R1
+    IntOp $R3 $R3 + $R7
+    System::Call 'user32::SetWindowPos(p $mui.FinishPage.Text, p 0, i 0, i 0, i R2, i R3, i ${SWP_NOMOVE_NOZORDER})'
+  ${EndIf}
 FunctionEnd
 
 ; A saver left for the restart (a silent install over a running one): done, and
@@ -512,6 +712,7 @@ Function .onInit
   ReadRegStr $PolicySaver HKCU "${POLICY_DESKTOP_KEY}" "SCRNSAVE.EXE"
   ReadRegStr $PolicyActive HKCU "${POLICY_DESKTOP_KEY}" "ScreenSaveActive"
   ReadRegStr $PolicyTimeout HKCU "${POLICY_DESKTOP_KEY}" "ScreenSaveTimeOut"
+  Call readDisplayWaits
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/KEEPSAVER" $1

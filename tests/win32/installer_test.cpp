@@ -1074,6 +1074,11 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         if (c.madeCurrent) {
             EXPECT_EQ(text.find(L"Choose it"), std::wstring::npos) << text;
         }
+        // Wine has no power plan to read: nothing said of the display, no wait offered.
+        EXPECT_EQ(text.find(L"The power plan turns the display off"), std::wstring::npos) << text;
+        EXPECT_EQ(visibleChild(wizard, L"Button",
+                               [](HWND child) { return windowText(child).find(L"Start the screen saver") == 0; }),
+                  nullptr);
         HWND openSettings = visibleChild(wizard, L"Button", [](HWND child) {
             return windowText(child) == L"Open the screen saver settings";
         });
@@ -1116,6 +1121,139 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
             Sleep(20);
         EXPECT_FALSE(fileExists(installedSaverPath()));
     }
+}
+
+namespace {
+
+// The tests' installer, which reads the power plan's display waits from this key (Wine
+// has no power plans): seconds on mains power and on battery, and whether there is one.
+std::wstring powerPlanInstallerPath() { return windowsBuildDirectory() + L"\\tests\\zintra-power-plan-setup.exe"; }
+const wchar_t powerPlanKey[] = L"Software\\Zintra Tests\\Power plan";
+
+void setPowerPlan(const wchar_t* ac, const wchar_t* dc, bool battery)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, powerPlanKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, powerPlanKey);
+    const std::pair<const wchar_t*, const wchar_t*> values[] = {{L"AC", ac}, {L"DC", dc}, {L"Battery", battery ? L"1" : L"0"}};
+    for (const auto& value : values)
+        if (value.second)
+            RegSetKeyValueW(HKEY_CURRENT_USER, powerPlanKey, value.first, REG_SZ, value.second,
+                            DWORD((lstrlenW(value.second) + 1) * sizeof(wchar_t)));
+}
+
+struct InstallerDisplayOff : InstallerSaverState {
+    void TearDown() override
+    {
+        RegDeleteTreeW(HKEY_CURRENT_USER, powerPlanKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, powerPlanKey);
+        InstallerSaverState::TearDown();
+    }
+};
+
+const wchar_t displayOffText[] = L"The power plan turns the display off ";
+
+}  // namespace
+
+// Where the power plan turns the display off at or before the saver's wait (Windows'
+// default plan: 10 minutes on mains power, 5 on battery), the finish page says so and
+// offers half the display's wait, unticked: the wait changes only when the user ticks
+// it, and the uninstall puts it back. A wait a policy sets is not offered to change;
+// a display that turns off later, or never, is not mentioned; nor is one on battery
+// where there is no battery.
+TEST_F(InstallerDisplayOff, TheFinishPageSaysWhenTheDisplayTurnsOffFirstAndOffersAShorterWait)
+{
+    ASSERT_TRUE(fileExists(powerPlanInstallerPath()));
+    const struct {
+        const char* what;
+        const wchar_t* ac;
+        const wchar_t* dc;
+        bool battery;
+        const wchar_t* timeoutBefore;  // the user's wait, null for none
+        PolicyValues policy;
+        const wchar_t* note;   // a part of what the page says, null for nothing said
+        const wchar_t* offer;  // the box's text, null for no box
+        bool tick;
+        const wchar_t* timeoutAfterInstall;
+    } cases[] = {
+        {"a laptop on the default plan", L"600", L"300", true, nullptr, {},
+         L"The power plan turns the display off after 10 minutes on mains power and after 5 minutes on battery, no "
+         L"later than the screen saver's wait of 10 minutes: Zintra would start with the display already off",
+         L"Start the screen saver after 2 minutes instead", true, L"120"},
+        {"a desktop on the default plan, not ticked", L"600", L"300", false, nullptr, {},
+         L"turns the display off after 10 minutes on mains power, no later than",
+         L"Start the screen saver after 5 minutes instead", false, L"600"},
+        {"the user's own wait", L"600", L"300", true, L"300", {},
+         L"The power plan turns the display off after 5 minutes on battery, no later than the screen saver's wait of 5 "
+         L"minutes",
+         L"Start the screen saver after 2 minutes instead", false, L"300"},
+        {"the user's shorter wait", L"600", L"300", true, L"240", {}, nullptr, nullptr, false, L"240"},
+        {"the display off later", L"1200", L"900", true, nullptr, {}, nullptr, nullptr, false, L"600"},
+        {"the display never off", L"0", L"0", true, nullptr, {}, nullptr, nullptr, false, L"600"},
+        {"the plan unknown", nullptr, nullptr, false, nullptr, {}, nullptr, nullptr, false, L"600"},
+        {"a policy's wait", L"600", nullptr, false, nullptr, {{L"ScreenSaveTimeOut", L"900"}},
+         L"after 10 minutes on mains power, no later than the screen saver's wait of 15 minutes", nullptr, false,
+         L"(none)"},
+        {"a policy turns savers off", L"60", nullptr, false, nullptr, {{L"ScreenSaveActive", L"0"}}, nullptr, nullptr,
+         false, L"600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurrentSaver(otherSaver);
+        ASSERT_TRUE(setSaverActive(false));
+        setDesktopValue(timeoutValue, c.timeoutBefore);
+        const std::wstring timeoutBefore = desktopValue(timeoutValue);
+        setPolicy(c.policy);
+        setPowerPlan(c.ac, c.dc, c.battery);
+        SaverProcess installer(L"", L"\"" + powerPlanInstallerPath() + L"\"");
+        ASSERT_TRUE(installer.started);
+        HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
+        ASSERT_NE(wizard, nullptr);
+        for (const wchar_t* page : {L"Welcome to Zintra", L"License Agreement", L"Choose Components"}) {
+            waitForPageText(wizard, page);
+            press(wizard, IDOK);
+        }
+        const std::wstring text = waitForPageText(wizard, L"Completing Zintra");
+        if (c.note) {
+            EXPECT_NE(text.find(c.note), std::wstring::npos) << text;
+        } else {
+            EXPECT_EQ(text.find(displayOffText), std::wstring::npos) << text;
+        }
+        HWND offer = visibleChild(wizard, L"Button", [](HWND child) {
+            return windowText(child).find(L"Start the screen saver after") == 0;
+        });
+        EXPECT_EQ(offer != nullptr, c.offer != nullptr) << text;
+        if (offer && c.offer) {
+            EXPECT_EQ(windowText(offer), c.offer);
+            EXPECT_EQ(SendMessageW(offer, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "ticked unasked";
+            if (c.tick)
+                SendMessageW(offer, BM_SETCHECK, BST_CHECKED, 0);
+        }
+        if (HWND openSettings = visibleChild(wizard, L"Button", [](HWND child) {
+                return windowText(child) == L"Open the screen saver settings";
+            }))
+            SendMessageW(openSettings, BM_SETCHECK, BST_UNCHECKED, 0);
+        press(wizard, IDOK);
+        ASSERT_TRUE(installer.waitForExit(15000));
+        EXPECT_EQ(installer.exitCode(), 0u);
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
+
+        uninstallSilently();
+        EXPECT_EQ(desktopValue(timeoutValue), timeoutBefore) << "the uninstall did not put the wait back";
+        setPolicy({});
+    }
+}
+
+// A silent install says the same in its log but never changes the wait.
+TEST_F(InstallerDisplayOff, ASilentInstallKeepsItsWait)
+{
+    setCurrentSaver(otherSaver);
+    ASSERT_TRUE(setSaverActive(false));
+    setDesktopValue(timeoutValue, nullptr);
+    setPowerPlan(L"300", L"120", true);
+    ASSERT_EQ(runToEnd(L"\"" + powerPlanInstallerPath() + L"\" /S"), 0u);
+    EXPECT_EQ(desktopValue(timeoutValue), L"600");
+    uninstallSilently();
+    EXPECT_EQ(desktopValue(timeoutValue), L"(none)");
 }
 
 namespace {
