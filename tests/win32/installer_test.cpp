@@ -1366,8 +1366,9 @@ TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
 
 // A silent install runs when no one is there, which is when the saver runs: over a
 // running saver it installs everything, leaves the new saver beside the running one to
-// be renamed over it at the restart, and ends with 3010. A silent uninstall then takes
-// the waiting copy at once, leaves the running saver for the restart, and ends with 3010.
+// be renamed over it at the restart, and ends with 3010. A silent uninstall while it
+// runs leaves it to be removed at the restart, and ends with 3010. Wine's restart
+// (wineboot -r) carries out what was queued, as Windows does when it starts.
 TEST_F(Installer, SilentRunsOverARunningSaverLeaveItForTheRestartAndEndWith3010)
 {
     setCurrentSaver(otherSaver);
@@ -1377,7 +1378,10 @@ TEST_F(Installer, SilentRunsOverARunningSaverLeaveItForTheRestartAndEndWith3010)
     for (const wchar_t* name : {L"\\uninstall.exe", L"\\LICENSE.txt", L"\\Screen saver settings.lnk"})
         ASSERT_TRUE(DeleteFileW((installFolder() + name).c_str()));
     const std::wstring saver = installedSaverPath(), next = saver + L".new";
-    const std::wstring pendingBefore = pendingAtRestart();
+    auto endRunning = [](SaverProcess& running, HWND window) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return running.waitForExit(10000);
+    };
     {
         SaverProcess running(L"/s", L"\"" + saver + L"\"");
         ASSERT_TRUE(running.started);
@@ -1395,13 +1399,50 @@ TEST_F(Installer, SilentRunsOverARunningSaverLeaveItForTheRestartAndEndWith3010)
         EXPECT_NE(pendingAtRestart().find(queued), std::wstring::npos)
             << "not queued: " << testing::PrintToString(pendingAtRestart());
         ASSERT_TRUE(IsWindow(window)) << "the install ended the running saver";
-
+        ASSERT_TRUE(endRunning(running, window));
+    }
+    // What stands in the saver's place until the restart, told apart from the new one.
+    {
+        std::ofstream older(saver.c_str(), std::ios::binary | std::ios::trunc);
+        older << "the saver before";
+    }
+    ASSERT_EQ(runToEnd(L"wineboot.exe -r"), 0u);
+    EXPECT_EQ(fileBytes(saver), fileBytes(saverPath())) << "the restart did not put the new saver in place";
+    EXPECT_FALSE(fileExists(next));
+    EXPECT_EQ(pendingAtRestart().find(lowered(saver)), std::wstring::npos);
+    {
+        SaverProcess running(L"/s", L"\"" + saver + L"\"");
+        ASSERT_TRUE(running.started);
+        HWND window = waitForWindow(nullptr, L"WindowsScreenSaverClass", L"Screen Saver", 10000);
+        ASSERT_NE(window, nullptr);
         EXPECT_EQ(uninstall(true).exitCode, 3010u);
-        EXPECT_FALSE(fileExists(next)) << "the waiting saver would be renamed into place at the restart";
         EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
         const std::wstring removal = std::wstring(L"\\??\\") + lowered(saver) + L'\0' + L'\0';
         EXPECT_NE(pendingAtRestart().find(removal), std::wstring::npos)
             << "not marked for deletion: " << testing::PrintToString(pendingAtRestart());
+        ASSERT_TRUE(endRunning(running, window));
+    }
+    ASSERT_EQ(runToEnd(L"wineboot.exe -r"), 0u);
+    EXPECT_FALSE(fileExists(saver)) << "the restart did not remove the saver";
+}
+
+// A silent uninstall takes a new saver that an install left for the restart at once, so
+// that the restart does not rename it into place after the uninstall.
+TEST_F(Installer, SilentUninstallTakesASaverLeftForTheRestart)
+{
+    setCurrentSaver(otherSaver);
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    const std::wstring saver = installedSaverPath(), next = saver + L".new";
+    const std::wstring pendingBefore = pendingAtRestart();
+    {
+        SaverProcess running(L"/s", L"\"" + saver + L"\"");
+        ASSERT_TRUE(running.started);
+        HWND window = waitForWindow(nullptr, L"WindowsScreenSaverClass", L"Screen Saver", 10000);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 3010u);
+        ASSERT_TRUE(fileExists(next));
+        EXPECT_EQ(uninstall(true).exitCode, 3010u);
+        EXPECT_FALSE(fileExists(next)) << "the waiting saver would be renamed into place at the restart";
         PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_TRUE(running.waitForExit(10000));
     }
