@@ -147,7 +147,7 @@ Var ShorterWaitText
 !define MUI_FINISHPAGE_TEXT_LARGE
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the Zintra screen saver, the file ${SAVER_FILE}, and the folder below. If Zintra is this account's current screen saver, the account is left without one."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the Zintra screen saver, the file ${SAVER_FILE}, and the folder below. If Zintra is this account's current screen saver, the screen saver settings it changed go back to what they were before it was installed."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -191,13 +191,13 @@ Var ShorterWaitText
 ; 1 or 0.
 !macro NamesZintra un
   Function ${un}namesZintra
-    GetFullPathName /SHORT $R1 "${SAVER_FILE}"
+    GetFullPathName /SHORT $R2 "${SAVER_FILE}"
+    StrCpy $R1 0
     ${If} $R0 != ""
-    ${AndIf} $R0 == "${SAVER_FILE}"
-    ${OrIf} $R0 == $R1
-      StrCpy $R1 1
-    ${Else}
-      StrCpy $R1 0
+      ${If} $R0 == "${SAVER_FILE}"
+      ${OrIf} $R0 == $R2
+        StrCpy $R1 1
+      ${EndIf}
     ${EndIf}
   FunctionEnd
 !macroend
@@ -489,7 +489,7 @@ FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionSaver} "The screen saver zintra.scr in the Windows system folder, where every account of this computer can choose it, and its uninstaller."
-  !insertmacro MUI_DESCRIPTION_TEXT ${SectionCurrent} "Zintra becomes the screen saver of the account $AccountName only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off again if it was off."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionCurrent} "Zintra becomes the screen saver of the account $AccountName only, turned on and starting after 10 minutes unless a wait is set. Uninstalling puts these settings back as they were."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 ; A picture drawn at its place's size, never stretched by the control: Windows

@@ -1046,8 +1046,8 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
             std::wstring description;
         } components[] = {
             {1, L"Zintra becomes the screen saver of the account " + account +
-                    L" only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off "
-                    L"again if it was off."},
+                    L" only, turned on and starting after 10 minutes unless a wait is set. Uninstalling puts these "
+                    L"settings back as they were."},
             {0, L"The screen saver zintra.scr in the Windows system folder, where every account of this computer can "
                 L"choose it"},
         };
