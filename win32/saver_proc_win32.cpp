@@ -82,12 +82,13 @@ bool placeInstances(RunningSaver& runningSaver, HWND window)
 }
 
 // Asks to be told when the display sleeps and wakes: the display of the saver's own
-// session where the system tells it, since a remote session's is not the console's.
+// session where the system tells it (Windows 8 and later), since a remote session's is
+// not the console's; before that the monitor's power, the only display notice there.
 // A notice of the current state may come inside the registration itself.
 void registerDisplayState(RunningSaver& runningSaver, HWND window)
 {
     const SaverPlatform& platform = *runningSaver.platform;
-    runningSaver.displayStateSetting = platform.sessionDisplayStatusKnown() ? sessionDisplayStatus : consoleDisplayState;
+    runningSaver.displayStateSetting = platform.sessionDisplayStatusKnown() ? sessionDisplayStatus : monitorPowerOn;
     runningSaver.displayStateNotice =
         platform.registerPowerNotice(window, &runningSaver.displayStateSetting, DEVICE_NOTIFY_WINDOW_HANDLE);
 }

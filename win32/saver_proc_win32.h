@@ -25,7 +25,7 @@ struct RunningSaver {
     SaverSession session;            // the settings, the sheet, an instance for each monitor
     GdiPresenter gdi[maxInstances];  // where each of the session's instances shows
     HANDLE displayStateNotice;       // the display-state registration, while full screen
-    GUID displayStateSetting;        // the setting registered for: the session's or the console's
+    GUID displayStateSetting;        // the setting registered for: the session's or the monitor's
     bool created;                    // creation has decided whether to tick
     bool finePeriod;                 // the fine timer resolution is held
 };
@@ -42,8 +42,9 @@ inline RunningSaver* runningSaverOf(HWND window)
 HANDLE WINAPI systemRegisterNotice(HANDLE window, const GUID* setting, DWORD flags);
 bool systemTellsSessionDisplay();
 
-// {6FE69556-704A-47A0-8F24-C28D936FDA47}: the console display's on, off or dimmed.
-constexpr GUID consoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+// {02731015-4510-4526-99E6-E5A17EBD1AEA}: the monitor's on or off, the one display
+// notice Vista and 7 send.
+constexpr GUID monitorPowerOn = {0x02731015, 0x4510, 0x4526, {0x99, 0xe6, 0xe5, 0xa1, 0x7e, 0xbd, 0x1a, 0xea}};
 // {2B84C20E-AD23-4DDF-93DB-05FFBD7EFCA5}: the display of this session, local or remote.
 constexpr GUID sessionDisplayStatus = {0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
 

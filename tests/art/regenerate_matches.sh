@@ -10,6 +10,7 @@ make_work_dir
 "$root/tools/art/regenerate.sh" "$work/a" || die "tools/art/regenerate.sh failed"
 "$root/tools/art/regenerate.sh" "$work/b" || die "tools/art/regenerate.sh failed the second time"
 for f in assets/sheet.png win32/resources/bitmap103.bmp win32/resources/zintra.ico packaging/welcome.bmp packaging/welcome-2x.bmp \
+         packaging/header.bmp packaging/header-2x.bmp packaging/checks.bmp packaging/checks-2x.bmp packaging/installer.ico \
          docs/contact-sheet.png; do
     cmp -s "$work/a/$f" "$work/b/$f" || fail "$f differs between two runs"
     cmp -s "$work/a/$f" "$root/$f" || fail "$f does not match what art/ makes; run tools/art/regenerate.sh"

@@ -220,6 +220,7 @@ struct Installer : ::testing::Test {
         RemoveDirectoryW(installFolder().c_str());
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, uninstallKey);
         DeleteFileW(installedSaverPath().c_str());
+        DeleteFileW((installedSaverPath() + L".new").c_str());
         RemoveDirectoryW(installedSaverPath().c_str());
         setCurrentSaver(hadSaver ? savedSaver.c_str() : nullptr);
         deleteVendorKeys();
@@ -245,7 +246,7 @@ TEST_F(Installer, SilentInstallRegistersAndMakesTheCurrentSaverAndSilentUninstal
         {L"DisplayName", L"Zintra"},
         {L"DisplayVersion", L"" ZINTRA_VERSION},
         {L"Publisher", L"Quorvane"},
-        {L"DisplayIcon", saver + L",0"},
+        {L"DisplayIcon", installFolder() + L"\\uninstall.exe,0"},
     };
     for (const auto& entry : entries) {
         std::wstring value;
@@ -286,8 +287,8 @@ TEST_F(Installer, SilentInstallRegistersAndMakesTheCurrentSaverAndSilentUninstal
     EXPECT_FALSE(fileExists(saver));
     EXPECT_FALSE(fileExists(location)) << "the install folder is still there";
     EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
-    EXPECT_FALSE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current))
-        << "Zintra is still the current saver: " << testing::PrintToString(current);
+    ASSERT_TRUE(readString(HKEY_CURRENT_USER, desktopKey, saverSetting, current));
+    EXPECT_EQ(current, otherSaver) << "the saver current before is not current again";
     // A silent uninstall keeps the user's settings.
     DWORD count = 0;
     size = sizeof count;
@@ -338,6 +339,79 @@ TEST_F(Installer, VersionBlocksNameTheLicencesHolder)
         EXPECT_EQ(legal.compare(0, copyright.size(), copyright), 0) << testing::PrintToString(legal);
         EXPECT_EQ(versionString(program, L"CompanyName"), L"Quorvane");
     }
+}
+
+namespace {
+
+// A resource of a program read as data: its bytes, empty when there is none. `name` null
+// takes the first of its type.
+std::vector<char> programResource(const std::wstring& program, const wchar_t* type, const wchar_t* name)
+{
+    std::vector<char> bytes;
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module)
+        return bytes;
+    std::wstring first;
+    if (!name) {
+        EnumResourceNamesW(
+            module, type,
+            [](HMODULE, LPCWSTR, LPWSTR found, LONG_PTR into) -> BOOL {
+                auto& text = *reinterpret_cast<std::wstring*>(into);
+                text = IS_INTRESOURCE(found) ? L"#" + std::to_wstring(reinterpret_cast<uintptr_t>(found)) : found;
+                return FALSE;
+            },
+            reinterpret_cast<LONG_PTR>(&first));
+        name = first.c_str();
+    }
+    if (HRSRC found = FindResourceW(module, name, type)) {
+        const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        if (data)
+            bytes.assign(data, data + SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return bytes;
+}
+
+// The sizes of a program's first icon, from its group's directory (0 in a size is 256).
+std::vector<int> iconSizes(const std::wstring& program)
+{
+    const std::vector<char> group = programResource(program, RT_GROUP_ICON, nullptr);
+    std::vector<int> sizes;
+    if (group.size() < 6)
+        return sizes;
+    const int count = uint8_t(group[4]) | uint8_t(group[5]) << 8;
+    for (int i = 0; i < count && 6 + 14 * size_t(i + 1) <= group.size(); ++i) {
+        const int width = uint8_t(group[6 + 14 * i]);
+        sizes.push_back(width ? width : 256);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+}  // namespace
+
+// The installer declares itself per-monitor aware (the system's scale before Windows 10),
+// so Windows neither stretches it nor blurs it on a monitor of another scale; its icon,
+// which the installed uninstaller and so the installed programs' entry show, has every
+// size the shell asks for, and the saver keeps its one image.
+TEST_F(Installer, IsPerMonitorAwareAndItsIconHasEverySize)
+{
+    const std::vector<char> manifestBytes = programResource(installerPath(), RT_MANIFEST, MAKEINTRESOURCEW(1));
+    const std::string manifest(manifestBytes.begin(), manifestBytes.end());
+    ASSERT_FALSE(manifest.empty()) << "no manifest";
+    EXPECT_NE(manifest.find(">PerMonitorV2,System</dpiAwareness>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
+
+    const std::vector<int> every = {16, 24, 32, 48, 256};
+    EXPECT_EQ(iconSizes(installerPath()), every);
+    EXPECT_EQ(iconSizes(saverPath()), std::vector<int>{32}) << "the saver's own icon is one image";
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    std::wstring icon;
+    ASSERT_TRUE(readString(HKEY_LOCAL_MACHINE, uninstallKey, L"DisplayIcon", icon));
+    EXPECT_EQ(lstrcmpiW(icon.c_str(), (installFolder() + L"\\uninstall.exe,0").c_str()), 0)
+        << testing::PrintToString(icon);
+    EXPECT_EQ(iconSizes(installFolder() + L"\\uninstall.exe"), every);
+    uninstallSilently();
 }
 
 TEST_F(Installer, AnotherCurrentSaverStaysThroughInstallAndUninstall)
@@ -450,7 +524,6 @@ namespace {
 
 const wchar_t activeValue[] = L"ScreenSaveActive";
 const wchar_t timeoutValue[] = L"ScreenSaveTimeOut";
-const wchar_t saverWasOffValue[] = L"ScreenSaverWasOffFor";
 // Group Policy's screen-saver values, which Windows takes before the user's own.
 const wchar_t policyKey[] = L"Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop";
 using PolicyValues = std::vector<std::pair<const wchar_t*, const wchar_t*>>;
@@ -524,50 +597,83 @@ struct InstallerSaverState : Installer {
 }  // namespace
 
 // Making Zintra current turns the saver on through the system, as the display settings
-// do, and gives it a wait only when none is set; the uninstall turns it off again only
-// for the account whose saver was off before.
-TEST_F(InstallerSaverState, MakingZintraCurrentTurnsTheSaverOnAndUninstallRestoresOffOnly)
+// do, and gives it a wait only when none is set; the uninstall puts back what the
+// install changed in the desktop settings, value for value, and where there was none
+// leaves none, but not what the user changed since.
+TEST_F(InstallerSaverState, UninstallPutsBackWhatMakingZintraCurrentChanged)
 {
+    const wchar_t none[] = L"(none)";
+    const wchar_t laterSaver[] = L"C:\\windows\\system32\\later.scr";
+    enum Between { nothing, installAgain, userSetsAWait, userChoosesASaver, earlierVersion };
     const struct {
         const char* what;
-        bool activeBefore;
-        const wchar_t* timeoutBefore;
+        const wchar_t* saverBefore;    // null: none named
+        bool activeBefore;             // the system's state
+        bool activeValueBefore;        // false: no ScreenSaveActive value
+        const wchar_t* timeoutBefore;  // null: no value
         const wchar_t* arguments;
-        bool installTwice;          // the second install finds the saver on, as the first left it
-        bool recordedForSomeoneElse;  // the install's note names another account's profile
+        Between between;
         const wchar_t* activeAfterInstall;
         const wchar_t* timeoutAfterInstall;
+        const wchar_t* saverAfterUninstall;  // null: as before
         const wchar_t* activeAfterUninstall;
-        bool noSaverNamed;  // no SCRNSAVE.EXE before the install: the system may say on all the same
+        const wchar_t* timeoutAfterUninstall;
     } cases[] = {
-        {"off, no wait", false, nullptr, L"/S", false, false, L"1", L"600", L"0"},
-        {"off, own wait", false, L"300", L"/S", false, false, L"1", L"300", L"0"},
-        {"on, no wait", true, nullptr, L"/S", false, false, L"1", L"600", L"1"},
-        {"on, a wait of 0", true, L"0", L"/S", false, false, L"1", L"600", L"1"},
-        {"off, installed twice", false, L"300", L"/S", true, false, L"1", L"300", L"0"},
-        {"off, noted for another account", false, nullptr, L"/S", false, true, L"1", L"600", L"1"},
-        {"off, not made current", false, nullptr, L"/S /KEEPSAVER", false, false, L"0", L"(none)", L"0"},
-        {"on, but no saver named", true, L"300", L"/S", false, false, L"1", L"300", L"0", true},
+        {"off, no wait", otherSaver, false, true, nullptr, L"/S", nothing, L"1", L"600", nullptr, L"0", none},
+        {"off, own wait", otherSaver, false, true, L"300", L"/S", nothing, L"1", L"300", nullptr, L"0", L"300"},
+        {"on, no wait", otherSaver, true, true, nullptr, L"/S", nothing, L"1", L"600", nullptr, L"1", none},
+        {"on, a wait of 0", otherSaver, true, true, L"0", L"/S", nothing, L"1", L"600", nullptr, L"1", L"0"},
+        {"no saver, no values", nullptr, false, false, nullptr, L"/S", nothing, L"1", L"600", nullptr, none, none},
+        {"on, no saver named", nullptr, true, true, L"300", L"/S", nothing, L"1", L"300", nullptr, L"1", L"300"},
+        {"off, installed twice", otherSaver, false, true, nullptr, L"/S", installAgain, L"1", L"600", nullptr, L"0",
+         none},
+        {"off, not made current", otherSaver, false, true, nullptr, L"/S /KEEPSAVER", nothing, L"0", none, nullptr,
+         L"0", none},
+        {"the user's wait since", otherSaver, false, true, nullptr, L"/S", userSetsAWait, L"1", L"600", nullptr, L"0",
+         L"120"},
+        {"the user's saver since", otherSaver, false, true, nullptr, L"/S", userChoosesASaver, L"1", L"600",
+         laterSaver, L"1", L"600"},
+        // An earlier version noted nothing: the account is left without a saver, off,
+        // and the wait, which the user may have set, stays.
+        {"made current by an earlier version", otherSaver, false, true, nullptr, L"/S", earlierVersion, L"1",
+         L"600", none, none, L"600"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        setCurrentSaver(c.noSaverNamed ? nullptr : otherSaver);
+        setCurrentSaver(c.saverBefore);
         ASSERT_TRUE(setSaverActive(c.activeBefore));
+        if (!c.activeValueBefore)
+            setDesktopValue(activeValue, nullptr);
         setDesktopValue(timeoutValue, c.timeoutBefore);
+        const std::wstring saverBefore = desktopValue(saverSetting), activeBefore = desktopValue(activeValue),
+                           timeoutBefore = desktopValue(timeoutValue);
+        if (c.between == earlierVersion) {
+            // What an earlier version leaves: Zintra current, on, a wait, and no note.
+            ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S"), 0u);
+            deleteVendorKeys();
+        }
         ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
-        if (c.installTwice) {
+        if (c.between == installAgain) {
             ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" " + c.arguments), 0u);
         }
         EXPECT_EQ(desktopValue(activeValue), c.activeAfterInstall);
         EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
-        if (c.recordedForSomeoneElse)
-            RegSetKeyValueW(HKEY_LOCAL_MACHINE, uninstallKey, saverWasOffValue, REG_SZ, L"C:\\users\\someone-else",
-                            DWORD(sizeof L"C:\\users\\someone-else"));
+        if (c.between == userSetsAWait)
+            setDesktopValue(timeoutValue, L"120");
+        if (c.between == userChoosesASaver)
+            setCurrentSaver(laterSaver);
 
         uninstallSilently();
+        EXPECT_EQ(desktopValue(saverSetting), c.saverAfterUninstall ? c.saverAfterUninstall : saverBefore);
         EXPECT_EQ(desktopValue(activeValue), c.activeAfterUninstall);
-        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall) << "the uninstall changed the wait";
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterUninstall);
+        if (c.between == nothing || c.between == installAgain) {
+            EXPECT_EQ(desktopValue(activeValue), activeBefore) << "not as before the install";
+            EXPECT_EQ(desktopValue(timeoutValue), timeoutBefore) << "not as before the install";
+            EXPECT_EQ(saverActive(), c.activeBefore) << "the system's state is not as before";
+        }
         EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+        EXPECT_FALSE(userKeyExists(vendorKey)) << "the install's note stayed";
     }
 }
 
@@ -604,8 +710,9 @@ TEST_F(InstallerSaverState, WritesNothingAPolicySets)
         EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
         EXPECT_EQ(desktopValue(L"ScreenSaverIsSecure"), L"(none)");
         uninstallSilently();
-        EXPECT_EQ(desktopValue(saverSetting), c.namesZintra ? L"(none)" : otherSaver);
+        EXPECT_EQ(desktopValue(saverSetting), otherSaver);
         EXPECT_EQ(desktopValue(activeValue), L"0");
+        EXPECT_EQ(desktopValue(timeoutValue), L"(none)");
         setPolicy({});
     }
 }
@@ -733,40 +840,39 @@ std::vector<uint32_t> committedPicture(const wchar_t* name, int& width, int& hei
     return pixels;
 }
 
-// The welcome and finish pages show the picture in their whole height with its own
-// proportions, whatever width the page's font gives its place (under Wine's dialog
-// font 191 pixels at 96 dpi, on Windows 164): at 96 dpi the 164x314 picture pixel for
-// pixel, in a higher place the one made for 200 % as Windows loads it at the place's
-// size (pixel for pixel where the place is 628 high).
-void expectWelcomePicture(HWND wizard, UINT dpi = 96)
+// A committed picture shown in `image` in its whole height with its own proportions,
+// whatever width the page's font gives its place: at 96 dpi the picture made for it
+// pixel for pixel, in a higher place the one made for 200 % as Windows loads it at the
+// place's size (pixel for pixel where the place is twice as high).
+void expectCommittedPicture(HWND image, const wchar_t* small, const wchar_t* large, int madeHeightAt96, UINT dpi)
 {
-    HWND image = visibleChild(wizard, L"Static",
-                              [](HWND child) { return (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP; });
     ASSERT_NE(image, nullptr) << "no picture on the page";
     RECT place;
     GetWindowRect(image, &place);
     const int width = place.right - place.left, height = place.bottom - place.top;
     int madeWidth = 0, madeHeight = 0, largeWidth = 0, largeHeight = 0;
-    const std::vector<uint32_t> made = committedPicture(L"welcome.bmp", madeWidth, madeHeight);
-    (void)committedPicture(L"welcome-2x.bmp", largeWidth, largeHeight);
-    ASSERT_EQ(madeHeight, 314);
+    (void)committedPicture(small, madeWidth, madeHeight);
+    (void)committedPicture(large, largeWidth, largeHeight);
+    ASSERT_EQ(madeHeight, madeHeightAt96);
     EXPECT_EQ(largeWidth, 2 * madeWidth) << "no picture for 200 %";
     EXPECT_EQ(largeHeight, 2 * madeHeight) << "no picture for 200 %";
-    // The place's height follows the page's font: under Wine 471 pixels at 144 dpi and
-    // 579 at 192.
     if (dpi == 96) {
-        EXPECT_EQ(height, 314);
+        EXPECT_EQ(height, madeHeight);
     } else {
-        EXPECT_GT(height, 314);
+        EXPECT_GT(height, madeHeight);
     }
     EXPECT_NEAR(double(width) / height, double(madeWidth) / madeHeight, 1.0 / height)
         << "shown " << width << "x" << height << ", made " << madeWidth << "x" << madeHeight;
     int expectedWidth = width, expectedHeight = height;
     const std::vector<uint32_t> picture =
-        committedPicture(height > madeHeight ? L"welcome-2x.bmp" : L"welcome.bmp", expectedWidth, expectedHeight);
+        committedPicture(height > madeHeight ? large : small, expectedWidth, expectedHeight);
     ASSERT_EQ(picture.size(), size_t(width) * height) << "the committed picture did not load";
+    // At 192 dpi the window is wider than the test's screen: what of the picture is on
+    // it, at least its left half, is compared.
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    ASSERT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= screenWidth && place.bottom <= screenHeight);
+    ASSERT_TRUE(place.left >= 0 && place.top >= 0 && place.bottom <= screenHeight);
+    const int shownWidth = std::min(width, screenWidth - int(place.left));
+    ASSERT_GE(shownWidth * 2, width) << "the picture is mostly off the screen";
     // Read again for a while: on a busy machine the page may not have drawn it yet.
     int differing = -1;
     for (int attempt = 0; attempt < 30 && differing != 0; ++attempt) {
@@ -775,12 +881,78 @@ void expectWelcomePicture(HWND wizard, UINT dpi = 96)
         const std::vector<uint32_t> screen = grabPixels(nullptr, screenWidth, screenHeight);
         differing = 0;
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < shownWidth; ++x)
                 differing +=
                     screen[size_t(place.top + y) * screenWidth + place.left + x] != picture[size_t(y) * width + x];
     }
     EXPECT_EQ(differing, 0) << "pixels of the page's " << width << "x" << height
                             << " picture that are not the committed picture's";
+}
+
+// The welcome and finish pages' picture, 164x314 at 96 dpi (its place under Wine's
+// dialog font 191 pixels wide at 96 dpi, on Windows 164; 471 high at 144 dpi and 579 at
+// 192).
+void expectWelcomePicture(HWND wizard, UINT dpi = 96)
+{
+    HWND image = visibleChild(wizard, L"Static", [](HWND child) {
+        return GetDlgCtrlID(child) != 1046 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP;
+    });
+    expectCommittedPicture(image, L"welcome.bmp", L"welcome-2x.bmp", 314, dpi);
+}
+
+// The header's picture of the other pages, 150x57 at 96 dpi.
+void expectHeaderPicture(HWND wizard, UINT dpi = 96)
+{
+    HWND image = GetDlgItem(wizard, 1046);
+    ASSERT_TRUE(image && IsWindowVisible(image)) << "no header picture";
+    expectCommittedPicture(image, L"header.bmp", L"header-2x.bmp", 57, dpi);
+}
+
+// The components' tick boxes at the DPI of the run: the first row (always installed)
+// ticked and fixed, the second ticked, each the committed strip's picture (the one made
+// for 200 % above 96 dpi) at the size of 16 pixels at that DPI, pixel for pixel, its
+// magenta the tree's background.
+void expectTickBoxes(HWND tree, UINT dpi)
+{
+    ASSERT_NE(tree, nullptr);
+    const int size = MulDiv(16, int(dpi), 96);
+    int stripWidth = 6 * size, stripHeight = size;
+    const std::vector<uint32_t> strip =
+        committedPicture(size > 16 ? L"checks-2x.bmp" : L"checks.bmp", stripWidth, stripHeight);
+    ASSERT_EQ(strip.size(), size_t(6 * size) * size) << "the committed strip did not load";
+    RECT client;
+    GetClientRect(tree, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(tree, &origin);
+    const int rowHeight = int(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+    ASSERT_GE(rowHeight, size);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        int row, state;
+    } boxes[] = {{0, 5}, {1, 2}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE("row " + std::to_string(box.row));
+        bool found = false;
+        for (int attempt = 0; attempt < 30 && !found; ++attempt) {
+            if (attempt)
+                Sleep(100);
+            const std::vector<uint32_t> screen = grabPixels(nullptr, screenWidth, screenHeight);
+            auto at = [&](int x, int y) { return screen[size_t(origin.y + y) * screenWidth + origin.x + x]; };
+            const uint32_t background = at(client.right - 2, box.row * rowHeight + 1);
+            // Where the tree put the box along its row: the first place it matches.
+            for (int top = box.row * rowHeight; !found && top + size <= (box.row + 1) * rowHeight; ++top)
+                for (int left = 0; !found && left + size <= 4 * size && left + size <= client.right; ++left) {
+                    bool same = true;
+                    for (int y = 0; same && y < size; ++y)
+                        for (int x = 0; same && x < size; ++x) {
+                            const uint32_t made = strip[size_t(y) * 6 * size + box.state * size + x];
+                            same = at(left + x, top + y) == (made == 0xff00ff ? background : made);
+                        }
+                    found = same;
+                }
+        }
+        EXPECT_TRUE(found) << "no " << size << "-pixel tick box of the committed strip in the row";
+    }
 }
 
 // Points at item `row` of the components tree, as the mouse does to show its description.
@@ -818,16 +990,23 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         bool madeCurrent;
         const wchar_t* finishText;
         PolicyValues policy;
+        bool offersSettings;  // a policy that names another saver, or turns savers off, leaves nothing to choose
     } cases[] = {
         {"made current", L"",
          true,
-         L"Zintra is installed and is now the screen saver of the account ", {}},
+         L"Zintra is installed and is now the screen saver of the account ", {}, true},
         {"kept the other saver", L"/KEEPSAVER", false,
-         L"Zintra is installed. Choose it, and its pictures, in the screen saver settings.", {}},
+         L"Zintra is installed. Choose it, and its pictures, in the screen saver settings.", {}, true},
         {"a policy names another saver and turns savers off", L"", false,
          L"Zintra is installed, but it is not the screen saver: a policy of this computer sets the screen saver of "
          L"the account ",
-         {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}, {L"ScreenSaveActive", L"0"}}},
+         {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}, {L"ScreenSaveActive", L"0"}}, false},
+        {"a policy names another saver", L"", false,
+         L"Zintra is installed, but it is not the screen saver: a policy of this computer sets the screen saver of "
+         L"the account ",
+         {{L"SCRNSAVE.EXE", L"C:\\policy\\forced.scr"}}, false},
+        {"a policy names Zintra", L"", false, L"a policy of this computer makes it the screen saver of the account ",
+         {{L"SCRNSAVE.EXE", L"C:\\windows\\system32\\zintra.scr"}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -858,14 +1037,17 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         EXPECT_NE(text.find(componentsText), std::wstring::npos) << text;
         HWND tree = visibleChild(wizard, L"SysTreeView32", [](HWND) { return true; });
         ASSERT_NE(tree, nullptr);
+        expectHeaderPicture(wizard);
+        if (c.madeCurrent)
+            expectTickBoxes(tree, 96);
         // The second row first: NSIS counts the first, selected row as pointed at already.
         const struct {
             int row;
             std::wstring description;
         } components[] = {
             {1, L"Zintra becomes the screen saver of the account " + account +
-                    L" only, turned on and starting after 10 minutes unless a wait is set. Uninstalling turns it off "
-                    L"again if it was off."},
+                    L" only, turned on and starting after 10 minutes unless a wait is set. Uninstalling puts these "
+                    L"settings back as they were."},
             {0, L"The screen saver zintra.scr in the Windows system folder, where every account of this computer can "
                 L"choose it"},
         };
@@ -882,7 +1064,7 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         text = waitForPageText(wizard, L"Completing Zintra");
         EXPECT_NE(text.find(c.finishText), std::wstring::npos) << text;
         EXPECT_EQ(text.find(L"is now the screen saver") != std::wstring::npos, c.madeCurrent) << text;
-        if (!c.policy.empty()) {
+        if (c.policy.size() == 2) {
             EXPECT_NE(text.find(L"C:\\policy\\forced.scr"), std::wstring::npos) << text;
             EXPECT_NE(text.find(L"A policy of this computer turns the screen saver off for the account " + account +
                                 L": no screen saver starts while it does."),
@@ -892,13 +1074,20 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
         if (c.madeCurrent) {
             EXPECT_EQ(text.find(L"Choose it"), std::wstring::npos) << text;
         }
+        // Wine has no power plan to read: nothing said of the display, no wait offered.
+        EXPECT_EQ(text.find(L"The power plan turns the display off"), std::wstring::npos) << text;
+        EXPECT_EQ(visibleChild(wizard, L"Button",
+                               [](HWND child) { return windowText(child).find(L"Start the screen saver") == 0; }),
+                  nullptr);
         HWND openSettings = visibleChild(wizard, L"Button", [](HWND child) {
             return windowText(child) == L"Open the screen saver settings";
         });
-        ASSERT_NE(openSettings, nullptr) << text;
-        EXPECT_EQ(SendMessageW(openSettings, BM_GETCHECK, 0, 0), BST_CHECKED);
-        // Wine has no display settings to open; the box is left unticked.
-        SendMessageW(openSettings, BM_SETCHECK, BST_UNCHECKED, 0);
+        EXPECT_EQ(openSettings != nullptr, c.offersSettings) << text;
+        if (openSettings) {
+            EXPECT_EQ(SendMessageW(openSettings, BM_GETCHECK, 0, 0), BST_CHECKED);
+            // Wine has no display settings to open; the box is left unticked.
+            SendMessageW(openSettings, BM_SETCHECK, BST_UNCHECKED, 0);
+        }
         expectWelcomePicture(wizard);
         press(wizard, IDOK);
         ASSERT_TRUE(installer.waitForExit(15000));
@@ -932,6 +1121,139 @@ TEST_F(InstallerPages, SayWhatEachChoiceDoesAndShowThePicture)
             Sleep(20);
         EXPECT_FALSE(fileExists(installedSaverPath()));
     }
+}
+
+namespace {
+
+// The tests' installer, which reads the power plan's display waits from this key (Wine
+// has no power plans): seconds on mains power and on battery, and whether there is one.
+std::wstring powerPlanInstallerPath() { return windowsBuildDirectory() + L"\\tests\\zintra-power-plan-setup.exe"; }
+const wchar_t powerPlanKey[] = L"Software\\Zintra Tests\\Power plan";
+
+void setPowerPlan(const wchar_t* ac, const wchar_t* dc, bool battery)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, powerPlanKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, powerPlanKey);
+    const std::pair<const wchar_t*, const wchar_t*> values[] = {{L"AC", ac}, {L"DC", dc}, {L"Battery", battery ? L"1" : L"0"}};
+    for (const auto& value : values)
+        if (value.second)
+            RegSetKeyValueW(HKEY_CURRENT_USER, powerPlanKey, value.first, REG_SZ, value.second,
+                            DWORD((lstrlenW(value.second) + 1) * sizeof(wchar_t)));
+}
+
+struct InstallerDisplayOff : InstallerSaverState {
+    void TearDown() override
+    {
+        RegDeleteTreeW(HKEY_CURRENT_USER, powerPlanKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, powerPlanKey);
+        InstallerSaverState::TearDown();
+    }
+};
+
+const wchar_t displayOffText[] = L"The power plan turns the display off ";
+
+}  // namespace
+
+// Where the power plan turns the display off at or before the saver's wait (Windows'
+// default plan: 10 minutes on mains power, 5 on battery), the finish page says so and
+// offers half the display's wait, unticked: the wait changes only when the user ticks
+// it, and the uninstall puts it back. A wait a policy sets is not offered to change;
+// a display that turns off later, or never, is not mentioned; nor is one on battery
+// where there is no battery.
+TEST_F(InstallerDisplayOff, TheFinishPageSaysWhenTheDisplayTurnsOffFirstAndOffersAShorterWait)
+{
+    ASSERT_TRUE(fileExists(powerPlanInstallerPath()));
+    const struct {
+        const char* what;
+        const wchar_t* ac;
+        const wchar_t* dc;
+        bool battery;
+        const wchar_t* timeoutBefore;  // the user's wait, null for none
+        PolicyValues policy;
+        const wchar_t* note;   // a part of what the page says, null for nothing said
+        const wchar_t* offer;  // the box's text, null for no box
+        bool tick;
+        const wchar_t* timeoutAfterInstall;
+    } cases[] = {
+        {"a laptop on the default plan", L"600", L"300", true, nullptr, {},
+         L"The power plan turns the display off after 10 minutes on mains power and after 5 minutes on battery, no "
+         L"later than the screen saver's wait of 10 minutes: Zintra would start with the display already off",
+         L"Start the screen saver after 2 minutes instead", true, L"120"},
+        {"a desktop on the default plan, not ticked", L"600", L"300", false, nullptr, {},
+         L"turns the display off after 10 minutes on mains power, no later than",
+         L"Start the screen saver after 5 minutes instead", false, L"600"},
+        {"the user's own wait", L"600", L"300", true, L"300", {},
+         L"The power plan turns the display off after 5 minutes on battery, no later than the screen saver's wait of 5 "
+         L"minutes",
+         L"Start the screen saver after 2 minutes instead", false, L"300"},
+        {"the user's shorter wait", L"600", L"300", true, L"240", {}, nullptr, nullptr, false, L"240"},
+        {"the display off later", L"1200", L"900", true, nullptr, {}, nullptr, nullptr, false, L"600"},
+        {"the display never off", L"0", L"0", true, nullptr, {}, nullptr, nullptr, false, L"600"},
+        {"the plan unknown", nullptr, nullptr, false, nullptr, {}, nullptr, nullptr, false, L"600"},
+        {"a policy's wait", L"600", nullptr, false, nullptr, {{L"ScreenSaveTimeOut", L"900"}},
+         L"after 10 minutes on mains power, no later than the screen saver's wait of 15 minutes", nullptr, false,
+         L"(none)"},
+        {"a policy turns savers off", L"60", nullptr, false, nullptr, {{L"ScreenSaveActive", L"0"}}, nullptr, nullptr,
+         false, L"600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurrentSaver(otherSaver);
+        ASSERT_TRUE(setSaverActive(false));
+        setDesktopValue(timeoutValue, c.timeoutBefore);
+        const std::wstring timeoutBefore = desktopValue(timeoutValue);
+        setPolicy(c.policy);
+        setPowerPlan(c.ac, c.dc, c.battery);
+        SaverProcess installer(L"", L"\"" + powerPlanInstallerPath() + L"\"");
+        ASSERT_TRUE(installer.started);
+        HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
+        ASSERT_NE(wizard, nullptr);
+        for (const wchar_t* page : {L"Welcome to Zintra", L"License Agreement", L"Choose Components"}) {
+            waitForPageText(wizard, page);
+            press(wizard, IDOK);
+        }
+        const std::wstring text = waitForPageText(wizard, L"Completing Zintra");
+        if (c.note) {
+            EXPECT_NE(text.find(c.note), std::wstring::npos) << text;
+        } else {
+            EXPECT_EQ(text.find(displayOffText), std::wstring::npos) << text;
+        }
+        HWND offer = visibleChild(wizard, L"Button", [](HWND child) {
+            return windowText(child).find(L"Start the screen saver after") == 0;
+        });
+        EXPECT_EQ(offer != nullptr, c.offer != nullptr) << text;
+        if (offer && c.offer) {
+            EXPECT_EQ(windowText(offer), c.offer);
+            EXPECT_EQ(SendMessageW(offer, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "ticked unasked";
+            if (c.tick)
+                SendMessageW(offer, BM_SETCHECK, BST_CHECKED, 0);
+        }
+        if (HWND openSettings = visibleChild(wizard, L"Button", [](HWND child) {
+                return windowText(child) == L"Open the screen saver settings";
+            }))
+            SendMessageW(openSettings, BM_SETCHECK, BST_UNCHECKED, 0);
+        press(wizard, IDOK);
+        ASSERT_TRUE(installer.waitForExit(15000));
+        EXPECT_EQ(installer.exitCode(), 0u);
+        EXPECT_EQ(desktopValue(timeoutValue), c.timeoutAfterInstall);
+
+        uninstallSilently();
+        EXPECT_EQ(desktopValue(timeoutValue), timeoutBefore) << "the uninstall did not put the wait back";
+        setPolicy({});
+    }
+}
+
+// A silent install says the same in its log but never changes the wait.
+TEST_F(InstallerDisplayOff, ASilentInstallKeepsItsWait)
+{
+    setCurrentSaver(otherSaver);
+    ASSERT_TRUE(setSaverActive(false));
+    setDesktopValue(timeoutValue, nullptr);
+    setPowerPlan(L"300", L"120", true);
+    ASSERT_EQ(runToEnd(L"\"" + powerPlanInstallerPath() + L"\" /S"), 0u);
+    EXPECT_EQ(desktopValue(timeoutValue), L"600");
+    uninstallSilently();
+    EXPECT_EQ(desktopValue(timeoutValue), L"(none)");
 }
 
 namespace {
@@ -979,20 +1301,16 @@ std::wstring pendingAtRestart()
 }  // namespace
 
 // With the screen saver settings open, their preview runs the installed saver and holds
-// its file: the installer says so and asks to close them (a silent one ends with 2 and
-// leaves the file as it was), and Retry then installs; the uninstaller asks the same, and
-// after Cancel says that the file goes at the next restart and offers the restart.
+// its file: the installer says so and asks to close them, and Retry then installs; the
+// uninstaller asks the same, and after Cancel says that the file goes at the next
+// restart, offers the restart and ends with 3010.
 TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
 {
     setCurrentSaver(otherSaver);
     ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
-    const std::vector<char> installed = fileBytes(installedSaverPath());
     {
         InstalledPreview preview;
         ASSERT_TRUE(preview.shown()) << "the installed saver showed no preview";
-        EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 2u);
-        EXPECT_TRUE(fileBytes(installedSaverPath()) == installed) << "the silent install touched the running saver";
-
         SaverProcess installer(L"/KEEPSAVER", L"\"" + installerPath() + L"\"");
         ASSERT_TRUE(installer.started);
         HWND wizard = waitForProcessDialog(installer.info.dwProcessId, 15000);
@@ -1030,7 +1348,7 @@ TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
     InstalledPreview preview;
     ASSERT_TRUE(preview.shown());
     const UninstallRun run = uninstall(false, IDNO, IDCANCEL);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.exitCode, 3010u) << "a restart is needed";
     ASSERT_EQ(run.questions.size(), 2u) << "the close question and the restart question";
     EXPECT_NE(run.questions[0].find(L"most likely by the preview in the screen saver settings"), std::wstring::npos)
         << testing::PrintToString(run.questions[0]);
@@ -1046,6 +1364,93 @@ TEST_F(InstallerPages, ARunningPreviewIsNamedAndWaitedFor)
     ASSERT_TRUE(preview.end());
 }
 
+// A silent install runs when no one is there, which is when the saver runs: over a
+// running saver it installs everything, leaves the new saver beside the running one to
+// be renamed over it at the restart, and ends with 3010. A silent uninstall while it
+// runs leaves it to be removed at the restart, and ends with 3010. Wine's restart
+// (wineboot -r) carries out what was queued, as Windows does when it starts.
+TEST_F(Installer, SilentRunsOverARunningSaverLeaveItForTheRestartAndEndWith3010)
+{
+    setCurrentSaver(otherSaver);
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    // Only the saver file left, so that the silent install must write everything else.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, uninstallKey), ERROR_SUCCESS);
+    for (const wchar_t* name : {L"\\uninstall.exe", L"\\LICENSE.txt", L"\\Screen saver settings.lnk"})
+        ASSERT_TRUE(DeleteFileW((installFolder() + name).c_str()));
+    const std::wstring saver = installedSaverPath(), next = saver + L".new";
+    auto endRunning = [](SaverProcess& running, HWND window) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return running.waitForExit(10000);
+    };
+    {
+        SaverProcess running(L"/s", L"\"" + saver + L"\"");
+        ASSERT_TRUE(running.started);
+        HWND window = waitForWindow(nullptr, L"WindowsScreenSaverClass", L"Screen Saver", 10000);
+        ASSERT_NE(window, nullptr) << "the installed saver showed no full-screen window";
+
+        EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 3010u);
+        EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+        EXPECT_TRUE(fileExists(installFolder() + L"\\uninstall.exe"));
+        EXPECT_TRUE(fileExists(installFolder() + L"\\LICENSE.txt"));
+        EXPECT_EQ(fileBytes(next), fileBytes(saverPath())) << "the new saver does not wait beside the running one";
+        // The rename at the restart, over the running file: source, then "!" (replace)
+        // and the target.
+        const std::wstring queued = std::wstring(L"\\??\\") + lowered(next) + L'\0' + L"!\\??\\" + lowered(saver) + L'\0';
+        EXPECT_NE(pendingAtRestart().find(queued), std::wstring::npos)
+            << "not queued: " << testing::PrintToString(pendingAtRestart());
+        ASSERT_TRUE(IsWindow(window)) << "the install ended the running saver";
+        ASSERT_TRUE(endRunning(running, window));
+    }
+    // What stands in the saver's place until the restart, told apart from the new one.
+    {
+        std::ofstream older(saver.c_str(), std::ios::binary | std::ios::trunc);
+        older << "the saver before";
+    }
+    ASSERT_EQ(runToEnd(L"wineboot.exe -r"), 0u);
+    EXPECT_EQ(fileBytes(saver), fileBytes(saverPath())) << "the restart did not put the new saver in place";
+    EXPECT_FALSE(fileExists(next));
+    EXPECT_EQ(pendingAtRestart().find(lowered(saver)), std::wstring::npos);
+    {
+        SaverProcess running(L"/s", L"\"" + saver + L"\"");
+        ASSERT_TRUE(running.started);
+        HWND window = waitForWindow(nullptr, L"WindowsScreenSaverClass", L"Screen Saver", 10000);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(uninstall(true).exitCode, 3010u);
+        EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+        const std::wstring removal = std::wstring(L"\\??\\") + lowered(saver) + L'\0' + L'\0';
+        EXPECT_NE(pendingAtRestart().find(removal), std::wstring::npos)
+            << "not marked for deletion: " << testing::PrintToString(pendingAtRestart());
+        ASSERT_TRUE(endRunning(running, window));
+    }
+    ASSERT_EQ(runToEnd(L"wineboot.exe -r"), 0u);
+    EXPECT_FALSE(fileExists(saver)) << "the restart did not remove the saver";
+}
+
+// A silent uninstall takes a new saver that an install left for the restart at once, so
+// that the restart does not rename it into place after the uninstall.
+TEST_F(Installer, SilentUninstallTakesASaverLeftForTheRestart)
+{
+    setCurrentSaver(otherSaver);
+    ASSERT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 0u);
+    const std::wstring saver = installedSaverPath(), next = saver + L".new";
+    const std::wstring pendingBefore = pendingAtRestart();
+    {
+        SaverProcess running(L"/s", L"\"" + saver + L"\"");
+        ASSERT_TRUE(running.started);
+        HWND window = waitForWindow(nullptr, L"WindowsScreenSaverClass", L"Screen Saver", 10000);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(runToEnd(L"\"" + installerPath() + L"\" /S /KEEPSAVER"), 3010u);
+        ASSERT_TRUE(fileExists(next));
+        EXPECT_EQ(uninstall(true).exitCode, 3010u);
+        EXPECT_FALSE(fileExists(next)) << "the waiting saver would be renamed into place at the restart";
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(running.waitForExit(10000));
+    }
+    // The test's prefix restarts with the next wineboot: what was noted here goes.
+    if (pendingBefore.empty())
+        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, sessionManagerKey, L"PendingFileRenameOperations");
+}
+
 namespace {
 
 UINT runDpi()
@@ -1059,8 +1464,9 @@ struct InstallerPictureDpi : Installer {};
 }  // namespace
 
 // At the DPI of the run (the run sets the prefix's LogPixels) the welcome page shows the
-// picture made for it; Cancel then ends the installer as cancelled.
-TEST_F(InstallerPictureDpi, WelcomePageShowsThePictureForItsDpi)
+// picture made for it, the next pages the header and the components page the tick
+// boxes made for it; Cancel then ends the installer as cancelled.
+TEST_F(InstallerPictureDpi, PagesShowThePicturesForTheirDpi)
 {
     SaverProcess installer(L"", L"\"" + installerPath() + L"\"");
     ASSERT_TRUE(installer.started);
@@ -1068,6 +1474,15 @@ TEST_F(InstallerPictureDpi, WelcomePageShowsThePictureForItsDpi)
     ASSERT_NE(wizard, nullptr);
     waitForPageText(wizard, L"Welcome to Zintra");
     expectWelcomePicture(wizard, runDpi());
+    press(wizard, IDOK);
+    // The whole window on the screen, its header's picture at the right too.
+    SetWindowPos(wizard, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    waitForPageText(wizard, L"License Agreement");
+    expectHeaderPicture(wizard, runDpi());
+    press(wizard, IDOK);
+    waitForPageText(wizard, L"Choose Components");
+    expectHeaderPicture(wizard, runDpi());
+    expectTickBoxes(visibleChild(wizard, L"SysTreeView32", [](HWND) { return true; }), runDpi());
     press(wizard, IDCANCEL);
     for (int round = 0; round < 100 && !installer.waitForExit(100); ++round)
         for (HWND window : windowsOf(installer.info.dwProcessId))

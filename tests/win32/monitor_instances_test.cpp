@@ -187,7 +187,7 @@ TEST_F(MonitorInstances, ShowsEachMonitorsFrameAndBlackWhereNoMonitorIs)
 
 TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
 {
-    // The console's notices, as a system before Windows 8 sends them.
+    // The monitor's power notices, as Vista and 7 send them.
     saver.platform.sessionDisplayStatusKnown = +[] { return false; };
     standInMonitors = {{{0, 0, 1024, 768}, 96}};
     ASSERT_TRUE(open(RECT{0, 0, 1024, 768}));
@@ -198,7 +198,7 @@ TEST_F(MonitorInstances, TicksStopWhileTheDisplaySleepsAndGoOnAfter)
             POWERBROADCAST_SETTING head;
             BYTE rest[sizeof(DWORD)];
         } notice = {};
-        notice.head.PowerSetting = GUID{0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+        notice.head.PowerSetting = monitorPowerOn;
         notice.head.DataLength = sizeof(DWORD);
         std::memcpy(notice.head.Data, &state, sizeof state);
         return SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&notice));

@@ -201,16 +201,21 @@ TEST_F(SaverRest, TicksStartOnlyWhenTheFirstStateToldIsNotOff)
     }
 }
 
-TEST_F(SaverRest, FollowsTheSessionsDisplayWhereTheSystemTellsIt)
+// Windows 8 and later tell the session's own display; Vista and 7 only the monitor's
+// power. Either way the other notices (and the console's, which a remote session must
+// not follow) change nothing.
+TEST_F(SaverRest, FollowsTheSessionsDisplayWhereTheSystemTellsItAndTheMonitorsBefore)
 {
+    // {6FE69556-704A-47A0-8F24-C28D936FDA47}: the console display's state.
+    const GUID consoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
     const struct {
         const char* name;
         bool sessionKnown;
         const GUID& followed;
-        const GUID& ignored;
+        std::vector<GUID> ignored;
     } cases[] = {
-        {"Windows 8 and later", true, sessionDisplayStatus, consoleDisplayState},
-        {"older systems", false, consoleDisplayState, sessionDisplayStatus},
+        {"Windows 8 and later", true, sessionDisplayStatus, {consoleDisplayState, monitorPowerOn}},
+        {"Vista and 7", false, monitorPowerOn, {consoleDisplayState, sessionDisplayStatus}},
     };
     for (const auto& c : cases) {
         sessionKnown = c.sessionKnown;
@@ -218,16 +223,28 @@ TEST_F(SaverRest, FollowsTheSessionsDisplayWhereTheSystemTellsIt)
         ASSERT_TRUE(open()) << c.name;
         ASSERT_EQ(registeredSettings.size(), 1u) << c.name;
         EXPECT_TRUE(registeredSettings[0] == c.followed) << c.name;
-        sendDisplayNotice(window, c.ignored, 0);
-        EXPECT_TRUE(timerRuns(window)) << c.name << ": the other display's notice is not followed";
+        for (const GUID& other : c.ignored)
+            sendDisplayNotice(window, other, 0);
+        EXPECT_TRUE(timerRuns(window)) << c.name << ": another display's notice is not followed";
         sendDisplayNotice(window, c.followed, 0);
         EXPECT_FALSE(timerRuns(window)) << c.name;
-        sendDisplayNotice(window, c.ignored, 1);
-        EXPECT_FALSE(timerRuns(window)) << c.name << ": the other display's notice is not followed";
+        for (const GUID& other : c.ignored)
+            sendDisplayNotice(window, other, 1);
+        EXPECT_FALSE(timerRuns(window)) << c.name << ": another display's notice is not followed";
         sendDisplayNotice(window, c.followed, 1);
         EXPECT_TRUE(timerRuns(window)) << c.name;
         close();
     }
+    // Off already when Windows 7 registers the saver: no tick until the monitor is on.
+    sessionKnown = false;
+    stateInsideRegistration = 0;
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(timerRuns(window));
+    sendDisplayNotice(window, monitorPowerOn, 1);
+    EXPECT_TRUE(timerRuns(window));
+    close();
+    stateInsideRegistration = -1;
+
     // A preview follows its parent, not the display: it never registers.
     registeredSettings.clear();
     runningSaver.host.fullScreen = false;

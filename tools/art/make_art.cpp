@@ -1,11 +1,13 @@
 // make_art: renders the SVG sources in art/ and writes the saver's picture
-// sheet, dialog bitmap, icon, installer picture and contact sheet.
+// sheet, dialog bitmap, icon, the installer's pictures and icon, and the contact
+// sheet.
 //
 //   make_art <art-dir> <output-root>
 //
 // Writes <output-root>/assets/sheet.png, win32/resources/bitmap103.bmp,
-// win32/resources/zintra.ico, packaging/welcome.bmp, packaging/welcome-2x.bmp and
-// docs/contact-sheet.png.
+// win32/resources/zintra.ico, packaging/welcome.bmp, packaging/welcome-2x.bmp,
+// packaging/header.bmp, packaging/header-2x.bmp, packaging/checks.bmp,
+// packaging/checks-2x.bmp, packaging/installer.ico and docs/contact-sheet.png.
 // Same inputs, same bytes.
 
 #include <cairo.h>
@@ -197,6 +199,44 @@ Picture render(const fs::path& svg, int w, int h) {
     g_object_unref(in);
     g_object_unref(base);
     return pic;
+}
+
+// Renders a staged SVG into a w x h viewport as straight (not premultiplied) RGBA,
+// for pictures that keep their edges' transparency: the icons.
+std::vector<uint8_t> renderRgba(const fs::path& svg, int w, int h) {
+    const std::string text = readText(svg);
+    GFile* base = g_file_new_for_path(fs::absolute(svg).c_str());
+    GInputStream* in = g_memory_input_stream_new_from_data(text.data(), gssize(text.size()), nullptr);
+    GError* err = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_stream_sync(in, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &err);
+    if (!handle) fail(svg.string() + ": " + (err ? err->message : "load failed"));
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surf);
+    RsvgRectangle vp{0, 0, double(w), double(h)};
+    if (!rsvg_handle_render_document(handle, cr, &vp, &err))
+        fail(svg.string() + ": " + (err ? err->message : "render failed"));
+    cairo_surface_flush(surf);
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    const uint8_t* data = cairo_image_surface_get_data(surf);
+    const int stride = cairo_image_surface_get_stride(surf);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t px;
+            std::memcpy(&px, data + size_t(y) * stride + 4 * x, 4);
+            const unsigned a = px >> 24;
+            uint8_t* o = &rgba[(size_t(y) * w + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const unsigned v = (px >> (16 - 8 * c)) & 0xFF;
+                o[c] = a ? uint8_t((v * 255 + a / 2) / a) : 0;
+            }
+            o[3] = uint8_t(a);
+        }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surf);
+    g_object_unref(handle);
+    g_object_unref(in);
+    g_object_unref(base);
+    return rgba;
 }
 
 uint8_t scale(uint8_t v, double f) { return uint8_t(std::lround(v * f)); }
@@ -391,7 +431,7 @@ void pngAppend(png_structp png, png_bytep data, png_size_t n) {
     out->insert(out->end(), data, data + n);
 }
 
-// Indexed (palette != null, 256 entries) or RGB PNG, no time stamp or
+// Indexed (palette != null, 256 entries), RGB or RGBA PNG, no time stamp or
 // other varying chunk, so the bytes depend on the pixels alone.
 std::vector<uint8_t> encodePng(int w, int h, int channels, const uint8_t* pixels, const Rgb* palette) {
     std::vector<uint8_t> out;
@@ -400,7 +440,8 @@ std::vector<uint8_t> encodePng(int w, int h, int channels, const uint8_t* pixels
     png_set_write_fn(png, &out, pngAppend, nullptr);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8,
-                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 palette ? PNG_COLOR_TYPE_PALETTE : channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette) {
         png_color plte[256];
@@ -440,15 +481,16 @@ void putInfoHeader(std::vector<uint8_t>& v, int w, int h, int bpp, uint32_t imag
     put32(v, 0);
 }
 
-// An 8-bit bitmap with its own 256-colour table (black pinned among them),
-// bottom-up rows padded to four bytes: what Windows' LoadImage and the
-// resource compiler take.
-std::vector<uint8_t> indexedBitmap(const Picture& pic) {
+// An 8-bit bitmap with its own 256-colour table (black pinned among them, and
+// magenta where it is the transparent colour), bottom-up rows padded to four
+// bytes: what Windows' LoadImage and the resource compiler take.
+std::vector<uint8_t> indexedBitmap(const Picture& pic, bool magentaKey = false) {
     const int w = pic.w, h = pic.h;
     std::vector<uint8_t> rgba = opaqueRgba(pic);
     liq_attr* attr = newAttr(256);
     liq_image* img = liq_image_create_rgba(attr, rgba.data(), w, h, 0);
     liq_image_add_fixed_color(img, liq_color{0, 0, 0, 255});
+    if (magentaKey) liq_image_add_fixed_color(img, liq_color{255, 0, 255, 255});
     liq_result* res = nullptr;
     if (liq_image_quantize(img, attr, &res) != LIQ_OK) fail("bitmap quantize");
     liq_set_dithering_level(res, 0);
@@ -531,6 +573,59 @@ std::vector<uint8_t> buildIcon(const fs::path& art) {
     return v;
 }
 
+// The installer's and the uninstall entry's icon: the crest at every size the shell
+// shows, 16, 24, 32 and 48 as 32-bit images with their transparency (and an AND
+// mask for systems that take it), 256 as a PNG.
+std::vector<uint8_t> buildInstallerIcon(const fs::path& art) {
+    const int sizes[] = {16, 24, 32, 48, 256};
+    std::vector<std::vector<uint8_t>> images;
+    for (int n : sizes) {
+        const std::vector<uint8_t> rgba = renderRgba(art / "icon.svg", n, n);
+        if (n == 256) {
+            images.push_back(encodePng(n, n, 4, rgba.data(), nullptr));
+            continue;
+        }
+        const uint32_t maskStride = ((uint32_t(n) + 31) / 32) * 4;
+        std::vector<uint8_t> v;
+        putInfoHeader(v, n, 2 * n, 32, uint32_t(n) * n * 4 + maskStride * n, 0);
+        for (int y = n - 1; y >= 0; --y)
+            for (int x = 0; x < n; ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * n + x) * 4];
+                v.push_back(p[2]);
+                v.push_back(p[1]);
+                v.push_back(p[0]);
+                v.push_back(p[3]);
+            }
+        for (int y = n - 1; y >= 0; --y)
+            for (uint32_t x = 0; x < maskStride * 8; x += 8) {
+                uint8_t byte = 0;
+                for (uint32_t k = 0; k < 8; ++k)
+                    if (x + k >= uint32_t(n) || rgba[(size_t(y) * n + x + k) * 4 + 3] < 128)
+                        byte = uint8_t(byte | (0x80 >> k));
+                v.push_back(byte);
+            }
+        images.push_back(v);
+    }
+    std::vector<uint8_t> v;
+    put16(v, 0);
+    put16(v, 1);  // icon
+    put16(v, unsigned(images.size()));
+    uint32_t offset = uint32_t(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        v.push_back(uint8_t(sizes[i] & 0xFF));  // 0 is 256
+        v.push_back(uint8_t(sizes[i] & 0xFF));
+        v.push_back(0);
+        v.push_back(0);
+        put16(v, 1);
+        put16(v, 32);
+        put32(v, uint32_t(images[i].size()));
+        put32(v, offset);
+        offset += uint32_t(images[i].size());
+    }
+    for (const auto& image : images) v.insert(v.end(), image.begin(), image.end());
+    return v;
+}
+
 // The contact sheet at 2x: the logo, then every cell on black, on a grey
 // ground that shows where each cell ends.
 std::vector<uint8_t> buildContactSheet(Sheet& sheet) {
@@ -592,6 +687,13 @@ int main(int argc, char** argv) {
     writeBytes(out / "packaging" / "welcome.bmp", indexedBitmap(render(art / "installer.svg", 164, 314)));
     writeBytes(out / "packaging" / "welcome-2x.bmp", indexedBitmap(render(art / "installer.svg", 328, 628)));
     writeBytes(out / "win32" / "resources" / "zintra.ico", buildIcon(art));
+    // The installer's header picture and tick boxes, at 96 dpi and at twice that, and
+    // its icon (the saver's own stays the one image above).
+    writeBytes(out / "packaging" / "header.bmp", indexedBitmap(render(art / "header.svg", 150, 57)));
+    writeBytes(out / "packaging" / "header-2x.bmp", indexedBitmap(render(art / "header.svg", 300, 114)));
+    writeBytes(out / "packaging" / "checks.bmp", indexedBitmap(render(art / "checks.svg", 96, 16), true));
+    writeBytes(out / "packaging" / "checks-2x.bmp", indexedBitmap(render(art / "checks.svg", 192, 32), true));
+    writeBytes(out / "packaging" / "installer.ico", buildInstallerIcon(art));
     writeBytes(out / "docs" / "contact-sheet.png", buildContactSheet(sheet));
     return 0;
 }
