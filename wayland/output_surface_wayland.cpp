@@ -18,8 +18,9 @@
 
 namespace {
 
-// wl_shm's XRGB8888: a little-endian 32-bit word, red in bits 16 to 23.
-const PixelLayout xrgbLayout = {4, 0, 0xFF0000u, 0x00FF00u, 0x0000FFu, 0};
+// wl_shm's XRGB8888: a little-endian 32-bit word, red in bits 16 to 23. The unused byte
+// is set, so that a reader taking it for alpha (weston's screenshooter) sees it opaque.
+const PixelLayout xrgbLayout = {4, 0, 0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFF000000u};
 const uint32_t xrgbBlack = xrgbLayout.opaqueBits;
 
 // The palette in XRGB8888, as constant as the palette.

@@ -3,7 +3,7 @@
 # headless sway: one output; two of different sizes, each output and the whole layout;
 # scale 2 beside scale 1; an output created while it runs; an output whose scale goes
 # from 1 to 2 while it runs (a new saver at the new scale); and the xdg fallback on weston
-# at scale 1 and 2. Each layout runs in a compositor of its own, all at once.
+# at scale 1 (pixman, whose screenshots read the buffers' unused byte as alpha) and 2 (GL). Each layout runs in a compositor of its own, all at once.
 set -u
 source "$(dirname "$0")/../shell/test-lib.sh"
 source "$(dirname "$0")/compositor-lib.sh"
@@ -45,7 +45,7 @@ start_sway "$work/scaled" 2 "output HEADLESS-1 mode 1600x1200 position 0 0 scale
 start_sway "$work/added" 1 "output HEADLESS-1 mode 800x600 position 0 0" \
   "output HEADLESS-2 mode 640x480 position 800 0"
 start_sway "$work/rescaled" 1 "output HEADLESS-1 mode 1600x1200 position 0 0"
-start_weston "$work/weston" 800 600 1
+start_weston "$work/weston" 800 600 1 pixman
 start_weston "$work/weston2" 800 600 2  # weston sizes are logical: 1600x1200 pixels
 for dir in one two scaled added rescaled weston weston2; do wait_compositor "$work/$dir"; done
 
