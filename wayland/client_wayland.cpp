@@ -201,21 +201,8 @@ bool modifierKey(uint32_t code)
 }
 
 void keyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
-// Focus moving between the saver's own surfaces comes as a leave and an enter in one
-// batch of events; only a leave that no enter follows is focus lost.
-void keyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*)
-{
-    auto* seat = static_cast<WaylandSeat*>(data);
-    if (outputOfSurface(*seat->client, surface))
-        seat->keyboardLeft = false;
-}
-void keyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface* surface)
-{
-    // A surface of ours that we destroyed comes as null: an output went, not the focus.
-    auto* seat = static_cast<WaylandSeat*>(data);
-    if (outputOfSurface(*seat->client, surface))
-        seat->keyboardLeft = true;
-}
+void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
 void keyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
 {
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
@@ -423,14 +410,7 @@ int serveWayland(WaylandClient& c, int64_t due)
     } else {
         wl_display_cancel_read(display);
     }
-    if (wl_display_dispatch_pending(display) < 0)
-        return 0;
-    for (int i = 0; i < c.seatCount; ++i)
-        if (c.seats[i].keyboardLeft) {
-            c.seats[i].keyboardLeft = false;
-            noteInput(c, UserInput::focusLost);
-        }
-    return 1;
+    return wl_display_dispatch_pending(display) >= 0;
 }
 
 void destroyOutputSurface(WaylandClient& c, WaylandOutput& output)

@@ -80,7 +80,6 @@ struct WaylandSeat {
     wl_pointer* pointer;
     wl_touch* touch;
     WaylandOutput* pointerOutput;  // the output whose surface the pointer is over
-    bool keyboardLeft;             // left one of the saver's surfaces, entered none since
 };
 
 struct WaylandClient {
@@ -110,8 +109,7 @@ int connectWayland(WaylandClient& client, std::string& message);
 // Gives every output its surface and from then on every new output at once.
 void createOutputSurfaces(WaylandClient& client);
 // Sends what is queued, waits for events until due (steadyNowNs; -1 for no deadline) or
-// an end signal, and handles them; a keyboard that left the saver's surfaces for
-// another's is told to the session. Returns 0 when the connection failed.
+// an end signal, and handles them. Returns 0 when the connection failed.
 int serveWayland(WaylandClient& client, int64_t due);
 // Destroys everything, closes the connection; the session is left alone.
 void disconnectWayland(WaylandClient& client);
