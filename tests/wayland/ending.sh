@@ -4,8 +4,9 @@
 # signal; and swayidle -w timeout 1 starting it, which input then ends. A modifier pressed
 # alone (by the evdev codes a real keyboard sends) does not end it, a letter after them
 # does. Across two outputs the travel is measured in the layout: 3 pixels over the edge do
-# not end it, 2 more do, with a new pointer device between them. Each case runs in a
-# compositor of its own, all at once.
+# not end it, 2 more do, with a new pointer device between them. The travel is in device
+# pixels: on an output at scale 2 a move of 2 (4 device pixels) does not end it, 1 more
+# does. Each case runs in a compositor of its own, all at once.
 set -u
 source "$(dirname "$0")/../shell/test-lib.sh"
 source "$(dirname "$0")/compositor-lib.sh"
@@ -17,7 +18,8 @@ for name in "${cases[@]}"; do
   start_sway "$work/$name" 1 "output HEADLESS-1 mode 640x480 position 0 0"
 done
 start_sway "$work/cross" 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 640x480 position 640 0"
-for name in "${cases[@]}" cross; do wait_compositor "$work/$name"; done
+start_sway "$work/scaled" 1 "output HEADLESS-1 mode 1280x960 position 0 0 scale 2"
+for name in "${cases[@]}" cross scaled; do wait_compositor "$work/$name"; done
 # The pointer starts 2 pixels left of the second output, before the saver is there.
 on "$work/cross" "$pointer" to 638 240 1280 480 || fail "the virtual pointer did not move"
 
@@ -43,7 +45,7 @@ status_of() {
   echo running
 }
 
-for name in key modifiers move button scroll small-move sigterm cross; do run_saver "$work/$name"; done
+for name in key modifiers move button scroll small-move sigterm cross scaled; do run_saver "$work/$name"; done
 # swayidle runs it as its timeout command once the seat has been idle for a second.
 idle=$work/swayidle
 on "$idle" swayidle -w timeout 1 "sh -c 'echo \$\$ >\"$idle/saver.pid\"; exec \"$wayland\" --seed 9 >\"$idle/saver.log\" 2>&1'; echo \$? >'$idle/status'" \
@@ -69,11 +71,14 @@ kill -TERM "$(cat "$work/sigterm/saver.pid")"
 on "$work/cross" "$pointer" move 0 0 wait 300 move 3 0 wait 200 || fail "the virtual pointer did not move"
 [ -s "$work/cross/status" ] && fail "3 pixels across the outputs' edge ended it: $(cat "$work/cross/status")"
 on "$work/cross" "$pointer" move 0 0 wait 300 move 2 0 &
+on "$work/scaled" "$pointer" move 0 0 wait 300 move 2 0 wait 200 || fail "the virtual pointer did not move"
+[ -s "$work/scaled/status" ] && fail "4 device pixels at scale 2 ended it: $(cat "$work/scaled/status")"
+on "$work/scaled" "$pointer" move 0 0 wait 300 move 1 0 &
 wait_for_line "$idle/saver.pid" . || fail "swayidle did not start zintra-wayland: $(cat "$idle/swayidle.log")"
 sleep 0.5
 [ "$(status_of "$idle")" = running ] && on "$idle" wtype -s 300 -k space
 
-for name in key modifiers move button scroll swayidle cross; do
+for name in key modifiers move button scroll swayidle cross scaled; do
   status=$(status_of "$work/$name")
   [ "$status" = 0 ] || fail "$name: ended with '$status', expected 0: $(cat "$work/$name/saver.log")"
 done
