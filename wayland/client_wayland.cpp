@@ -103,7 +103,7 @@ void addOutput(WaylandClient& c, uint32_t name, uint32_t version)
         createSurfaceFor(c, *o);
 }
 
-// --- input, which the session says the end of ---
+// --- input: the session says what of it ends the run ---
 
 void noteInput(WaylandClient& c, UserInput input, double x = 0, double y = 0)
 {
