@@ -144,8 +144,9 @@ const FrontEndText frontEndTexts[] = {
     {hackWayland, "zintra-wayland",
      "Pictures fly over a black screen and bounce off its edges, changing kind at every bounce, over a centred "
      "logo, a saver of its own on every output of the Wayland compositor named by $WAYLAND_DISPLAY, as a "
-     "layer-shell overlay where the compositor offers one, else as a full-screen window on each output. A key, a "
-     "button, a scroll, a touch or moving the pointer more than 4 pixels ends it; start it from an idle daemon, "
+     "layer-shell overlay where the compositor offers one, else as a full-screen window on each output. A key "
+     "(not a modifier alone), a button, a scroll, a touch or moving the pointer more than 4 device pixels ends "
+     "it; start it from an idle daemon, "
      "e.g. swayidle -w timeout 600 zintra-wayland.",
      "Options may also start with a single dash, and a value may follow an '=' (--count=5). A later option "
      "overrides an earlier one. With --frames N each output's saver stops after N frames and keeps the last one "

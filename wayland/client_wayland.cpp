@@ -1,8 +1,7 @@
-// The connection to the compositor: its globals, the outputs and seats, and the input
-// that ends the run.
+// The connection to the compositor: its globals, the outputs and seats, and the user's
+// input, which goes to the session.
 #include "wayland/client_wayland.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,15 +9,15 @@
 #include <cstring>
 #include <ctime>
 
+#include <linux/input-event-codes.h>
+#include <poll.h>
+
 #include "posix/end_signals.h"
 #include "posix/steady_clock.h"
 #include "wayland/output_surface_wayland.h"
-#include "session/ending.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
-
-WaylandClient wayland;
 
 namespace {
 
@@ -50,7 +49,7 @@ void outputDone(void* data, wl_output*)
     auto* o = static_cast<WaylandOutput*>(data);
     o->scale = o->nextScale;
     o->described = true;
-    wayland.layoutChanged = true;
+    o->client->layoutChanged = true;
 }
 
 void outputScale(void* data, wl_output*, int32_t factor)
@@ -69,7 +68,7 @@ void xdgOutputPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y)
     auto* o = static_cast<WaylandOutput*>(data);
     o->x = x;
     o->y = y;
-    wayland.layoutChanged = true;
+    o->client->layoutChanged = true;
 }
 void xdgOutputSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
 void xdgOutputDone(void*, zxdg_output_v1*) {}
@@ -78,87 +77,88 @@ void xdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener xdgOutputListener = {xdgOutputPosition, xdgOutputSize, xdgOutputDone, xdgOutputName,
                                                    xdgOutputDescription};
 
-void describeInLayout(WaylandOutput& o)
+void describeInLayout(WaylandClient& c, WaylandOutput& o)
 {
-    if (!wayland.outputManager || o.xdgOutput)
+    if (!c.outputManager || o.xdgOutput)
         return;
-    o.xdgOutput = zxdg_output_manager_v1_get_xdg_output(wayland.outputManager, o.output);
+    o.xdgOutput = zxdg_output_manager_v1_get_xdg_output(c.outputManager, o.output);
     zxdg_output_v1_add_listener(o.xdgOutput, &xdgOutputListener, &o);
 }
 
-void addOutput(uint32_t name, uint32_t version)
+void addOutput(WaylandClient& c, uint32_t name, uint32_t version)
 {
-    if (wayland.outputCount >= maxOutputs)
+    if (c.outputCount >= maxOutputs)
         return;
     auto* o = new WaylandOutput{};
+    o->client = &c;
     o->globalName = name;
     o->scale = o->nextScale = 1;
+    o->instance = -1;
     o->output = static_cast<wl_output*>(
-        wl_registry_bind(wayland.registry, name, &wl_output_interface, lowerVersion(version, 3)));
+        wl_registry_bind(c.registry, name, &wl_output_interface, lowerVersion(version, 3)));
     wl_output_add_listener(o->output, &outputListener, o);
-    describeInLayout(*o);
-    wayland.outputs[wayland.outputCount++] = o;
-    if (wayland.surfacesWanted)
-        createSurfaceFor(*o);
+    describeInLayout(c, *o);
+    c.outputs[c.outputCount++] = o;
+    if (c.surfacesWanted)
+        createSurfaceFor(c, *o);
 }
 
-// --- input: anything but a small pointer move ends the run ---
+// --- input: the session says what of it ends the run ---
 
-void endByInput() { wayland.inputEnded = true; }
-
-void pointerAt(WaylandOutput* over, wl_fixed_t sx, wl_fixed_t sy)
+void noteInput(WaylandClient& c, UserInput input, double x = 0, double y = 0)
 {
-    // Layout coordinates, so crossing from one output's surface to the next is no jump.
-    const double x = wl_fixed_to_double(sx) + (over ? over->x : 0);
-    const double y = wl_fixed_to_double(sy) + (over ? over->y : 0);
-    if (!wayland.pointerStartKnown) {
-        wayland.pointerStartKnown = true;
-        wayland.pointerStartX = x;
-        wayland.pointerStartY = y;
+    noteUserInput(c.session, input, x, y);
+}
+
+// Device pixels of the layout the session's monitors are listed in, so that crossing
+// from one output's surface to the next of the same scale is no jump.
+void pointerAt(WaylandClient& c, const WaylandOutput* over, wl_fixed_t sx, wl_fixed_t sy)
+{
+    if (!over)
         return;
-    }
-    PointerStart start = {true, wayland.pointerStartX, wayland.pointerStartY};
-    if (inputEndsRun(EndingRule{}, start, UserInput::pointerAt, x, y))
-        endByInput();
+    const int32_t s = over->bufferScale > 0 ? over->bufferScale : 1;
+    noteInput(c, UserInput::pointerAt, over->deviceX + wl_fixed_to_double(sx) * s,
+              over->deviceY + wl_fixed_to_double(sy) * s);
 }
 
-WaylandOutput* outputOfSurface(wl_surface* surface)
+WaylandOutput* outputOfSurface(WaylandClient& c, const wl_surface* surface)
 {
-    for (int i = 0; i < wayland.outputCount; ++i)
-        if (wayland.outputs[i]->surface == surface)
-            return wayland.outputs[i];
+    for (int i = 0; i < c.outputCount; ++i)
+        if (surface && c.outputs[i]->surface == surface)
+            return c.outputs[i];
     return nullptr;
 }
 
 void pointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy)
 {
     auto* seat = static_cast<WaylandSeat*>(data);
-    seat->pointerOutput = outputOfSurface(surface);
+    seat->pointerOutput = outputOfSurface(*seat->client, surface);
     wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);  // no cursor over the saver
-    pointerAt(seat->pointerOutput, sx, sy);
+    pointerAt(*seat->client, seat->pointerOutput, sx, sy);
 }
 void pointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) { static_cast<WaylandSeat*>(data)->pointerOutput = nullptr; }
 void pointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t sx, wl_fixed_t sy)
 {
-    pointerAt(static_cast<WaylandSeat*>(data)->pointerOutput, sx, sy);
+    auto* seat = static_cast<WaylandSeat*>(data);
+    pointerAt(*seat->client, seat->pointerOutput, sx, sy);
 }
-void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state)
+void pointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state)
 {
     if (state == WL_POINTER_BUTTON_STATE_PRESSED)
-        endByInput();
+        noteInput(*static_cast<WaylandSeat*>(data)->client, UserInput::button);
 }
-void pointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t value)
+void pointerAxis(void* data, wl_pointer*, uint32_t, uint32_t, wl_fixed_t value)
 {
     if (value != 0)
-        endByInput();
+        noteInput(*static_cast<WaylandSeat*>(data)->client, UserInput::scroll);
 }
 void pointerFrame(void*, wl_pointer*) {}
 void pointerAxisSource(void*, wl_pointer*, uint32_t) {}
 void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
-void pointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t discrete)
+void pointerAxisDiscrete(void* data, wl_pointer*, uint32_t, int32_t discrete)
 {
     if (discrete != 0)
-        endByInput();
+        noteInput(*static_cast<WaylandSeat*>(data)->client, UserInput::scroll);
 }
 
 wl_pointer_listener makePointerListener()
@@ -177,20 +177,46 @@ wl_pointer_listener makePointerListener()
 }
 const wl_pointer_listener pointerListener = makePointerListener();
 
+// A key that only modifies others, by the code the device sends: what the keymap makes
+// of it does not matter, and so no keymap is read.
+bool modifierKey(uint32_t code)
+{
+    switch (code) {
+    case KEY_LEFTSHIFT:
+    case KEY_RIGHTSHIFT:
+    case KEY_LEFTCTRL:
+    case KEY_RIGHTCTRL:
+    case KEY_LEFTALT:
+    case KEY_RIGHTALT:  // AltGr
+    case KEY_LEFTMETA:
+    case KEY_RIGHTMETA:
+    case KEY_CAPSLOCK:
+    case KEY_NUMLOCK:
+    case KEY_SCROLLLOCK:
+    case KEY_FN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void keyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
 void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
 void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
-void keyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t state)
+void keyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
 {
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
-        endByInput();
+        noteInput(*static_cast<WaylandSeat*>(data)->client, modifierKey(key) ? UserInput::modifierKey : UserInput::key);
 }
 void keyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void keyboardRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 const wl_keyboard_listener keyboardListener = {keyboardKeymap,    keyboardEnter,     keyboardLeave,
                                                keyboardKey,       keyboardModifiers, keyboardRepeatInfo};
 
-void touchDown(void*, wl_touch*, uint32_t, uint32_t, wl_surface*, int32_t, wl_fixed_t, wl_fixed_t) { endByInput(); }
+void touchDown(void* data, wl_touch*, uint32_t, uint32_t, wl_surface*, int32_t, wl_fixed_t, wl_fixed_t)
+{
+    noteInput(*static_cast<WaylandSeat*>(data)->client, UserInput::touch);
+}
 void touchUp(void*, wl_touch*, uint32_t, uint32_t, int32_t) {}
 void touchMotion(void*, wl_touch*, uint32_t, int32_t, wl_fixed_t, wl_fixed_t) {}
 void touchFrame(void*, wl_touch*) {}
@@ -242,15 +268,33 @@ void seatCapabilities(void* data, wl_seat* wlSeat, uint32_t caps)
 void seatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener seatListener = {seatCapabilities, seatName};
 
-void addSeat(uint32_t name, uint32_t version)
+void addSeat(WaylandClient& c, uint32_t name, uint32_t version)
 {
-    if (wayland.seatCount >= maxSeats)
+    int k = 0;
+    while (k < c.seatCount && c.seats[k].seat)
+        ++k;
+    if (k == maxSeats)
         return;
-    WaylandSeat& seat = wayland.seats[wayland.seatCount++];
+    if (k == c.seatCount)
+        ++c.seatCount;
+    WaylandSeat& seat = c.seats[k];
     seat = WaylandSeat{};
+    seat.client = &c;
     seat.globalName = name;
-    seat.seat = static_cast<wl_seat*>(wl_registry_bind(wayland.registry, name, &wl_seat_interface, lowerVersion(version, 5)));
+    seat.seat = static_cast<wl_seat*>(wl_registry_bind(c.registry, name, &wl_seat_interface, lowerVersion(version, 5)));
     wl_seat_add_listener(seat.seat, &seatListener, &seat);
+}
+
+void removeSeat(WaylandSeat& seat)
+{
+    if (seat.keyboard)
+        wl_keyboard_destroy(seat.keyboard);
+    if (seat.pointer)
+        wl_pointer_destroy(seat.pointer);
+    if (seat.touch)
+        wl_touch_destroy(seat.touch);
+    wl_seat_destroy(seat.seat);
+    seat = WaylandSeat{};
 }
 
 // --- the registry ---
@@ -258,99 +302,90 @@ void addSeat(uint32_t name, uint32_t version)
 void wmBasePing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
 const xdg_wm_base_listener wmBaseListener = {wmBasePing};
 
-void registryGlobal(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
 {
+    WaylandClient& c = *static_cast<WaylandClient*>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
-        wayland.compositorVersion = lowerVersion(version, 4);
-        wayland.compositor = static_cast<wl_compositor*>(
-            wl_registry_bind(registry, name, &wl_compositor_interface, wayland.compositorVersion));
+        c.compositorVersion = lowerVersion(version, 4);
+        c.compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, c.compositorVersion));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-        wayland.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+        c.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
-        wayland.layerShell = static_cast<zwlr_layer_shell_v1*>(
+        c.layerShell = static_cast<zwlr_layer_shell_v1*>(
             wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, lowerVersion(version, 3)));
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        wayland.wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
-        xdg_wm_base_add_listener(wayland.wmBase, &wmBaseListener, nullptr);
+        c.wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        xdg_wm_base_add_listener(c.wmBase, &wmBaseListener, &c);
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
-        wayland.outputManager = static_cast<zxdg_output_manager_v1*>(
+        c.outputManager = static_cast<zxdg_output_manager_v1*>(
             wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, lowerVersion(version, 2)));
-        for (int i = 0; i < wayland.outputCount; ++i)
-            describeInLayout(*wayland.outputs[i]);
+        for (int i = 0; i < c.outputCount; ++i)
+            describeInLayout(c, *c.outputs[i]);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-        addOutput(name, version);
+        addOutput(c, name, version);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
-        addSeat(name, version);
+        addSeat(c, name, version);
     }
 }
 
-void registryGlobalRemove(void*, wl_registry*, uint32_t name)
+void registryGlobalRemove(void* data, wl_registry*, uint32_t name)
 {
-    for (int i = 0; i < wayland.outputCount; ++i) {
-        WaylandOutput& o = *wayland.outputs[i];
+    WaylandClient& c = *static_cast<WaylandClient*>(data);
+    for (int i = 0; i < c.outputCount; ++i) {
+        WaylandOutput& o = *c.outputs[i];
         if (o.globalName == name && !o.removed) {
             o.removed = true;
-            destroyOutputSurface(o);
-            wayland.layoutChanged = true;
+            destroyOutputSurface(c, o);
+            c.layoutChanged = true;
         }
     }
-    for (int i = 0; i < wayland.seatCount; ++i) {
-        WaylandSeat& seat = wayland.seats[i];
-        if (seat.globalName != name || !seat.seat)
-            continue;
-        if (seat.keyboard)
-            wl_keyboard_destroy(seat.keyboard);
-        if (seat.pointer)
-            wl_pointer_destroy(seat.pointer);
-        if (seat.touch)
-            wl_touch_destroy(seat.touch);
-        wl_seat_destroy(seat.seat);
-        seat = WaylandSeat{};
-    }
+    for (int i = 0; i < c.seatCount; ++i)
+        if (c.seats[i].seat && c.seats[i].globalName == name)
+            removeSeat(c.seats[i]);
 }
 
 const wl_registry_listener registryListener = {registryGlobal, registryGlobalRemove};
 
 }  // namespace
 
-int connectWayland(std::string& message)
+int connectWayland(WaylandClient& c, std::string& message)
 {
-    wayland = WaylandClient{};
     const char* name = std::getenv("WAYLAND_DISPLAY");
-    wayland.display = wl_display_connect(nullptr);
-    if (!wayland.display) {
+    c.display = wl_display_connect(nullptr);
+    if (!c.display) {
         message = std::string("no Wayland compositor answers at WAYLAND_DISPLAY '") + (name ? name : "") + "'";
         return 2;
     }
-    wayland.registry = wl_display_get_registry(wayland.display);
-    wl_registry_add_listener(wayland.registry, &registryListener, nullptr);
+    c.registry = wl_display_get_registry(c.display);
+    wl_registry_add_listener(c.registry, &registryListener, &c);
     // The globals, then what the outputs and seats say about themselves.
-    if (wl_display_roundtrip(wayland.display) < 0 || wl_display_roundtrip(wayland.display) < 0) {
+    if (wl_display_roundtrip(c.display) < 0 || wl_display_roundtrip(c.display) < 0) {
         message = "the compositor ended the connection";
         return 1;
     }
-    if (!wayland.compositor || !wayland.shm) {
+    if (!c.compositor || !c.shm) {
         message = "the compositor offers no wl_compositor or wl_shm";
         return 1;
     }
-    if (!wayland.layerShell && !wayland.wmBase) {
+    if (!c.layerShell && !c.wmBase) {
         message = "the compositor offers neither zwlr_layer_shell_v1 nor xdg_wm_base";
         return 1;
     }
     return 0;
 }
 
-void createOutputSurfaces()
+void createOutputSurfaces(WaylandClient& c)
 {
-    wayland.surfacesWanted = true;
-    for (int i = 0; i < wayland.outputCount; ++i)
-        if (!wayland.outputs[i]->removed)
-            createSurfaceFor(*wayland.outputs[i]);
+    c.surfacesWanted = true;
+    for (int i = 0; i < c.outputCount; ++i)
+        if (!c.outputs[i]->removed)
+            createSurfaceFor(c, *c.outputs[i]);
 }
 
-int serveWayland(int64_t due)
+int serveWayland(WaylandClient& c, int64_t due)
 {
-    wl_display* display = wayland.display;
+    wl_display* display = c.display;
     while (wl_display_prepare_read(display) != 0)
         if (wl_display_dispatch_pending(display) < 0)
             return 0;
@@ -378,57 +413,66 @@ int serveWayland(int64_t due)
     return wl_display_dispatch_pending(display) >= 0;
 }
 
-void destroyOutputSurface(WaylandOutput& output)
+void destroyOutputSurface(WaylandClient& c, WaylandOutput& output)
 {
-    destroySurfaceOf(output);
-    if (output.running)
-        releaseSaver(output.saver);
-    output.running = false;
-    for (int i = 0; i < wayland.seatCount; ++i)
-        if (wayland.seats[i].pointerOutput == &output)
-            wayland.seats[i].pointerOutput = nullptr;
+    destroySurfaceOf(c, output);
+    output.instance = -1;
+    for (int i = 0; i < c.seatCount; ++i)
+        if (c.seats[i].pointerOutput == &output)
+            c.seats[i].pointerOutput = nullptr;
 }
 
-void forgetRemovedOutputs()
+void forgetRemovedOutputs(WaylandClient& c)
 {
+    // Every removed output's surface first: that looks at all the outputs.
+    for (int i = 0; i < c.outputCount; ++i)
+        if (c.outputs[i]->removed)
+            destroyOutputSurface(c, *c.outputs[i]);
     int kept = 0;
-    for (int i = 0; i < wayland.outputCount; ++i) {
-        WaylandOutput* o = wayland.outputs[i];
+    for (int i = 0; i < c.outputCount; ++i) {
+        WaylandOutput* o = c.outputs[i];
         if (!o->removed) {
-            wayland.outputs[kept++] = o;
+            c.outputs[kept++] = o;
             continue;
         }
-        destroyOutputSurface(*o);
         if (o->xdgOutput)
             zxdg_output_v1_destroy(o->xdgOutput);
         if (o->output)
             wl_output_destroy(o->output);
         delete o;
     }
-    wayland.outputCount = kept;
+    c.outputCount = kept;
 }
 
-void disconnectWayland()
+void disconnectWayland(WaylandClient& c)
 {
-    if (!wayland.display)
+    if (!c.display)
         return;
-    for (int i = 0; i < wayland.outputCount; ++i)
-        wayland.outputs[i]->removed = true;
-    forgetRemovedOutputs();
-    for (int i = 0; i < wayland.seatCount; ++i)
-        registryGlobalRemove(nullptr, wayland.registry, wayland.seats[i].globalName);
-    if (wayland.layerShell)
-        zwlr_layer_shell_v1_destroy(wayland.layerShell);
-    if (wayland.wmBase)
-        xdg_wm_base_destroy(wayland.wmBase);
-    if (wayland.outputManager)
-        zxdg_output_manager_v1_destroy(wayland.outputManager);
-    if (wayland.shm)
-        wl_shm_destroy(wayland.shm);
-    if (wayland.compositor)
-        wl_compositor_destroy(wayland.compositor);
-    wl_registry_destroy(wayland.registry);
-    wl_display_flush(wayland.display);
-    wl_display_disconnect(wayland.display);
-    wayland = WaylandClient{};
+    for (int i = 0; i < c.outputCount; ++i)
+        c.outputs[i]->removed = true;
+    forgetRemovedOutputs(c);
+    for (int i = 0; i < c.seatCount; ++i)
+        if (c.seats[i].seat)
+            removeSeat(c.seats[i]);
+    c.seatCount = 0;
+    if (c.layerShell)
+        zwlr_layer_shell_v1_destroy(c.layerShell);
+    if (c.wmBase)
+        xdg_wm_base_destroy(c.wmBase);
+    if (c.outputManager)
+        zxdg_output_manager_v1_destroy(c.outputManager);
+    if (c.shm)
+        wl_shm_destroy(c.shm);
+    if (c.compositor)
+        wl_compositor_destroy(c.compositor);
+    wl_registry_destroy(c.registry);
+    wl_display_flush(c.display);
+    wl_display_disconnect(c.display);
+    c.display = nullptr;
+    c.registry = nullptr;
+    c.compositor = nullptr;
+    c.shm = nullptr;
+    c.layerShell = nullptr;
+    c.wmBase = nullptr;
+    c.outputManager = nullptr;
 }

@@ -1,14 +1,15 @@
-// The connection to the compositor and everything the program keeps of it: its globals,
-// each output with the surface and saver shown there, and the seats whose input ends the
-// run. One record, wayland, holds it all.
+// The driver record: the connection to the compositor and everything the program keeps
+// of it (its globals, each output with its surface and buffers, the seats) and the saver
+// session it drives. main owns the one record; every listener reaches it, the registry's
+// as its data, an output's, a seat's and a frame callback's through their own records.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include <wayland-client.h>
 
-#include "engine/saver.h"
 #include "engine/screen_layout.h"
+#include "session/saver_session.h"
 #include "wayland/pending_rects.h"
 
 struct zwlr_layer_shell_v1;
@@ -38,7 +39,10 @@ struct ShmBuffer {
     PendingRects pending;
 };
 
+struct WaylandClient;
+
 struct WaylandOutput {
+    WaylandClient* client;
     uint32_t globalName;
     wl_output* output;
     zxdg_output_v1* xdgOutput;  // where offered: the place in the layout, which wl_output may not give
@@ -62,14 +66,14 @@ struct WaylandOutput {
     PendingRects damage;  // changed since the last commit
     PendingRects sinceCommit;   // the exact region changed since the last commit
     ShmBuffer* lastCommitted;   // shows the frame of the last commit
-    // The saver shown on it.
-    bool running;
-    Saver saver;
-    InstancePlace place;
-    uint64_t ticks;
+    // The session's instance shown on it, -1 for none, and where the output lies in the
+    // device pixels the session's monitors and the pointer are measured in.
+    int32_t instance;
+    int32_t deviceX, deviceY;
 };
 
 struct WaylandSeat {
+    WaylandClient* client;
     uint32_t globalName;
     wl_seat* seat;
     wl_keyboard* keyboard;
@@ -90,27 +94,26 @@ struct WaylandClient {
     bool surfacesWanted;  // after the first round trip: every output gets its surface at once
     WaylandOutput* outputs[maxOutputs];
     int outputCount;
-    WaylandSeat seats[maxSeats];
+    WaylandSeat seats[maxSeats];  // a free slot has no seat
     int seatCount;
-    bool pointerStartKnown;
-    double pointerStartX, pointerStartY;  // layout coordinates where the pointer was first seen
-    bool inputEnded;                      // a key, button, scroll, touch or pointer travel
-    bool layoutChanged;                   // an output came, went, moved or was configured
+    bool layoutChanged;  // an output came, went, moved or was configured
+    // The run: its instances stand on the outputs; input, frame callbacks and the
+    // clock go to it.
+    SaverSession session;
+    int32_t scaleAsked;  // --scale, or 0 for each output's own
 };
-
-extern WaylandClient wayland;
 
 // Connects to $WAYLAND_DISPLAY and binds the globals. Returns 2 when there is no
 // compositor there, 1 when it lacks what is needed, 0 when connected; message says why.
-int connectWayland(std::string& message);
+int connectWayland(WaylandClient& client, std::string& message);
 // Gives every output its surface and from then on every new output at once.
-void createOutputSurfaces();
+void createOutputSurfaces(WaylandClient& client);
 // Sends what is queued, waits for events until due (steadyNowNs; -1 for no deadline) or
 // an end signal, and handles them. Returns 0 when the connection failed.
-int serveWayland(int64_t due);
-// Destroys everything, closes the connection.
-void disconnectWayland();
-// An output is gone: its surface, its buffers and its saver. The record stays until
+int serveWayland(WaylandClient& client, int64_t due);
+// Destroys everything, closes the connection; the session is left alone.
+void disconnectWayland(WaylandClient& client);
+// An output is gone: its surface and its buffers. The record stays until
 // disconnectWayland or forgetRemovedOutputs.
-void destroyOutputSurface(WaylandOutput& output);
-void forgetRemovedOutputs();
+void destroyOutputSurface(WaylandClient& client, WaylandOutput& output);
+void forgetRemovedOutputs(WaylandClient& client);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix/steady_clock.h"
 #include "present/clip_order.h"
 #include "present/pixel_conversion.h"
 #include "wayland/band_subtract.h"
@@ -17,8 +18,10 @@
 
 namespace {
 
-// wl_shm's XRGB8888: a little-endian 32-bit word, red in bits 16 to 23.
-const PixelLayout xrgbLayout = {4, 0, 0xFF0000u, 0x00FF00u, 0x0000FFu, 0};
+// wl_shm's XRGB8888: a little-endian 32-bit word, red in bits 16 to 23. The unused byte
+// is set, so that a reader taking it for alpha (weston's screenshooter) sees it opaque.
+const PixelLayout xrgbLayout = {4, 0, 0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFF000000u};
+const uint32_t xrgbBlack = xrgbLayout.opaqueBits;
 
 // The palette in XRGB8888, as constant as the palette.
 const uint32_t* xrgbTable()
@@ -41,7 +44,7 @@ void configured(WaylandOutput& o, int32_t width, int32_t height)
         height = o.modeHeight / (o.scale > 0 ? o.scale : 1);
     }
     if (width != o.width || height != o.height || !o.configured)
-        wayland.layoutChanged = true;
+        o.client->layoutChanged = true;
     o.width = width;
     o.height = height;
     o.configured = width > 0 && height > 0;
@@ -55,8 +58,9 @@ void layerConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
 
 void layerClosed(void* data, zwlr_layer_surface_v1*)
 {
-    static_cast<WaylandOutput*>(data)->closed = true;
-    wayland.layoutChanged = true;
+    auto* o = static_cast<WaylandOutput*>(data);
+    o->closed = true;
+    o->client->layoutChanged = true;
 }
 
 const zwlr_layer_surface_v1_listener layerListener = {layerConfigure, layerClosed};
@@ -70,8 +74,9 @@ void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
 }
 void toplevelClose(void* data, xdg_toplevel*)
 {
-    static_cast<WaylandOutput*>(data)->closed = true;
-    wayland.layoutChanged = true;
+    auto* o = static_cast<WaylandOutput*>(data);
+    o->closed = true;
+    o->client->layoutChanged = true;
 }
 void toplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
 xdg_toplevel_listener makeToplevelListener()
@@ -100,6 +105,7 @@ void frameDone(void* data, wl_callback* callback, uint32_t)
     auto* o = static_cast<WaylandOutput*>(data);
     wl_callback_destroy(callback);
     o->frameCallback = nullptr;
+    noteFrameTaken(o->client->session, steadyNowUs());
 }
 const wl_callback_listener frameListener = {frameDone};
 
@@ -112,7 +118,7 @@ void destroyBuffer(ShmBuffer& b)
     b = ShmBuffer{};
 }
 
-int makeBuffer(ShmBuffer& b, int32_t width, int32_t height)
+int makeBuffer(const WaylandClient& c, ShmBuffer& b, int32_t width, int32_t height)
 {
     b = ShmBuffer{};
     const int32_t stride = width * 4;
@@ -129,7 +135,7 @@ int makeBuffer(ShmBuffer& b, int32_t width, int32_t height)
         close(fd);
         return 0;
     }
-    wl_shm_pool* pool = wl_shm_create_pool(wayland.shm, fd, int32_t(size));
+    wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, int32_t(size));
     b.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
@@ -143,87 +149,125 @@ int makeBuffer(ShmBuffer& b, int32_t width, int32_t height)
     return 1;
 }
 
-// An image of the output's buffer size as the conversion sees it: as wide and high as
-// the enlarged canvas reaches, every rectangle cut back to the buffer size.
-ImageView viewOf(uint8_t* data, int32_t stride, int32_t width, int32_t height, const FrameView& frame, int32_t scale)
+// Where an instance's frame shows in a buffer of its output: the enlarged canvas from
+// the buffer's corner, cut to the buffer, or a stretched canvas nearest neighbour over
+// the part of the area it shows in, black around it.
+struct FrameImage {
+    FrameView frame;
+    ImageView view;  // its corner at (x, y) of the buffer
+    int32_t x, y;
+    int32_t cutWidth, cutHeight;  // what of the view lies inside the buffer
+};
+
+FrameImage imageOf(const ShmBuffer& b, const SessionInstance& instance)
 {
-    return ImageView{data, stride, frame.stretched ? width : frame.width * scale,
-                     frame.stretched ? height : frame.height * scale};
+    FrameImage image = {};
+    image.frame = saverFrame(instance.saver);
+    const InstancePlace& place = instance.place;
+    if (image.frame.stretched) {
+        image.x = std::max(0, place.shown.x - place.area.x);
+        image.y = std::max(0, place.shown.y - place.area.y);
+        image.view = {b.data + size_t(image.y) * size_t(b.stride) + size_t(image.x) * 4, b.stride, place.shown.width,
+                      place.shown.height};
+    } else {
+        image.view = {b.data, b.stride, image.frame.width * place.scale, image.frame.height * place.scale};
+    }
+    image.cutWidth = std::max(0, std::min(image.view.width, b.width - image.x));
+    image.cutHeight = std::max(0, std::min(image.view.height, b.height - image.y));
+    return image;
 }
 
-bool bufferRect(const ChangedRect& frameRect, const FrameView& frame, const ImageView& image, int32_t width,
-                int32_t height, ChangedRect& r)
+// The view's rectangle that shows a frame rectangle, cut to the buffer.
+bool viewRect(const ChangedRect& frameRect, const FrameImage& image, ChangedRect& r)
 {
-    r = imageRectForFrameRect(frameRect, frame, image);
-    r.right = std::min(r.right, width);
-    r.bottom = std::min(r.bottom, height);
+    r = imageRectForFrameRect(frameRect, image.frame, image.view);
+    r.right = std::min(r.right, image.cutWidth);
+    r.bottom = std::min(r.bottom, image.cutHeight);
     return r.right > r.left && r.bottom > r.top;
 }
 
+void fillRect(ShmBuffer& b, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t pixel)
+{
+    for (int32_t y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(b.data + size_t(y) * size_t(b.stride));
+        std::fill(row + left, row + right, pixel);
+    }
+}
+
+// The buffer around a stretched canvas's image, black.
+void fillAround(ShmBuffer& b, const FrameImage& image)
+{
+    const int32_t right = image.x + image.cutWidth, bottom = image.y + image.cutHeight;
+    fillRect(b, 0, 0, b.width, image.y, xrgbBlack);
+    fillRect(b, 0, bottom, b.width, b.height, xrgbBlack);
+    fillRect(b, 0, image.y, image.x, bottom, xrgbBlack);
+    fillRect(b, right, image.y, b.width, bottom, xrgbBlack);
+}
+
 // Converts frame rectangles into the buffer, or the whole frame.
-void convertInto(const WaylandOutput& o, ShmBuffer& b, const PendingRects& rects)
+void convertInto(const SessionInstance& instance, ShmBuffer& b, const PendingRects& rects)
 {
     const uint32_t* table = xrgbTable();
-    const FrameView frame = saverFrame(o.saver);
-    const ImageView image = viewOf(b.data, b.stride, b.width, b.height, frame, o.place.scale);
-    const ChangedRect whole = {0, 0, frame.width, frame.height};
+    const FrameImage image = imageOf(b, instance);
+    if (rects.whole)
+        fillAround(b, image);
+    const ChangedRect whole = {0, 0, image.frame.width, image.frame.height};
     const int32_t count = rects.whole ? 1 : rects.count;
     for (int32_t i = 0; i < count; ++i) {
         ChangedRect r;
-        if (bufferRect(rects.whole ? whole : rects.rects[i], frame, image, b.width, b.height, r))
-            convertRect(r, frame, table, xrgbLayout, image);
+        if (viewRect(rects.whole ? whole : rects.rects[i], image, r))
+            convertRect(r, image.frame, table, xrgbLayout, image.view);
     }
 }
 
 // Copies frame rectangles from the buffer last committed, which shows the frame of that
 // commit: the compositor may still read it, and so may we.
-void copyRect(const ShmBuffer& from, ShmBuffer& to, const ChangedRect& frameRect, const FrameView& frame,
-              const ImageView& image)
+void copyRect(const ShmBuffer& from, ShmBuffer& to, const ChangedRect& frameRect, const FrameImage& image)
 {
     ChangedRect r;
-    if (!bufferRect(frameRect, frame, image, to.width, to.height, r))
+    if (!viewRect(frameRect, image, r))
         return;
     const size_t bytes = size_t(r.right - r.left) * 4;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        std::memcpy(to.data + size_t(y) * size_t(to.stride) + size_t(r.left) * 4,
-                    from.data + size_t(y) * size_t(from.stride) + size_t(r.left) * 4, bytes);
+    const size_t left = size_t(image.x + r.left) * 4;
+    for (int32_t y = image.y + r.top; y < image.y + r.bottom; ++y)
+        std::memcpy(to.data + size_t(y) * size_t(to.stride) + left, from.data + size_t(y) * size_t(from.stride) + left,
+                    bytes);
 }
 
 // What the buffer missed before the last commit, less what changed since (converted
 // next), when that is one tick's banded region.
-void copyFromLast(const WaylandOutput& o, const ShmBuffer& from, ShmBuffer& to)
+void copyFromLast(const WaylandOutput& o, const SessionInstance& instance, const ShmBuffer& from, ShmBuffer& to)
 {
     if (to.pending.whole) {
         std::memcpy(to.data, from.data, to.size);
         return;
     }
-    const FrameView frame = saverFrame(o.saver);
-    const ImageView image = viewOf(to.data, to.stride, to.width, to.height, frame, o.place.scale);
+    const FrameImage image = imageOf(to, instance);
     const PendingRects& since = o.sinceCommit;
     const bool banded = bandedFromTop(since.rects, since.count);
     ChangedRect parts[64];
     for (int32_t i = 0; i < to.pending.count; ++i) {
         const int32_t n = banded ? subtractBands(to.pending.rects[i], since.rects, since.count, parts, 64) : -1;
         if (n < 0)
-            copyRect(from, to, to.pending.rects[i], frame, image);
+            copyRect(from, to, to.pending.rects[i], image);
         for (int32_t k = 0; k < n; ++k)
-            copyRect(from, to, parts[k], frame, image);
+            copyRect(from, to, parts[k], image);
     }
 }
 
 // Brings the buffer to the latest frame: what changed up to the last commit is copied
 // from that commit's buffer, what changed since is converted, once.
-void bringUpToDate(WaylandOutput& o, ShmBuffer& b)
+void bringUpToDate(WaylandOutput& o, const SessionInstance& instance, ShmBuffer& b)
 {
     ShmBuffer* last = o.lastCommitted;
     const bool lastUsable = last && last != &b && last->buffer && last->width == b.width && last->height == b.height;
     if (!o.sinceCommit.whole && (b.pending.whole || b.pending.count > 0)) {
         if (lastUsable)
-            copyFromLast(o, *last, b);
+            copyFromLast(o, instance, *last, b);
         else
             markWholePending(o.sinceCommit);
     }
-    convertInto(o, b, o.sinceCommit);
+    convertInto(instance, b, o.sinceCommit);
     clearPending(b.pending);
     for (ShmBuffer& other : o.buffers) {
         if (&other == &b || !other.buffer)
@@ -239,13 +283,13 @@ void bringUpToDate(WaylandOutput& o, ShmBuffer& b)
 
 }  // namespace
 
-void createSurfaceFor(WaylandOutput& o)
+void createSurfaceFor(WaylandClient& c, WaylandOutput& o)
 {
     if (o.surface)
         return;
-    o.surface = wl_compositor_create_surface(wayland.compositor);
-    if (wayland.layerShell) {
-        o.layerSurface = zwlr_layer_shell_v1_get_layer_surface(wayland.layerShell, o.surface, o.output,
+    o.surface = wl_compositor_create_surface(c.compositor);
+    if (c.layerShell) {
+        o.layerSurface = zwlr_layer_shell_v1_get_layer_surface(c.layerShell, o.surface, o.output,
                                                                ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "zintra");
         zwlr_layer_surface_v1_add_listener(o.layerSurface, &layerListener, &o);
         zwlr_layer_surface_v1_set_anchor(o.layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
@@ -256,7 +300,7 @@ void createSurfaceFor(WaylandOutput& o)
         zwlr_layer_surface_v1_set_exclusive_zone(o.layerSurface, -1);
         zwlr_layer_surface_v1_set_keyboard_interactivity(o.layerSurface, 1);
     } else {
-        o.xdgSurface = xdg_wm_base_get_xdg_surface(wayland.wmBase, o.surface);
+        o.xdgSurface = xdg_wm_base_get_xdg_surface(c.wmBase, o.surface);
         xdg_surface_add_listener(o.xdgSurface, &xdgSurfaceListener, &o);
         o.toplevel = xdg_surface_get_toplevel(o.xdgSurface);
         xdg_toplevel_add_listener(o.toplevel, &toplevelListener, &o);
@@ -276,11 +320,18 @@ void dropBuffers(WaylandOutput& o)
     markWholePending(o.sinceCommit);
 }
 
-void destroySurfaceOf(WaylandOutput& o)
+void destroySurfaceOf(WaylandClient& c, WaylandOutput& o)
 {
     dropBuffers(o);
-    if (o.frameCallback)
+    if (o.frameCallback) {
         wl_callback_destroy(o.frameCallback);
+        o.frameCallback = nullptr;
+        bool othersWait = false;
+        for (int i = 0; i < c.outputCount; ++i)
+            othersWait = othersWait || c.outputs[i]->frameCallback;
+        if (!othersWait)
+            noteFrameTaken(c.session, steadyNowUs());
+    }
     if (o.layerSurface)
         zwlr_layer_surface_v1_destroy(o.layerSurface);
     if (o.toplevel)
@@ -313,11 +364,12 @@ void noteWholeFrameChanged(WaylandOutput& o)
         markWholePending(b.pending);
 }
 
-int presentOutput(WaylandOutput& o)
+int presentOutput(WaylandClient& c, WaylandOutput& o, int64_t nowUs)
 {
-    if (!o.running || !o.surface || !o.configured || o.frameCallback || o.ticks == 0)
+    if (o.instance < 0 || o.instance >= c.session.count || !o.surface || !o.configured || o.frameCallback)
         return 1;
-    if (!o.damage.whole && o.damage.count == 0)
+    const SessionInstance& instance = c.session.instances[o.instance];
+    if (!instance.made || instance.ticks == 0 || (!o.damage.whole && o.damage.count == 0))
         return 1;
     const int32_t width = o.width * o.bufferScale, height = o.height * o.bufferScale;
     ShmBuffer* chosen = nullptr;
@@ -329,31 +381,32 @@ int presentOutput(WaylandOutput& o)
     if (!chosen)
         for (ShmBuffer& b : o.buffers)
             if (!b.buffer) {
-                if (!makeBuffer(b, width, height))
+                if (!makeBuffer(c, b, width, height))
                     return 0;
                 chosen = &b;
                 break;
             }
     if (!chosen)
         return 1;  // the compositor holds every buffer: the next release brings the frame
-    bringUpToDate(o, *chosen);
+    bringUpToDate(o, instance, *chosen);
     wl_surface_attach(o.surface, chosen->buffer, 0, 0);
     wl_surface_set_buffer_scale(o.surface, o.bufferScale);
-    const FrameView frame = saverFrame(o.saver);
-    const ImageView image = viewOf(chosen->data, chosen->stride, width, height, frame, o.place.scale);
-    if (o.damage.whole || wayland.compositorVersion < 4) {
+    if (o.damage.whole || c.compositorVersion < 4) {
         wl_surface_damage(o.surface, 0, 0, INT32_MAX, INT32_MAX);
     } else {
+        const FrameImage image = imageOf(*chosen, instance);
         for (int32_t i = 0; i < o.damage.count; ++i) {
             ChangedRect r;
-            if (bufferRect(o.damage.rects[i], frame, image, width, height, r))
-                wl_surface_damage_buffer(o.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            if (viewRect(o.damage.rects[i], image, r))
+                wl_surface_damage_buffer(o.surface, image.x + r.left, image.y + r.top, r.right - r.left,
+                                         r.bottom - r.top);
         }
     }
     clearPending(o.damage);
     o.frameCallback = wl_surface_frame(o.surface);
     wl_callback_add_listener(o.frameCallback, &frameListener, &o);
     wl_surface_commit(o.surface);
+    noteFrameHanded(c.session, nowUs);
     chosen->busy = true;
     return 1;
 }

@@ -1,23 +1,23 @@
-// zintra-wayland, the saver on every output of a Wayland compositor: options, one saver
-// for each output by the screen-layout rule, and the loop that steps them every 16 ms
-// and commits what changed when the compositor asks for a frame.
+// zintra-wayland, the saver on every output of a Wayland compositor: options, the outputs
+// listed to the saver session as its monitors, and the loop that composes the ticks the
+// session says are due and commits what changed when the compositor asks for a frame.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/saver.h"
 #include "engine/screen_layout.h"
 #include "posix/end_signals.h"
+#include "posix/hack_options.h"
 #include "posix/steady_clock.h"
+#include "session/saver_session.h"
 #include "session/tick_clock.h"
 #include "wayland/client_wayland.h"
 #include "wayland/output_surface_wayland.h"
-#include "posix/hack_options.h"
 #include "zintra_version.h"
 
 namespace {
-
-PictureSheet sheet;  // unpacked once, shared by every output's saver
 
 int fail(int status, const std::string& message)
 {
@@ -27,144 +27,138 @@ int fail(int status, const std::string& message)
 
 bool shown(const WaylandOutput& o) { return o.surface && o.configured && o.described && !o.closed && !o.removed; }
 
-// The outputs as monitors in the layout's bounding box, each as large as its buffer, at
-// the DPI of its scale (or the one --scale asks for); each output then takes its place.
-int layOutOutputs(const HackOptions& options, uint32_t seed, WaylandOutput** listed, InstancePlace* places)
+// The shown outputs as the session's monitors, each as large as its buffer in device
+// pixels and placed at its layout position times its scale, at the DPI of its scale (or
+// the one --scale asks for), inside their bounding box. Each output then shows the
+// instance placed on it; one whose place did not change keeps its saver, so an output
+// coming or going disturbs no other.
+bool placeOutputs(WaylandClient& c, std::string& message)
 {
-    ListedMonitor monitors[maxInstances];
+    ListedMonitor monitors[maxOutputs];
+    WaylandOutput* listed[maxOutputs];
     int count = 0;
-    int64_t left = 0, top = 0, right = 0, bottom = 0;
-    for (int i = 0; i < wayland.outputCount && count < maxInstances; ++i) {
-        WaylandOutput* o = wayland.outputs[i];
-        if (!shown(*o))
+    for (int i = 0; i < c.outputCount; ++i) {
+        WaylandOutput& o = *c.outputs[i];
+        if (!shown(o))
             continue;
-        const ScreenRect rect = {o->x, o->y, o->width * o->scale, o->height * o->scale};
-        monitors[count] = {rect, dpiForScale(options.scale ? options.scale : o->scale)};
-        listed[count] = o;
-        if (count == 0 || rect.x < left)
-            left = rect.x;
-        if (count == 0 || rect.y < top)
-            top = rect.y;
-        if (count == 0 || rect.x + int64_t(rect.width) > right)
-            right = rect.x + int64_t(rect.width);
-        if (count == 0 || rect.y + int64_t(rect.height) > bottom)
-            bottom = rect.y + int64_t(rect.height);
-        ++count;
+        const int32_t s = o.scale;
+        monitors[count] = {{o.x * s, o.y * s, o.width * s, o.height * s}, dpiForScale(c.scaleAsked ? c.scaleAsked : s),
+                           false};
+        listed[count++] = &o;
     }
-    if (count == 0)
-        return 0;
-    const ScreenRect box = {int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top)};
-    return layOutInstances(box, monitors[0].dpi, monitors, count, seed, places);
-}
-
-// Every shown output runs the saver its place asks for; one whose place is unchanged
-// keeps the saver it has, so an output coming or going disturbs no other.
-int applyLayout(const HackOptions& options, uint32_t seed, std::string& message)
-{
-    WaylandOutput* listed[maxInstances];
-    InstancePlace places[maxInstances];
-    const int count = layOutOutputs(options, seed, listed, places);
-    for (int i = 0; i < wayland.outputCount; ++i) {
-        WaylandOutput& o = *wayland.outputs[i];
+    int32_t next[maxOutputs];
+    for (int k = 0; k < count; ++k)
+        next[k] = -1;
+    if (count == 0) {
+        clearSessionInstances(c.session);
+    } else {
+        if (!placeSession(c.session, boundingBoxOf(monitors, count), monitors[0].dpi, monitors, count, message))
+            return false;
+        for (int i = 0; i < c.session.count; ++i) {
+            const int32_t m = c.session.instances[i].place.monitor;
+            if (m >= 0 && m < count)
+                next[m] = i;
+        }
+    }
+    for (int i = 0; i < c.outputCount; ++i) {
+        WaylandOutput& o = *c.outputs[i];
         int k = 0;
         while (k < count && listed[k] != &o)
             ++k;
-        const bool placed = k < count;
-        const bool same = placed && o.running && o.place.scale == places[k].scale &&
-                          o.place.clientWidth == places[k].clientWidth &&
-                          o.place.clientHeight == places[k].clientHeight && o.place.seed == places[k].seed &&
-                          o.bufferScale == o.scale;
-        if (same)
-            continue;
-        if (o.running)
-            releaseSaver(o.saver);
-        o.running = false;
-        dropBuffers(o);
-        if (!placed)
-            continue;
-        if (!makeSaver(o.saver, sheet, options.settings, places[k].seed, places[k].clientWidth,
-                       places[k].clientHeight)) {
-            message = "no memory for a " + std::to_string(places[k].area.width) + "x" +
-                      std::to_string(places[k].area.height) + " canvas";
-            return 0;
-        }
-        o.running = true;
-        o.place = places[k];
+        const int32_t instance = k < count ? next[k] : -1;
+        // Buffers of another instance, size or scale start again from a whole frame.
+        if (instance < 0 || instance != o.instance || c.session.instances[instance].fresh || o.bufferScale != o.scale)
+            dropBuffers(o);
+        o.instance = instance;
         o.bufferScale = o.scale;
-        o.ticks = 0;
-        noteWholeFrameChanged(o);
+        if (k < count) {
+            o.deviceX = monitors[k].rect.x;
+            o.deviceY = monitors[k].rect.y;
+        }
     }
-    return 1;
+    return true;
 }
 
 // A surface the compositor closed ends the run, unless its output went away with it.
-bool surfaceClosedByCompositor()
+bool surfaceClosedByCompositor(const WaylandClient& c)
 {
-    for (int i = 0; i < wayland.outputCount; ++i)
-        if (wayland.outputs[i]->closed && !wayland.outputs[i]->removed)
+    for (int i = 0; i < c.outputCount; ++i)
+        if (c.outputs[i]->closed && !c.outputs[i]->removed)
             return true;
     return false;
 }
 
-int run(const HackOptions& options)
+WaylandOutput* outputShowing(WaylandClient& c, int32_t instance)
+{
+    for (int i = 0; i < c.outputCount; ++i)
+        if (c.outputs[i]->instance == instance)
+            return c.outputs[i];
+    return nullptr;
+}
+
+// One tick of every instance below the frame limit; each one's exact changed region
+// goes to the output that shows it.
+void composeTick(WaylandClient& c)
+{
+    uint64_t before[maxInstances];
+    for (int i = 0; i < c.session.count; ++i)
+        before[i] = c.session.instances[i].ticks;
+    composeSessionTick(c.session);
+    for (int i = 0; i < c.session.count; ++i) {
+        SessionInstance& instance = c.session.instances[i];
+        if (instance.ticks == before[i])
+            continue;
+        const ChangedRect* rects = nullptr;
+        const int32_t count = changedFrame(instance.saver, ChangedShape::exactRegion, &rects);
+        if (WaylandOutput* o = outputShowing(c, i))
+            noteChangedRegion(*o, rects, count);
+    }
+}
+
+int run(WaylandClient& c, const HackOptions& options)
 {
     std::string message;
-    if (const int status = connectWayland(message)) {
-        disconnectWayland();
+    if (const int status = connectWayland(c, message)) {
+        disconnectWayland(c);
         return fail(status, message);
     }
-    if (!unpackSheet(sheet)) {
-        disconnectWayland();
+    const uint32_t seed = options.seedGiven ? options.seed : seedFromClock(steadyNowUs());
+    if (!openSession(c.session, options.settings, seed,
+                     SessionRules{FitRule::keepShape, EndingRule{false}, options.frames})) {
+        disconnectWayland(c);
         return fail(1, "no memory for the pictures");
     }
-    const uint32_t seed = options.seedGiven ? options.seed : seedFromClock(steadyNowUs());
-    createOutputSurfaces();
+    c.scaleAsked = options.scale;
+    createOutputSurfaces(c);
     int status = 0;
-    TickClock clock = {};
-    while (!endSignalCaught()) {
-        if (wayland.inputEnded)
-            break;
-        if (surfaceClosedByCompositor())
-            break;
-        if (wayland.layoutChanged) {
-            wayland.layoutChanged = false;
-            forgetRemovedOutputs();
-            if (!applyLayout(options, seed, message)) {
+    while (!endSignalCaught() && !c.session.ended && !surfaceClosedByCompositor(c)) {
+        if (c.layoutChanged) {
+            c.layoutChanged = false;
+            forgetRemovedOutputs(c);
+            if (!placeOutputs(c, message)) {
                 status = fail(1, message);
                 break;
             }
         }
-        bool stepping = false;
+        for (int32_t t = sessionTicksDue(c.session, steadyNowUs()); t > 0; --t)
+            composeTick(c);
         const int64_t now = steadyNowUs();
-        const int32_t ticks = takeDueTicks(clock, now);
-        for (int i = 0; i < wayland.outputCount; ++i) {
-            WaylandOutput& o = *wayland.outputs[i];
-            for (int32_t t = 0; t < ticks && o.running && (options.frames == 0 || o.ticks < options.frames); ++t) {
-                composeNextFrame(o.saver);
-                const ChangedRect* rects = nullptr;
-                const int32_t count = changedFrame(o.saver, ChangedShape::exactRegion, &rects);
-                noteChangedRegion(o, rects, count);
-                ++o.ticks;
-            }
-            stepping = stepping || (o.running && (options.frames == 0 || o.ticks < options.frames));
-        }
-        const int64_t due = nextTickDueUs(clock, steadyNowUs()) * 1000;
-        for (int i = 0; i < wayland.outputCount; ++i)
-            if (!presentOutput(*wayland.outputs[i])) {
+        for (int i = 0; i < c.outputCount && status == 0; ++i)
+            if (!presentOutput(c, *c.outputs[i], now))
                 status = fail(1, "no memory for a buffer");
-                break;
-            }
         if (status)
             break;
-        if (!serveWayland(stepping ? due : -1)) {
+        // While nothing can be seen or nothing is left to compose, only events wake it.
+        const int64_t wake = sessionWakeUs(c.session, steadyNowUs());
+        if (!serveWayland(c, wake < 0 ? -1 : wake * 1000)) {
             // A signal that ends the compositor's session may reach it first.
             if (!endSignalCaught())
                 status = fail(1, "the connection to the compositor failed");
             break;
         }
     }
-    disconnectWayland();
-    releaseSheet(sheet);
+    disconnectWayland(c);
+    closeSession(c.session);
     return status;
 }
 
@@ -190,7 +184,9 @@ int main(int argc, char** argv)
     if ((!display || !*display) && !std::getenv("WAYLAND_SOCKET"))
         return fail(2, "WAYLAND_DISPLAY is not set: run it inside a Wayland session");
     catchEndSignals();
-    const int status = run(options);
+    // The driver record: the listeners keep pointers into it, so it never moves.
+    const auto client = std::make_unique<WaylandClient>();
+    const int status = run(*client, options);
     // Ended by SIGTERM or SIGINT: by that signal, as an idle daemon expects.
     endByCaughtSignal();
     return status;

@@ -2,7 +2,7 @@
 # each in a folder of its own with its own runtime folder and socket.
 #
 #   start_sway DIR N "output HEADLESS-1 mode 800x600 position 0 0" ...
-#   start_weston DIR WIDTH HEIGHT SCALE
+#   start_weston DIR WIDTH HEIGHT SCALE [pixman|gl]
 #   wait_compositor DIR           # until its socket is there; dies after 10 s
 #   on DIR COMMAND...             # runs COMMAND as a client of that compositor
 #   client_env DIR                # the same as an env command in ${client_env[@]}
@@ -37,15 +37,15 @@ start_sway() {
   add_cleanup "kill $! 2>/dev/null; wait $! 2>/dev/null"
 }
 
-# weston has no layer shell and no seat: the xdg fallback, ended only by a signal. Its
-# screenshooter reads back nothing but black from the headless pixman renderer in
-# weston 10, so it renders with GL (Mesa's llvmpipe), which shows the buffers exactly.
+# weston has no layer shell and no seat: the xdg fallback, ended only by a signal. It
+# renders with pixman or with GL (Mesa's llvmpipe); the pixman renderer's screenshots
+# take an XRGB buffer's unused byte for alpha.
 start_weston() {
-  local dir=$1 width=$2 height=$3 scale=$4
+  local dir=$1 width=$2 height=$3 scale=$4 renderer=${5:-gl}
   compositor_folder "$dir"
   env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$dir/run" XDG_RUNTIME_DIR="$dir/run" \
     setpriv --reuid="$wayland_uid" --regid="$wayland_uid" --clear-groups \
-    weston --backend=headless-backend.so --use-gl --width="$width" --height="$height" --scale="$scale" \
+    weston --backend=headless-backend.so --use-"$renderer" --width="$width" --height="$height" --scale="$scale" \
     --socket=wayland-weston --idle-time=0 --no-config --debug \
     >"$dir/compositor.log" 2>&1 &
   echo $! >"$dir/compositor.pid"
