@@ -161,7 +161,7 @@ void pointerAxisDiscrete(void* data, wl_pointer*, uint32_t, int32_t discrete)
         noteInput(*static_cast<WaylandSeat*>(data)->client, UserInput::scroll);
 }
 
-wl_pointer_listener makePointerListener()
+constexpr wl_pointer_listener makePointerListener()
 {
     wl_pointer_listener l = {};
     l.enter = pointerEnter;
@@ -175,7 +175,7 @@ wl_pointer_listener makePointerListener()
     l.axis_discrete = pointerAxisDiscrete;
     return l;
 }
-const wl_pointer_listener pointerListener = makePointerListener();
+constexpr wl_pointer_listener pointerListener = makePointerListener();
 
 // A key that only modifies others, by the code the device sends: what the keymap makes
 // of it does not matter, and so no keymap is read.
@@ -221,7 +221,7 @@ void touchUp(void*, wl_touch*, uint32_t, uint32_t, int32_t) {}
 void touchMotion(void*, wl_touch*, uint32_t, int32_t, wl_fixed_t, wl_fixed_t) {}
 void touchFrame(void*, wl_touch*) {}
 void touchCancel(void*, wl_touch*) {}
-wl_touch_listener makeTouchListener()
+constexpr wl_touch_listener makeTouchListener()
 {
     wl_touch_listener l = {};
     l.down = touchDown;
@@ -231,7 +231,7 @@ wl_touch_listener makeTouchListener()
     l.cancel = touchCancel;
     return l;
 }
-const wl_touch_listener touchListener = makeTouchListener();
+constexpr wl_touch_listener touchListener = makeTouchListener();
 
 void seatCapabilities(void* data, wl_seat* wlSeat, uint32_t caps)
 {

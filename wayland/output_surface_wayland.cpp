@@ -79,7 +79,7 @@ void toplevelClose(void* data, xdg_toplevel*)
     o->client->layoutChanged = true;
 }
 void toplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
-xdg_toplevel_listener makeToplevelListener()
+constexpr xdg_toplevel_listener makeToplevelListener()
 {
     xdg_toplevel_listener l = {};
     l.configure = toplevelConfigure;
@@ -87,7 +87,7 @@ xdg_toplevel_listener makeToplevelListener()
     l.configure_bounds = toplevelBounds;
     return l;
 }
-const xdg_toplevel_listener toplevelListener = makeToplevelListener();
+constexpr xdg_toplevel_listener toplevelListener = makeToplevelListener();
 
 void xdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
 {

@@ -56,4 +56,23 @@ for layer in assets settings engine present session posix win32 x11 wayland web;
     esac
   done
 done
+# Tools, tests and benchmarks name a platform's header only in that platform's files:
+# its tests' folder, or a file named for it.
+for folder in tools tests benchmarks; do
+  for file in $(find "$folder" \( -name "*.cpp" -o -name "*.h" \) -not -path "*/node_modules/*" 2>/dev/null | sort); do
+    for platform in win32 x11 wayland; do
+      case $platform in
+        win32) header='#include *<(windows|commctrl|mmsystem|shellscalingapi)\.h>' ;;
+        x11) header='#include *<X11/' ;;
+        wayland) header='#include *<wayland-|#include *"[^/"]*-client-protocol\.h"' ;;
+      esac
+      case $file in
+        tests/$platform/* | *_$platform.cpp | *_$platform.h) continue ;;
+      esac
+      if grep -q -i -E "$header" "$file"; then
+        fail "$file names a $platform header outside $platform's files"
+      fi
+    done
+  done
+done
 finish "every include runs downwards"
