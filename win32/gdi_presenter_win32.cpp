@@ -2,7 +2,10 @@
 // presentation: each tick only the changed rectangles, the whole frame when painting.
 #include "win32/gdi_presenter_win32.h"
 
+#include <cstring>
+
 #include "assets/palette_table.h"
+#include "present/pixel_conversion.h"
 
 namespace {
 
@@ -19,11 +22,15 @@ void fillFrameHeader(BITMAPINFOHEADER& header, const FrameView& frame)
     header.biSizeImage = DWORD(frame.pitch) * DWORD(frame.height);  // padded rows
 }
 
+// An RGBQUAD is blue, green, red and a zero byte: the little-endian word 0x00RRGGBB.
+constexpr PixelLayout rgbQuadLayout = {4, 0, 0xFF0000u, 0x00FF00u, 0x0000FFu, 0};
+static_assert(sizeof(RGBQUAD) == sizeof(uint32_t), "a colour table entry is one word");
+
 void fillColourTable(RGBQUAD* table)
 {
-    const SaverPalette& palette = saverPalette();
-    for (int k = 0; k < 256; ++k)
-        table[k] = RGBQUAD{palette[k][2], palette[k][1], palette[k][0], 0};
+    uint32_t words[256];
+    (void)buildPixelTable(saverPalette(), rgbQuadLayout, words);
+    std::memcpy(table, words, sizeof words);
 }
 
 HPALETTE createLogicalPalette()
