@@ -80,6 +80,10 @@ struct WaylandSeat {
     wl_pointer* pointer;
     wl_touch* touch;
     WaylandOutput* pointerOutput;  // the output whose surface the pointer is over
+    bool focused;                  // its keyboard is on one of the saver's surfaces
+    const wl_surface* keyboardOn;  // the saver's surface it entered last
+    const wl_surface* keyboardLeft;  // the one it left last
+    wl_callback* leaveCheck;       // a round after a leave: was the keyboard taken or unplugged?
 };
 
 struct WaylandClient {
@@ -97,6 +101,11 @@ struct WaylandClient {
     WaylandSeat seats[maxSeats];  // a free slot has no seat
     int seatCount;
     bool layoutChanged;  // an output came, went, moved or was configured
+    // Since when a seat has had a keyboard and a frame has shown without the keyboard
+    // coming to the saver, -1 while it has it or there is none: a lock or another
+    // surface holds it.
+    int64_t keyboardAwaitedUs;
+    int64_t outputsChangedUs;  // when an output last came or went
     // The run: its instances stand on the outputs; input, frame callbacks and the
     // clock go to it.
     SaverSession session;
@@ -111,6 +120,13 @@ void createOutputSurfaces(WaylandClient& client);
 // Sends what is queued, waits for events until due (steadyNowNs; -1 for no deadline) or
 // an end signal, and handles them. Returns 0 when the connection failed.
 int serveWayland(WaylandClient& client, int64_t due);
+// A shown frame or a new keyboard: from now on the keyboard is awaited, unless it is
+// already on a saver's surface or no seat has one.
+void awaitKeyboard(WaylandClient& client, int64_t nowUs);
+// When the keyboard, still elsewhere, ends the run (steadyNowUs), or -1.
+int64_t keyboardDeadlineUs(const WaylandClient& client);
+// Ends the run by focusLost once that deadline has passed.
+void checkKeyboardDeadline(WaylandClient& client, int64_t nowUs);
 // Destroys everything, closes the connection; the session is left alone.
 void disconnectWayland(WaylandClient& client);
 // An output is gone: its surface and its buffers. The record stays until

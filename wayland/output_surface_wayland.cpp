@@ -408,5 +408,6 @@ int presentOutput(WaylandClient& c, WaylandOutput& o, int64_t nowUs)
     wl_surface_commit(o.surface);
     noteFrameHanded(c.session, nowUs);
     chosen->busy = true;
+    awaitKeyboard(c, nowUs);
     return 1;
 }

@@ -148,14 +148,19 @@ int run(WaylandClient& c, const HackOptions& options)
                 status = fail(1, "no memory for a buffer");
         if (status)
             break;
-        // While nothing can be seen or nothing is left to compose, only events wake it.
-        const int64_t wake = sessionWakeUs(c.session, steadyNowUs());
+        // While nothing can be seen or nothing is left to compose, only events wake it,
+        // and the end of the wait for the keyboard.
+        int64_t wake = sessionWakeUs(c.session, steadyNowUs());
+        const int64_t keyboardDue = keyboardDeadlineUs(c);
+        if (keyboardDue >= 0 && (wake < 0 || keyboardDue < wake))
+            wake = keyboardDue;
         if (!serveWayland(c, wake < 0 ? -1 : wake * 1000)) {
             // A signal that ends the compositor's session may reach it first.
             if (!endSignalCaught())
                 status = fail(1, "the connection to the compositor failed");
             break;
         }
+        checkKeyboardDeadline(c, steadyNowUs());
     }
     disconnectWayland(c);
     closeSession(c.session);
