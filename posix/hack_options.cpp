@@ -145,9 +145,11 @@ const FrontEndText frontEndTexts[] = {
      "Pictures fly over a black screen and bounce off its edges, changing kind at every bounce, over a centred "
      "logo, a saver of its own on every output of the Wayland compositor named by $WAYLAND_DISPLAY, as a "
      "layer-shell overlay where the compositor offers one, else as a full-screen window on each output. A key "
-     "(not a modifier alone), a button, a scroll, a touch or moving the pointer more than 4 device pixels ends "
-     "it; start it from an idle daemon, "
-     "e.g. swayidle -w timeout 600 zintra-wayland.",
+     "(not a modifier alone), a button, a scroll, a touch, moving the pointer more than 4 device pixels or "
+     "another surface taking the keyboard (a lock screen) ends it. Start it from an idle daemon, in the "
+     "background so that the daemon's later timeouts still come: swayidle -w timeout 600 'zintra-wayland &' "
+     "timeout 900 'swaylock -f' timeout 1200 'swaymsg \"output * dpms off\"' resume 'swaymsg \"output * dpms "
+     "on\"' before-sleep 'swaylock -f'.",
      "Options may also start with a single dash, and a value may follow an '=' (--count=5). A later option "
      "overrides an earlier one. With --frames N each output's saver stops after N frames and keeps the last one "
      "shown until ended. Exit status: 0 when ended by input or by the compositor closing its surfaces; 2 for a bad "

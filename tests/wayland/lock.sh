@@ -19,7 +19,8 @@ start_sway "$work/added" 1 "output HEADLESS-1 mode 640x480 position 0 0" "output
 for name in over under added; do
   wait_compositor "$work/$name"
   # A keyboard that stays: the seat has one throughout, as a real one does.
-  on "$work/$name" "$keyboard" wait 30000 &
+  client_env "$work/$name"
+  "${client_env[@]}" "$keyboard" wait 30000 &
   add_cleanup "kill $! 2>/dev/null"
 done
 convert -size 640x480 "xc:#$lock_colour" "$work/locked.png"
