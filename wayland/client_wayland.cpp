@@ -15,6 +15,8 @@
 #include "posix/end_signals.h"
 #include "posix/steady_clock.h"
 #include "wayland/output_surface_wayland.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -26,9 +28,10 @@ uint32_t lowerVersion(uint32_t offered, uint32_t wanted) { return offered < want
 // --- outputs ---
 
 void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t)
+                    const char*, int32_t transform)
 {
     auto* o = static_cast<WaylandOutput*>(data);
+    o->turned = transform & 1;  // 90, 270 and their flipped forms
     if (!o->xdgOutput) {
         o->x = x;
         o->y = y;
@@ -118,9 +121,10 @@ void pointerAt(WaylandClient& c, const WaylandOutput* over, wl_fixed_t sx, wl_fi
 {
     if (!over)
         return;
-    const int32_t s = over->bufferScale > 0 ? over->bufferScale : 1;
-    noteInput(c, UserInput::pointerAt, over->deviceX + wl_fixed_to_double(sx) * s,
-              over->deviceY + wl_fixed_to_double(sy) * s);
+    const double sxScale = over->width > 0 ? double(over->bufferWidth) / over->width : 1;
+    const double syScale = over->height > 0 ? double(over->bufferHeight) / over->height : 1;
+    noteInput(c, UserInput::pointerAt, over->deviceX + wl_fixed_to_double(sx) * sxScale,
+              over->deviceY + wl_fixed_to_double(sy) * syScale);
 }
 
 WaylandOutput* outputOfSurface(WaylandClient& c, const wl_surface* surface)
@@ -372,6 +376,11 @@ void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char
             wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, lowerVersion(version, 2)));
         for (int i = 0; i < c.outputCount; ++i)
             describeInLayout(c, *c.outputs[i]);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        c.viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+        c.fractionalScaleManager = static_cast<wp_fractional_scale_manager_v1*>(
+            wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         addOutput(c, name, version);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
@@ -456,6 +465,30 @@ void checkKeyboardDeadline(WaylandClient& c, int64_t nowUs)
         c.keyboardAwaitedUs = -1;
     if (c.keyboardAwaitedUs >= 0 && nowUs >= keyboardDeadlineUs(c))
         noteInput(c, UserInput::focusLost);
+}
+
+void deviceSizeOf(const WaylandClient& c, const WaylandOutput& o, int32_t& width, int32_t& height, bool& viewported)
+{
+    const int32_t s = o.scale > 0 ? o.scale : 1;
+    width = o.width * s;
+    height = o.height * s;
+    viewported = false;
+    if (!c.viewporter || o.width <= 0 || o.height <= 0)
+        return;
+    int32_t w = 0, h = 0;
+    if (o.preferredScale120 > 0) {
+        // The protocol's rule: the surface size times the scale, rounded half away from 0.
+        w = int32_t((int64_t(o.width) * o.preferredScale120 + 60) / 120);
+        h = int32_t((int64_t(o.height) * o.preferredScale120 + 60) / 120);
+    } else if (o.modeWidth > 0 && o.modeHeight > 0) {
+        w = o.turned ? o.modeHeight : o.modeWidth;
+        h = o.turned ? o.modeWidth : o.modeHeight;
+    }
+    if (w > 0 && h > 0 && (w != width || h != height)) {
+        width = w;
+        height = h;
+        viewported = true;
+    }
 }
 
 void createOutputSurfaces(WaylandClient& c)
@@ -544,6 +577,10 @@ void disconnectWayland(WaylandClient& c)
         xdg_wm_base_destroy(c.wmBase);
     if (c.outputManager)
         zxdg_output_manager_v1_destroy(c.outputManager);
+    if (c.viewporter)
+        wp_viewporter_destroy(c.viewporter);
+    if (c.fractionalScaleManager)
+        wp_fractional_scale_manager_v1_destroy(c.fractionalScaleManager);
     if (c.shm)
         wl_shm_destroy(c.shm);
     if (c.compositor)
@@ -558,4 +595,6 @@ void disconnectWayland(WaylandClient& c)
     c.layerShell = nullptr;
     c.wmBase = nullptr;
     c.outputManager = nullptr;
+    c.viewporter = nullptr;
+    c.fractionalScaleManager = nullptr;
 }

@@ -19,6 +19,10 @@ struct xdg_surface;
 struct xdg_toplevel;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct wp_viewporter;
+struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
 
 // sway's pixman renderer keeps the last buffer until the next commit, so two are in use
 // at once; a third lets a frame go out while the compositor still holds both.
@@ -47,7 +51,8 @@ struct WaylandOutput {
     wl_output* output;
     zxdg_output_v1* xdgOutput;  // where offered: the place in the layout, which wl_output may not give
     int32_t x, y;              // its place in the compositor's layout
-    int32_t modeWidth, modeHeight;
+    int32_t modeWidth, modeHeight;  // the current mode, in the output's own orientation
+    bool turned;                    // a transform of a quarter turn: the mode's sides swap
     int32_t scale, nextScale;  // nextScale until the done event
     bool described;            // a done event came
     bool removed;              // its global went away
@@ -58,7 +63,15 @@ struct WaylandOutput {
     xdg_toplevel* toplevel;
     int32_t width, height;  // surface size as configured
     int32_t proposedWidth, proposedHeight;  // a toplevel's, until its configure ends
-    int32_t bufferScale;    // the output's scale the buffers were made for
+    wp_viewport* viewport;                  // where the compositor offers wp_viewporter
+    wp_fractional_scale_v1* fractionalScale;  // where it offers wp_fractional_scale_v1
+    uint32_t preferredScale120;             // its preferred scale in 120ths, 0 before one came
+    // The buffers' size in device pixels, and whether they show through the viewport
+    // (a fractional scale: drawn at the device size, shown at the surface's) or at
+    // bufferScale, the output's whole-number scale.
+    int32_t bufferWidth, bufferHeight;
+    int32_t bufferScale;
+    bool viewported;
     bool configured;
     bool closed;  // the compositor closed the surface
     wl_callback* frameCallback;
@@ -95,6 +108,8 @@ struct WaylandClient {
     zwlr_layer_shell_v1* layerShell;
     xdg_wm_base* wmBase;
     zxdg_output_manager_v1* outputManager;
+    wp_viewporter* viewporter;
+    wp_fractional_scale_manager_v1* fractionalScaleManager;
     bool surfacesWanted;  // after the first round trip: every output gets its surface at once
     WaylandOutput* outputs[maxOutputs];
     int outputCount;
@@ -127,6 +142,12 @@ void awaitKeyboard(WaylandClient& client, int64_t nowUs);
 int64_t keyboardDeadlineUs(const WaylandClient& client);
 // Ends the run by focusLost once that deadline has passed.
 void checkKeyboardDeadline(WaylandClient& client, int64_t nowUs);
+// The output's size in device pixels and whether that is a fractional scale shown
+// through the viewport: the preferred fractional scale where offered, else, with the
+// viewporter alone, the current mode where it is not the surface times the whole-number
+// scale; otherwise the surface times that scale.
+void deviceSizeOf(const WaylandClient& client, const WaylandOutput& output, int32_t& width, int32_t& height,
+                  bool& viewported);
 // Destroys everything, closes the connection; the session is left alone.
 void disconnectWayland(WaylandClient& client);
 // An output is gone: its surface and its buffers. The record stays until

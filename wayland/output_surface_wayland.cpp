@@ -13,6 +13,8 @@
 #include "present/clip_order.h"
 #include "present/pixel_conversion.h"
 #include "wayland/band_subtract.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -96,6 +98,15 @@ void xdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
     configured(*o, o->proposedWidth, o->proposedHeight);
 }
 const xdg_surface_listener xdgSurfaceListener = {xdgSurfaceConfigure};
+
+void preferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale)
+{
+    auto* o = static_cast<WaylandOutput*>(data);
+    if (scale != o->preferredScale120)
+        o->client->layoutChanged = true;
+    o->preferredScale120 = scale;
+}
+const wp_fractional_scale_v1_listener fractionalScaleListener = {preferredScale};
 
 void bufferRelease(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy = false; }
 const wl_buffer_listener bufferListener = {bufferRelease};
@@ -288,6 +299,12 @@ void createSurfaceFor(WaylandClient& c, WaylandOutput& o)
     if (o.surface)
         return;
     o.surface = wl_compositor_create_surface(c.compositor);
+    if (c.viewporter)
+        o.viewport = wp_viewporter_get_viewport(c.viewporter, o.surface);
+    if (c.fractionalScaleManager) {
+        o.fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalScaleManager, o.surface);
+        wp_fractional_scale_v1_add_listener(o.fractionalScale, &fractionalScaleListener, &o);
+    }
     if (c.layerShell) {
         o.layerSurface = zwlr_layer_shell_v1_get_layer_surface(c.layerShell, o.surface, o.output,
                                                                ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "zintra");
@@ -338,8 +355,15 @@ void destroySurfaceOf(WaylandClient& c, WaylandOutput& o)
         xdg_toplevel_destroy(o.toplevel);
     if (o.xdgSurface)
         xdg_surface_destroy(o.xdgSurface);
+    if (o.viewport)
+        wp_viewport_destroy(o.viewport);
+    if (o.fractionalScale)
+        wp_fractional_scale_v1_destroy(o.fractionalScale);
     if (o.surface)
         wl_surface_destroy(o.surface);
+    o.viewport = nullptr;
+    o.fractionalScale = nullptr;
+    o.preferredScale120 = 0;
     o.frameCallback = nullptr;
     o.layerSurface = nullptr;
     o.toplevel = nullptr;
@@ -371,7 +395,9 @@ int presentOutput(WaylandClient& c, WaylandOutput& o, int64_t nowUs)
     const SessionInstance& instance = c.session.instances[o.instance];
     if (!instance.made || instance.ticks == 0 || (!o.damage.whole && o.damage.count == 0))
         return 1;
-    const int32_t width = o.width * o.bufferScale, height = o.height * o.bufferScale;
+    const int32_t width = o.bufferWidth, height = o.bufferHeight;
+    if (width <= 0 || height <= 0)
+        return 1;
     ShmBuffer* chosen = nullptr;
     for (ShmBuffer& b : o.buffers)
         if (b.buffer && !b.busy && b.width == width && b.height == height) {
@@ -390,7 +416,13 @@ int presentOutput(WaylandClient& c, WaylandOutput& o, int64_t nowUs)
         return 1;  // the compositor holds every buffer: the next release brings the frame
     bringUpToDate(o, instance, *chosen);
     wl_surface_attach(o.surface, chosen->buffer, 0, 0);
-    wl_surface_set_buffer_scale(o.surface, o.bufferScale);
+    wl_surface_set_buffer_scale(o.surface, o.viewported ? 1 : o.bufferScale);
+    if (o.viewport) {
+        if (o.viewported)
+            wp_viewport_set_destination(o.viewport, o.width, o.height);
+        else
+            wp_viewport_set_destination(o.viewport, -1, -1);
+    }
     if (o.damage.whole || c.compositorVersion < 4) {
         wl_surface_damage(o.surface, 0, 0, INT32_MAX, INT32_MAX);
     } else {

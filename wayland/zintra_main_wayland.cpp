@@ -41,9 +41,15 @@ bool placeOutputs(WaylandClient& c, std::string& message)
         WaylandOutput& o = *c.outputs[i];
         if (!shown(o))
             continue;
-        const int32_t s = o.scale;
-        monitors[count] = {{o.x * s, o.y * s, o.width * s, o.height * s}, dpiForScale(c.scaleAsked ? c.scaleAsked : s),
-                           false};
+        int32_t w, h;
+        bool viewported;
+        deviceSizeOf(c, o, w, h, viewported);
+        // A fractional scale's DPI, so that the rule of the Windows saver picks the
+        // whole-number scale (1 from 100 to 175 %, 2 from 200 %).
+        const uint32_t dpi = uint32_t((int64_t(w) * classicDpi + o.width / 2) / o.width);
+        const int32_t x = int32_t((int64_t(o.x) * w + o.width / 2) / o.width);
+        const int32_t y = int32_t((int64_t(o.y) * h + o.height / 2) / o.height);
+        monitors[count] = {{x, y, w, h}, c.scaleAsked ? dpiForScale(c.scaleAsked) : dpi, false};
         listed[count++] = &o;
     }
     int32_t next[maxOutputs];
@@ -67,10 +73,18 @@ bool placeOutputs(WaylandClient& c, std::string& message)
             ++k;
         const int32_t instance = k < count ? next[k] : -1;
         // Buffers of another instance, size or scale start again from a whole frame.
-        if (instance < 0 || instance != o.instance || c.session.instances[instance].fresh || o.bufferScale != o.scale)
+        int32_t w = 0, h = 0;
+        bool viewported = false;
+        if (k < count)
+            deviceSizeOf(c, o, w, h, viewported);
+        if (instance < 0 || instance != o.instance || c.session.instances[instance].fresh || o.bufferScale != o.scale ||
+            o.bufferWidth != w || o.bufferHeight != h || o.viewported != viewported)
             dropBuffers(o);
         o.instance = instance;
         o.bufferScale = o.scale;
+        o.bufferWidth = w;
+        o.bufferHeight = h;
+        o.viewported = viewported;
         if (k < count) {
             o.deviceX = monitors[k].rect.x;
             o.deviceY = monitors[k].rect.y;
