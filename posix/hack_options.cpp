@@ -104,6 +104,10 @@ const FrameworkOption frameworkOptions[] = {
      .help = "draw each picture pixel as an N by N block, {range}, so the pictures keep their size on a high-DPI "
              "screen; auto (the default) takes it from the screen's DPI (on X11 the Xft.dpi resource): 2 from 192 "
              "dots an inch, 3 from 288, 4 from 384, else 1.",
+     .waylandHelp = "draw each picture pixel as an N by N block of device pixels, {range}, so the pictures keep "
+                    "their size on a high-DPI output; auto (the default) takes it from each output's scale: 2 from "
+                    "200 %, 3 from 300 %, 4 from 400 %, else 1 (at 125 to 175 % the pictures are drawn in the "
+                    "output's device pixels, unenlarged).",
      .apply = [](HackOptions& o, uint64_t n, Text) { o.scale = int32_t(n); }},
     {.name = "version",
      .frontEnds = hackBoth,
@@ -350,7 +354,8 @@ std::string hackUsage(HackFrontEnd frontEnd)
         if (!o.help || !(o.frontEnds & frontEnd))
             continue;
         const std::string spelling = std::string("--") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
-        appendEntry(out, spelling, o.help, std::to_string(o.lowest) + " to " + std::to_string(o.highest));
+        const char* help = frontEnd == hackWayland && o.waylandHelp ? o.waylandHelp : o.help;
+        appendEntry(out, spelling, help, std::to_string(o.lowest) + " to " + std::to_string(o.highest));
     }
     out += "\n";
     appendWrapped(out, "", texts.ending, 0);
