@@ -72,6 +72,7 @@ struct WaylandOutput {
     int32_t bufferWidth, bufferHeight;
     int32_t bufferScale;
     bool viewported;
+    bool blackShown;  // an output beyond the session's instances shows black
     bool configured;
     bool closed;  // the compositor closed the surface
     wl_callback* frameCallback;

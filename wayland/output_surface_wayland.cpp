@@ -120,6 +120,18 @@ void frameDone(void* data, wl_callback* callback, uint32_t)
 }
 const wl_callback_listener frameListener = {frameDone};
 
+// The buffer's scale, or its device size shown at the surface's through the viewport.
+void setShownSize(WaylandOutput& o)
+{
+    wl_surface_set_buffer_scale(o.surface, o.viewported ? 1 : o.bufferScale);
+    if (o.viewport) {
+        if (o.viewported)
+            wp_viewport_set_destination(o.viewport, o.width, o.height);
+        else
+            wp_viewport_set_destination(o.viewport, -1, -1);
+    }
+}
+
 void destroyBuffer(ShmBuffer& b)
 {
     if (b.buffer)
@@ -333,6 +345,7 @@ void dropBuffers(WaylandOutput& o)
     for (ShmBuffer& b : o.buffers)
         destroyBuffer(b);
     o.lastCommitted = nullptr;
+    o.blackShown = false;
     markWholePending(o.damage);
     markWholePending(o.sinceCommit);
 }
@@ -388,8 +401,31 @@ void noteWholeFrameChanged(WaylandOutput& o)
         markWholePending(b.pending);
 }
 
+namespace {
+
+// An output beyond the session's instances is covered all the same, black, once: no
+// frame callback, so the run never waits for it.
+int showBlack(WaylandOutput& o)
+{
+    ShmBuffer& b = o.buffers[0];
+    if (!makeBuffer(*o.client, b, o.bufferWidth, o.bufferHeight))
+        return 0;
+    fillRect(b, 0, 0, b.width, b.height, xrgbBlack);
+    wl_surface_attach(o.surface, b.buffer, 0, 0);
+    setShownSize(o);
+    wl_surface_damage(o.surface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(o.surface);
+    b.busy = true;
+    o.blackShown = true;
+    return 1;
+}
+
+}  // namespace
+
 int presentOutput(WaylandClient& c, WaylandOutput& o, int64_t nowUs)
 {
+    if (o.instance < 0 && o.surface && o.configured && !o.blackShown && o.bufferWidth > 0 && o.bufferHeight > 0)
+        return showBlack(o);
     if (o.instance < 0 || o.instance >= c.session.count || !o.surface || !o.configured || o.frameCallback)
         return 1;
     const SessionInstance& instance = c.session.instances[o.instance];
@@ -416,13 +452,7 @@ int presentOutput(WaylandClient& c, WaylandOutput& o, int64_t nowUs)
         return 1;  // the compositor holds every buffer: the next release brings the frame
     bringUpToDate(o, instance, *chosen);
     wl_surface_attach(o.surface, chosen->buffer, 0, 0);
-    wl_surface_set_buffer_scale(o.surface, o.viewported ? 1 : o.bufferScale);
-    if (o.viewport) {
-        if (o.viewported)
-            wp_viewport_set_destination(o.viewport, o.width, o.height);
-        else
-            wp_viewport_set_destination(o.viewport, -1, -1);
-    }
+    setShownSize(o);
     if (o.damage.whole || c.compositorVersion < 4) {
         wl_surface_damage(o.surface, 0, 0, INT32_MAX, INT32_MAX);
     } else {
