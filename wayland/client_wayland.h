@@ -73,6 +73,7 @@ struct WaylandOutput {
     int32_t bufferScale;
     bool viewported;
     bool blackShown;  // an output beyond the session's instances shows black
+    bool opaqueSet;   // the surface's opaque region is its whole size
     bool configured;
     bool closed;  // the compositor closed the surface
     wl_callback* frameCallback;

@@ -120,9 +120,17 @@ void frameDone(void* data, wl_callback* callback, uint32_t)
 }
 const wl_callback_listener frameListener = {frameDone};
 
-// The buffer's scale, or its device size shown at the surface's through the viewport.
+// The buffer's scale, or its device size shown at the surface's through the viewport;
+// the whole surface opaque, so that the compositor need draw nothing under it.
 void setShownSize(WaylandOutput& o)
 {
+    if (!o.opaqueSet) {
+        wl_region* region = wl_compositor_create_region(o.client->compositor);
+        wl_region_add(region, 0, 0, o.width, o.height);
+        wl_surface_set_opaque_region(o.surface, region);
+        wl_region_destroy(region);
+        o.opaqueSet = true;
+    }
     wl_surface_set_buffer_scale(o.surface, o.viewported ? 1 : o.bufferScale);
     if (o.viewport) {
         if (o.viewported)
@@ -346,6 +354,7 @@ void dropBuffers(WaylandOutput& o)
         destroyBuffer(b);
     o.lastCommitted = nullptr;
     o.blackShown = false;
+    o.opaqueSet = false;
     markWholePending(o.damage);
     markWholePending(o.sinceCommit);
 }
