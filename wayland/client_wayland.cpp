@@ -467,28 +467,10 @@ void checkKeyboardDeadline(WaylandClient& c, int64_t nowUs)
         noteInput(c, UserInput::focusLost);
 }
 
-void deviceSizeOf(const WaylandClient& c, const WaylandOutput& o, int32_t& width, int32_t& height, bool& viewported)
+DeviceSize deviceSizeOf(const WaylandClient& c, const WaylandOutput& o)
 {
-    const int32_t s = o.scale > 0 ? o.scale : 1;
-    width = o.width * s;
-    height = o.height * s;
-    viewported = false;
-    if (!c.viewporter || o.width <= 0 || o.height <= 0)
-        return;
-    int32_t w = 0, h = 0;
-    if (o.preferredScale120 > 0) {
-        // The protocol's rule: the surface size times the scale, rounded half away from 0.
-        w = int32_t((int64_t(o.width) * o.preferredScale120 + 60) / 120);
-        h = int32_t((int64_t(o.height) * o.preferredScale120 + 60) / 120);
-    } else if (o.modeWidth > 0 && o.modeHeight > 0) {
-        w = o.turned ? o.modeHeight : o.modeWidth;
-        h = o.turned ? o.modeWidth : o.modeHeight;
-    }
-    if (w > 0 && h > 0 && (w != width || h != height)) {
-        width = w;
-        height = h;
-        viewported = true;
-    }
+    return deviceSizeOf(OutputDescription{o.width, o.height, o.scale, o.preferredScale120, o.modeWidth, o.modeHeight,
+                                          o.turned, c.viewporter != nullptr});
 }
 
 void createOutputSurfaces(WaylandClient& c)

@@ -10,6 +10,7 @@
 
 #include "engine/screen_layout.h"
 #include "session/saver_session.h"
+#include "wayland/device_size.h"
 #include "wayland/pending_rects.h"
 
 struct zwlr_layer_shell_v1;
@@ -144,12 +145,8 @@ void awaitKeyboard(WaylandClient& client, int64_t nowUs);
 int64_t keyboardDeadlineUs(const WaylandClient& client);
 // Ends the run by focusLost once that deadline has passed.
 void checkKeyboardDeadline(WaylandClient& client, int64_t nowUs);
-// The output's size in device pixels and whether that is a fractional scale shown
-// through the viewport: the preferred fractional scale where offered, else, with the
-// viewporter alone, the current mode where it is not the surface times the whole-number
-// scale; otherwise the surface times that scale.
-void deviceSizeOf(const WaylandClient& client, const WaylandOutput& output, int32_t& width, int32_t& height,
-                  bool& viewported);
+// The output's size in device pixels (deviceSizeOf), from what the compositor said.
+DeviceSize deviceSizeOf(const WaylandClient& client, const WaylandOutput& output);
 // Destroys everything, closes the connection; the session is left alone.
 void disconnectWayland(WaylandClient& client);
 // An output is gone: its surface and its buffers. The record stays until

@@ -41,15 +41,13 @@ bool placeOutputs(WaylandClient& c, std::string& message)
         WaylandOutput& o = *c.outputs[i];
         if (!shown(o))
             continue;
-        int32_t w, h;
-        bool viewported;
-        deviceSizeOf(c, o, w, h, viewported);
+        const DeviceSize d = deviceSizeOf(c, o);
         // A fractional scale's DPI, so that the rule of the Windows saver picks the
         // whole-number scale (1 from 100 to 175 %, 2 from 200 %).
-        const uint32_t dpi = uint32_t((int64_t(w) * classicDpi + o.width / 2) / o.width);
-        const int32_t x = int32_t((int64_t(o.x) * w + o.width / 2) / o.width);
-        const int32_t y = int32_t((int64_t(o.y) * h + o.height / 2) / o.height);
-        monitors[count] = {{x, y, w, h}, c.scaleAsked ? dpiForScale(c.scaleAsked) : dpi, false};
+        const uint32_t dpi = c.scaleAsked ? dpiForScale(c.scaleAsked) : dpiOfDeviceSize(d.width, o.width);
+        monitors[count] = {{deviceCoordinate(o.x, d.width, o.width), deviceCoordinate(o.y, d.height, o.height), d.width,
+                            d.height},
+                           dpi, false};
         listed[count++] = &o;
     }
     int32_t next[maxOutputs];
@@ -73,18 +71,15 @@ bool placeOutputs(WaylandClient& c, std::string& message)
             ++k;
         const int32_t instance = k < count ? next[k] : -1;
         // Buffers of another instance, size or scale start again from a whole frame.
-        int32_t w = 0, h = 0;
-        bool viewported = false;
-        if (k < count)
-            deviceSizeOf(c, o, w, h, viewported);
+        const DeviceSize d = k < count ? deviceSizeOf(c, o) : DeviceSize{0, 0, false};
         if (instance < 0 || instance != o.instance || c.session.instances[instance].fresh || o.bufferScale != o.scale ||
-            o.bufferWidth != w || o.bufferHeight != h || o.viewported != viewported)
+            o.bufferWidth != d.width || o.bufferHeight != d.height || o.viewported != d.viewported)
             dropBuffers(o);
         o.instance = instance;
         o.bufferScale = o.scale;
-        o.bufferWidth = w;
-        o.bufferHeight = h;
-        o.viewported = viewported;
+        o.bufferWidth = d.width;
+        o.bufferHeight = d.height;
+        o.viewported = d.viewported;
         if (k < count) {
             o.deviceX = monitors[k].rect.x;
             o.deviceY = monitors[k].rect.y;
