@@ -438,7 +438,9 @@ int connectWayland(WaylandClient& c, std::string& message)
 
 void awaitKeyboard(WaylandClient& c, int64_t nowUs)
 {
-    if (c.keyboardAwaitedUs >= 0)
+    // Only an overlay that asks for the keyboard alone is owed it; a compositor may keep
+    // a new full-screen window from taking the focus.
+    if (c.keyboardAwaitedUs >= 0 || !c.layerShell)
         return;
     bool keyboard = false, focused = false, shownFrame = false;
     for (int i = 0; i < c.seatCount; ++i) {

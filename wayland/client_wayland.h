@@ -139,7 +139,8 @@ void createOutputSurfaces(WaylandClient& client);
 // an end signal, and handles them. Returns 0 when the connection failed.
 int serveWayland(WaylandClient& client, int64_t due);
 // A shown frame or a new keyboard: from now on the keyboard is awaited, unless it is
-// already on a saver's surface or no seat has one.
+// already on a saver's surface, no seat has one or the surfaces are no layer-shell
+// overlays.
 void awaitKeyboard(WaylandClient& client, int64_t nowUs);
 // When the keyboard, still elsewhere, ends the run (steadyNowUs), or -1.
 int64_t keyboardDeadlineUs(const WaylandClient& client);
