@@ -104,6 +104,10 @@ const FrameworkOption frameworkOptions[] = {
      .help = "draw each picture pixel as an N by N block, {range}, so the pictures keep their size on a high-DPI "
              "screen; auto (the default) takes it from the screen's DPI (on X11 the Xft.dpi resource): 2 from 192 "
              "dots an inch, 3 from 288, 4 from 384, else 1.",
+     .waylandHelp = "draw each picture pixel as an N by N block of device pixels, {range}, so the pictures keep "
+                    "their size on a high-DPI output; auto (the default) takes it from each output's scale: 2 from "
+                    "200 %, 3 from 300 %, 4 from 400 %, else 1 (at 125 to 175 % the pictures are drawn in the "
+                    "output's device pixels, unenlarged).",
      .apply = [](HackOptions& o, uint64_t n, Text) { o.scale = int32_t(n); }},
     {.name = "version",
      .frontEnds = hackBoth,
@@ -145,9 +149,11 @@ const FrontEndText frontEndTexts[] = {
      "Pictures fly over a black screen and bounce off its edges, changing kind at every bounce, over a centred "
      "logo, a saver of its own on every output of the Wayland compositor named by $WAYLAND_DISPLAY, as a "
      "layer-shell overlay where the compositor offers one, else as a full-screen window on each output. A key "
-     "(not a modifier alone), a button, a scroll, a touch or moving the pointer more than 4 device pixels ends "
-     "it; start it from an idle daemon, "
-     "e.g. swayidle -w timeout 600 zintra-wayland.",
+     "(not a modifier alone), a button, a scroll, a touch, moving the pointer more than 4 device pixels or "
+     "another surface taking the keyboard (a lock screen) ends it. Start it from an idle daemon, in the "
+     "background so that the daemon's later timeouts still come: swayidle -w timeout 600 'zintra-wayland &' "
+     "timeout 900 'swaylock -f' timeout 1200 'swaymsg \"output * dpms off\"' resume 'swaymsg \"output * dpms "
+     "on\"' before-sleep 'swaylock -f'.",
      "Options may also start with a single dash, and a value may follow an '=' (--count=5). A later option "
      "overrides an earlier one. With --frames N each output's saver stops after N frames and keeps the last one "
      "shown until ended. Exit status: 0 when ended by input or by the compositor closing its surfaces; 2 for a bad "
@@ -348,7 +354,8 @@ std::string hackUsage(HackFrontEnd frontEnd)
         if (!o.help || !(o.frontEnds & frontEnd))
             continue;
         const std::string spelling = std::string("--") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
-        appendEntry(out, spelling, o.help, std::to_string(o.lowest) + " to " + std::to_string(o.highest));
+        const char* help = frontEnd == hackWayland && o.waylandHelp ? o.waylandHelp : o.help;
+        appendEntry(out, spelling, help, std::to_string(o.lowest) + " to " + std::to_string(o.highest));
     }
     out += "\n";
     appendWrapped(out, "", texts.ending, 0);

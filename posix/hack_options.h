@@ -47,6 +47,7 @@ struct FrameworkOption {
     const char* valueName;  // --help's name for the value ("N", "ID")
     const char* expected;   // what a bad value is told it should be, before the range
     const char* help;       // null: an alias --help leaves out
+    const char* waylandHelp;  // zintra-wayland's text where it differs, or null
     void (*apply)(HackOptions& o, uint64_t number, const std::string& text);
 };
 

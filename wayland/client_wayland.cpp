@@ -15,6 +15,8 @@
 #include "posix/end_signals.h"
 #include "posix/steady_clock.h"
 #include "wayland/output_surface_wayland.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -26,9 +28,10 @@ uint32_t lowerVersion(uint32_t offered, uint32_t wanted) { return offered < want
 // --- outputs ---
 
 void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t)
+                    const char*, int32_t transform)
 {
     auto* o = static_cast<WaylandOutput*>(data);
+    o->turned = transform & 1;  // 90, 270 and their flipped forms
     if (!o->xdgOutput) {
         o->x = x;
         o->y = y;
@@ -99,8 +102,10 @@ void addOutput(WaylandClient& c, uint32_t name, uint32_t version)
     wl_output_add_listener(o->output, &outputListener, o);
     describeInLayout(c, *o);
     c.outputs[c.outputCount++] = o;
-    if (c.surfacesWanted)
+    if (c.surfacesWanted) {
+        c.outputsChangedUs = steadyNowUs();
         createSurfaceFor(c, *o);
+    }
 }
 
 // --- input: the session says what of it ends the run ---
@@ -116,9 +121,10 @@ void pointerAt(WaylandClient& c, const WaylandOutput* over, wl_fixed_t sx, wl_fi
 {
     if (!over)
         return;
-    const int32_t s = over->bufferScale > 0 ? over->bufferScale : 1;
-    noteInput(c, UserInput::pointerAt, over->deviceX + wl_fixed_to_double(sx) * s,
-              over->deviceY + wl_fixed_to_double(sy) * s);
+    const double sxScale = over->width > 0 ? double(over->bufferWidth) / over->width : 1;
+    const double syScale = over->height > 0 ? double(over->bufferHeight) / over->height : 1;
+    noteInput(c, UserInput::pointerAt, over->deviceX + wl_fixed_to_double(sx) * sxScale,
+              over->deviceY + wl_fixed_to_double(sy) * syScale);
 }
 
 WaylandOutput* outputOfSurface(WaylandClient& c, const wl_surface* surface)
@@ -200,9 +206,52 @@ bool modifierKey(uint32_t code)
     }
 }
 
+// How long a shown saver waits for the keyboard: sway gives it in the answer to the
+// first commit, and a saver started under a lock never gets it.
+constexpr int64_t keyboardAwaitLimitUs = 1000000;
+
+// An output that came or went this recently explains a leave.
+constexpr int64_t outputChangeExplainsUs = 250000;
+
+// What a leave meant is known a round later. The last keyboard unplugged sends a leave
+// and then the seat's loss of its keyboard; an output coming or going makes sway 1.7
+// leave and enter the saver's surface at once; a new output's surface takes the keyboard
+// from another of the saver's: none of these ends the run. Otherwise the keyboard was
+// taken, even when it came back at once (sway 1.7 leaves and enters the saver's surface
+// when swaylock takes the input over it): the run ends as a saver losing activation does.
+void leaveChecked(void* data, wl_callback* callback, uint32_t)
+{
+    auto* seat = static_cast<WaylandSeat*>(data);
+    WaylandClient& c = *seat->client;
+    wl_callback_destroy(callback);
+    seat->leaveCheck = nullptr;
+    const bool movedBetweenOwn = seat->focused && seat->keyboardOn != seat->keyboardLeft;
+    const bool outputsChanged = c.outputsChangedUs > 0 && steadyNowUs() - c.outputsChangedUs < outputChangeExplainsUs;
+    if (seat->keyboard && !movedBetweenOwn && !outputsChanged)
+        noteInput(c, UserInput::focusLost);
+}
+const wl_callback_listener leaveCheckListener = {leaveChecked};
+
 void keyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
-void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
-void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+void keyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*)
+{
+    auto* seat = static_cast<WaylandSeat*>(data);
+    if (!outputOfSurface(*seat->client, surface))
+        return;
+    seat->focused = true;
+    seat->keyboardOn = surface;
+    seat->client->keyboardAwaitedUs = -1;
+}
+void keyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface* surface)
+{
+    auto* seat = static_cast<WaylandSeat*>(data);
+    seat->focused = false;
+    seat->keyboardLeft = surface;
+    if (!seat->leaveCheck) {
+        seat->leaveCheck = wl_display_sync(seat->client->display);
+        wl_callback_add_listener(seat->leaveCheck, &leaveCheckListener, seat);
+    }
+}
 void keyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
 {
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
@@ -252,9 +301,12 @@ void seatCapabilities(void* data, wl_seat* wlSeat, uint32_t caps)
         released ? wl_touch_release(seat->touch) : wl_touch_destroy(seat->touch);
         seat->touch = nullptr;
     }
+    if (!seat->keyboard)
+        seat->focused = false;
     if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !seat->keyboard) {
         seat->keyboard = wl_seat_get_keyboard(wlSeat);
         wl_keyboard_add_listener(seat->keyboard, &keyboardListener, seat);
+        awaitKeyboard(*seat->client, steadyNowUs());
     }
     if ((caps & WL_SEAT_CAPABILITY_POINTER) && !seat->pointer) {
         seat->pointer = wl_seat_get_pointer(wlSeat);
@@ -287,6 +339,8 @@ void addSeat(WaylandClient& c, uint32_t name, uint32_t version)
 
 void removeSeat(WaylandSeat& seat)
 {
+    if (seat.leaveCheck)
+        wl_callback_destroy(seat.leaveCheck);
     if (seat.keyboard)
         wl_keyboard_destroy(seat.keyboard);
     if (seat.pointer)
@@ -322,6 +376,11 @@ void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char
             wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, lowerVersion(version, 2)));
         for (int i = 0; i < c.outputCount; ++i)
             describeInLayout(c, *c.outputs[i]);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        c.viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+        c.fractionalScaleManager = static_cast<wp_fractional_scale_manager_v1*>(
+            wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         addOutput(c, name, version);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
@@ -336,6 +395,7 @@ void registryGlobalRemove(void* data, wl_registry*, uint32_t name)
         WaylandOutput& o = *c.outputs[i];
         if (o.globalName == name && !o.removed) {
             o.removed = true;
+            c.outputsChangedUs = steadyNowUs();
             destroyOutputSurface(c, o);
             c.layoutChanged = true;
         }
@@ -357,6 +417,7 @@ int connectWayland(WaylandClient& c, std::string& message)
         message = std::string("no Wayland compositor answers at WAYLAND_DISPLAY '") + (name ? name : "") + "'";
         return 2;
     }
+    c.keyboardAwaitedUs = -1;
     c.registry = wl_display_get_registry(c.display);
     wl_registry_add_listener(c.registry, &registryListener, &c);
     // The globals, then what the outputs and seats say about themselves.
@@ -373,6 +434,45 @@ int connectWayland(WaylandClient& c, std::string& message)
         return 1;
     }
     return 0;
+}
+
+void awaitKeyboard(WaylandClient& c, int64_t nowUs)
+{
+    // Only an overlay that asks for the keyboard alone is owed it; a compositor may keep
+    // a new full-screen window from taking the focus.
+    if (c.keyboardAwaitedUs >= 0 || !c.layerShell)
+        return;
+    bool keyboard = false, focused = false, shownFrame = false;
+    for (int i = 0; i < c.seatCount; ++i) {
+        keyboard = keyboard || c.seats[i].keyboard;
+        focused = focused || c.seats[i].focused;
+    }
+    for (int i = 0; i < c.outputCount; ++i)
+        shownFrame = shownFrame || c.outputs[i]->lastCommitted;
+    if (keyboard && !focused && shownFrame)
+        c.keyboardAwaitedUs = nowUs;
+}
+
+int64_t keyboardDeadlineUs(const WaylandClient& c)
+{
+    return c.keyboardAwaitedUs < 0 ? -1 : c.keyboardAwaitedUs + keyboardAwaitLimitUs;
+}
+
+void checkKeyboardDeadline(WaylandClient& c, int64_t nowUs)
+{
+    bool keyboard = false;
+    for (int i = 0; i < c.seatCount; ++i)
+        keyboard = keyboard || c.seats[i].keyboard;
+    if (!keyboard)
+        c.keyboardAwaitedUs = -1;
+    if (c.keyboardAwaitedUs >= 0 && nowUs >= keyboardDeadlineUs(c))
+        noteInput(c, UserInput::focusLost);
+}
+
+DeviceSize deviceSizeOf(const WaylandClient& c, const WaylandOutput& o)
+{
+    return deviceSizeOf(OutputDescription{o.width, o.height, o.scale, o.preferredScale120, o.modeWidth, o.modeHeight,
+                                          o.turned, c.viewporter != nullptr});
 }
 
 void createOutputSurfaces(WaylandClient& c)
@@ -461,6 +561,10 @@ void disconnectWayland(WaylandClient& c)
         xdg_wm_base_destroy(c.wmBase);
     if (c.outputManager)
         zxdg_output_manager_v1_destroy(c.outputManager);
+    if (c.viewporter)
+        wp_viewporter_destroy(c.viewporter);
+    if (c.fractionalScaleManager)
+        wp_fractional_scale_manager_v1_destroy(c.fractionalScaleManager);
     if (c.shm)
         wl_shm_destroy(c.shm);
     if (c.compositor)
@@ -475,4 +579,6 @@ void disconnectWayland(WaylandClient& c)
     c.layerShell = nullptr;
     c.wmBase = nullptr;
     c.outputManager = nullptr;
+    c.viewporter = nullptr;
+    c.fractionalScaleManager = nullptr;
 }

@@ -13,6 +13,8 @@
 #include "present/clip_order.h"
 #include "present/pixel_conversion.h"
 #include "wayland/band_subtract.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -97,6 +99,15 @@ void xdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
 }
 const xdg_surface_listener xdgSurfaceListener = {xdgSurfaceConfigure};
 
+void preferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale)
+{
+    auto* o = static_cast<WaylandOutput*>(data);
+    if (scale != o->preferredScale120)
+        o->client->layoutChanged = true;
+    o->preferredScale120 = scale;
+}
+const wp_fractional_scale_v1_listener fractionalScaleListener = {preferredScale};
+
 void bufferRelease(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy = false; }
 const wl_buffer_listener bufferListener = {bufferRelease};
 
@@ -108,6 +119,26 @@ void frameDone(void* data, wl_callback* callback, uint32_t)
     noteFrameTaken(o->client->session, steadyNowUs());
 }
 const wl_callback_listener frameListener = {frameDone};
+
+// The buffer's scale, or its device size shown at the surface's through the viewport;
+// the whole surface opaque, so that the compositor need draw nothing under it.
+void setShownSize(WaylandOutput& o)
+{
+    if (!o.opaqueSet) {
+        wl_region* region = wl_compositor_create_region(o.client->compositor);
+        wl_region_add(region, 0, 0, o.width, o.height);
+        wl_surface_set_opaque_region(o.surface, region);
+        wl_region_destroy(region);
+        o.opaqueSet = true;
+    }
+    wl_surface_set_buffer_scale(o.surface, o.viewported ? 1 : o.bufferScale);
+    if (o.viewport) {
+        if (o.viewported)
+            wp_viewport_set_destination(o.viewport, o.width, o.height);
+        else
+            wp_viewport_set_destination(o.viewport, -1, -1);
+    }
+}
 
 void destroyBuffer(ShmBuffer& b)
 {
@@ -288,6 +319,12 @@ void createSurfaceFor(WaylandClient& c, WaylandOutput& o)
     if (o.surface)
         return;
     o.surface = wl_compositor_create_surface(c.compositor);
+    if (c.viewporter)
+        o.viewport = wp_viewporter_get_viewport(c.viewporter, o.surface);
+    if (c.fractionalScaleManager) {
+        o.fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalScaleManager, o.surface);
+        wp_fractional_scale_v1_add_listener(o.fractionalScale, &fractionalScaleListener, &o);
+    }
     if (c.layerShell) {
         o.layerSurface = zwlr_layer_shell_v1_get_layer_surface(c.layerShell, o.surface, o.output,
                                                                ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "zintra");
@@ -316,6 +353,8 @@ void dropBuffers(WaylandOutput& o)
     for (ShmBuffer& b : o.buffers)
         destroyBuffer(b);
     o.lastCommitted = nullptr;
+    o.blackShown = false;
+    o.opaqueSet = false;
     markWholePending(o.damage);
     markWholePending(o.sinceCommit);
 }
@@ -338,8 +377,15 @@ void destroySurfaceOf(WaylandClient& c, WaylandOutput& o)
         xdg_toplevel_destroy(o.toplevel);
     if (o.xdgSurface)
         xdg_surface_destroy(o.xdgSurface);
+    if (o.viewport)
+        wp_viewport_destroy(o.viewport);
+    if (o.fractionalScale)
+        wp_fractional_scale_v1_destroy(o.fractionalScale);
     if (o.surface)
         wl_surface_destroy(o.surface);
+    o.viewport = nullptr;
+    o.fractionalScale = nullptr;
+    o.preferredScale120 = 0;
     o.frameCallback = nullptr;
     o.layerSurface = nullptr;
     o.toplevel = nullptr;
@@ -364,14 +410,39 @@ void noteWholeFrameChanged(WaylandOutput& o)
         markWholePending(b.pending);
 }
 
+namespace {
+
+// An output beyond the session's instances is covered all the same, black, once: no
+// frame callback, so the run never waits for it.
+int showBlack(WaylandOutput& o)
+{
+    ShmBuffer& b = o.buffers[0];
+    if (!makeBuffer(*o.client, b, o.bufferWidth, o.bufferHeight))
+        return 0;
+    fillRect(b, 0, 0, b.width, b.height, xrgbBlack);
+    wl_surface_attach(o.surface, b.buffer, 0, 0);
+    setShownSize(o);
+    wl_surface_damage(o.surface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(o.surface);
+    b.busy = true;
+    o.blackShown = true;
+    return 1;
+}
+
+}  // namespace
+
 int presentOutput(WaylandClient& c, WaylandOutput& o, int64_t nowUs)
 {
+    if (o.instance < 0 && o.surface && o.configured && !o.blackShown && o.bufferWidth > 0 && o.bufferHeight > 0)
+        return showBlack(o);
     if (o.instance < 0 || o.instance >= c.session.count || !o.surface || !o.configured || o.frameCallback)
         return 1;
     const SessionInstance& instance = c.session.instances[o.instance];
     if (!instance.made || instance.ticks == 0 || (!o.damage.whole && o.damage.count == 0))
         return 1;
-    const int32_t width = o.width * o.bufferScale, height = o.height * o.bufferScale;
+    const int32_t width = o.bufferWidth, height = o.bufferHeight;
+    if (width <= 0 || height <= 0)
+        return 1;
     ShmBuffer* chosen = nullptr;
     for (ShmBuffer& b : o.buffers)
         if (b.buffer && !b.busy && b.width == width && b.height == height) {
@@ -390,7 +461,7 @@ int presentOutput(WaylandClient& c, WaylandOutput& o, int64_t nowUs)
         return 1;  // the compositor holds every buffer: the next release brings the frame
     bringUpToDate(o, instance, *chosen);
     wl_surface_attach(o.surface, chosen->buffer, 0, 0);
-    wl_surface_set_buffer_scale(o.surface, o.bufferScale);
+    setShownSize(o);
     if (o.damage.whole || c.compositorVersion < 4) {
         wl_surface_damage(o.surface, 0, 0, INT32_MAX, INT32_MAX);
     } else {
@@ -408,5 +479,6 @@ int presentOutput(WaylandClient& c, WaylandOutput& o, int64_t nowUs)
     wl_surface_commit(o.surface);
     noteFrameHanded(c.session, nowUs);
     chosen->busy = true;
+    awaitKeyboard(c, nowUs);
     return 1;
 }

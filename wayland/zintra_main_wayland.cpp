@@ -41,9 +41,13 @@ bool placeOutputs(WaylandClient& c, std::string& message)
         WaylandOutput& o = *c.outputs[i];
         if (!shown(o))
             continue;
-        const int32_t s = o.scale;
-        monitors[count] = {{o.x * s, o.y * s, o.width * s, o.height * s}, dpiForScale(c.scaleAsked ? c.scaleAsked : s),
-                           false};
+        const DeviceSize d = deviceSizeOf(c, o);
+        // A fractional scale's DPI, so that the rule of the Windows saver picks the
+        // whole-number scale (1 from 100 to 175 %, 2 from 200 %).
+        const uint32_t dpi = c.scaleAsked ? dpiForScale(c.scaleAsked) : dpiOfDeviceSize(d.width, o.width);
+        monitors[count] = {{deviceCoordinate(o.x, d.width, o.width), deviceCoordinate(o.y, d.height, o.height), d.width,
+                            d.height},
+                           dpi, false};
         listed[count++] = &o;
     }
     int32_t next[maxOutputs];
@@ -67,10 +71,15 @@ bool placeOutputs(WaylandClient& c, std::string& message)
             ++k;
         const int32_t instance = k < count ? next[k] : -1;
         // Buffers of another instance, size or scale start again from a whole frame.
-        if (instance < 0 || instance != o.instance || c.session.instances[instance].fresh || o.bufferScale != o.scale)
+        const DeviceSize d = k < count ? deviceSizeOf(c, o) : DeviceSize{0, 0, false};
+        if (instance < 0 || instance != o.instance || c.session.instances[instance].fresh || o.bufferScale != o.scale ||
+            o.bufferWidth != d.width || o.bufferHeight != d.height || o.viewported != d.viewported)
             dropBuffers(o);
         o.instance = instance;
         o.bufferScale = o.scale;
+        o.bufferWidth = d.width;
+        o.bufferHeight = d.height;
+        o.viewported = d.viewported;
         if (k < count) {
             o.deviceX = monitors[k].rect.x;
             o.deviceY = monitors[k].rect.y;
@@ -148,14 +157,19 @@ int run(WaylandClient& c, const HackOptions& options)
                 status = fail(1, "no memory for a buffer");
         if (status)
             break;
-        // While nothing can be seen or nothing is left to compose, only events wake it.
-        const int64_t wake = sessionWakeUs(c.session, steadyNowUs());
+        // While nothing can be seen or nothing is left to compose, only events wake it,
+        // and the end of the wait for the keyboard.
+        int64_t wake = sessionWakeUs(c.session, steadyNowUs());
+        const int64_t keyboardDue = keyboardDeadlineUs(c);
+        if (keyboardDue >= 0 && (wake < 0 || keyboardDue < wake))
+            wake = keyboardDue;
         if (!serveWayland(c, wake < 0 ? -1 : wake * 1000)) {
             // A signal that ends the compositor's session may reach it first.
             if (!endSignalCaught())
                 status = fail(1, "the connection to the compositor failed");
             break;
         }
+        checkKeyboardDeadline(c, steadyNowUs());
     }
     disconnectWayland(c);
     closeSession(c.session);

@@ -274,6 +274,14 @@ TEST(HackOptions, HelpListsEveryDocumentedOptionOfItsFrontEnd)
     EXPECT_NE(help.find("--scale N|auto   draw each picture pixel as an N by N block, 1 to 4,"), std::string::npos)
         << help;
     EXPECT_NE(help.find("--count N        number of pictures, 1 to 20 (default 1)."), std::string::npos) << help;
+    // Each program tells where auto takes its scale from: X11 the resource, Wayland the output.
+    const std::string wayland = hackUsage(hackWayland);
+    EXPECT_NE(help.find("Xft.dpi"), std::string::npos) << help;
+    EXPECT_EQ(wayland.find("Xft.dpi"), std::string::npos) << wayland;
+    EXPECT_NE(wayland.find("--scale N|auto   draw each picture pixel as an N by N block of device pixels,\n"),
+              std::string::npos)
+        << wayland;
+    EXPECT_NE(wayland.find("takes it from each output's"), std::string::npos) << wayland;
 }
 
 namespace {

@@ -6,7 +6,9 @@
 # does. Across two outputs the travel is measured in the layout: 3 pixels over the edge do
 # not end it, 2 more do, with a new pointer device between them. The travel is in device
 # pixels: on an output at scale 2 a move of 2 (4 device pixels) does not end it, 1 more
-# does. Each case runs in a compositor of its own, all at once.
+# does; at scale 1.5 (drawn in device pixels through the viewport, though sway reports
+# scale 2) a move of 2.5 (3.75 device pixels, 5 at scale 2) does not, 1 more (5.25) does.
+# Each case runs in a compositor of its own, all at once.
 set -u
 source "$(dirname "$0")/../shell/test-lib.sh"
 source "$(dirname "$0")/compositor-lib.sh"
@@ -19,7 +21,8 @@ for name in "${cases[@]}"; do
 done
 start_sway "$work/cross" 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 640x480 position 640 0"
 start_sway "$work/scaled" 1 "output HEADLESS-1 mode 1280x960 position 0 0 scale 2"
-for name in "${cases[@]}" cross scaled; do wait_compositor "$work/$name"; done
+start_sway "$work/fractional" 1 "output HEADLESS-1 mode 1200x900 position 0 0 scale 1.5"
+for name in "${cases[@]}" cross scaled fractional; do wait_compositor "$work/$name"; done
 # The pointer starts 2 pixels left of the second output, before the saver is there.
 on "$work/cross" "$pointer" to 638 240 1280 480 || fail "the virtual pointer did not move"
 
@@ -45,7 +48,7 @@ status_of() {
   echo running
 }
 
-for name in key modifiers move button scroll small-move sigterm cross scaled; do run_saver "$work/$name"; done
+for name in key modifiers move button scroll small-move sigterm cross scaled fractional; do run_saver "$work/$name"; done
 # swayidle runs it as its timeout command once the seat has been idle for a second.
 idle=$work/swayidle
 on "$idle" swayidle -w timeout 1 "sh -c 'echo \$\$ >\"$idle/saver.pid\"; exec \"$wayland\" --seed 9 >\"$idle/saver.log\" 2>&1'; echo \$? >'$idle/status'" \
@@ -74,11 +77,14 @@ on "$work/cross" "$pointer" move 0 0 wait 300 move 2 0 &
 on "$work/scaled" "$pointer" move 0 0 wait 300 move 2 0 wait 200 || fail "the virtual pointer did not move"
 [ -s "$work/scaled/status" ] && fail "4 device pixels at scale 2 ended it: $(cat "$work/scaled/status")"
 on "$work/scaled" "$pointer" move 0 0 wait 300 move 1 0 &
+on "$work/fractional" "$pointer" move 0 0 wait 300 move 2.5 0 wait 200 || fail "the virtual pointer did not move"
+[ -s "$work/fractional/status" ] && fail "3.75 device pixels at scale 1.5 ended it: $(cat "$work/fractional/status")"
+on "$work/fractional" "$pointer" move 0 0 wait 300 move 1 0 &
 wait_for_line "$idle/saver.pid" . || fail "swayidle did not start zintra-wayland: $(cat "$idle/swayidle.log")"
 sleep 0.5
 [ "$(status_of "$idle")" = running ] && on "$idle" wtype -s 300 -k space
 
-for name in key modifiers move button scroll swayidle cross scaled; do
+for name in key modifiers move button scroll swayidle cross scaled fractional; do
   status=$(status_of "$work/$name")
   [ "$status" = 0 ] || fail "$name: ended with '$status', expected 0: $(cat "$work/$name/saver.log")"
 done
