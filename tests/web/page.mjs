@@ -1,8 +1,8 @@
-// The page's behaviour in Chromium: the tick clock at several display rates, saver mode
+// The page's behaviour in Chromium and Firefox: the tick clock at several display rates, saver mode
 // and what ends it, a hidden page, settings from the URL, the panel and localStorage,
 // bad and hostile URLs, and the single file's network silence.
 // Usage: node page.mjs PAGE.html
-import { check, fail, finish, launchBrowser, load, note, openTab, pageUrl } from "./browser.mjs";
+import { browserKinds, check, fail, finish, inBrowser, launchBrowser, load, note, openTab, pageUrl } from "./browser.mjs";
 
 const [pageFile] = process.argv.slice(2);
 const url = (query) => pageUrl(pageFile, query);
@@ -94,7 +94,7 @@ async function clockRates(browser) {
 
 // Saver mode from the URL, ended by each input; a modifier key alone, or a pointer
 // moved 4 device pixels (horizontal plus vertical), is not enough.
-async function saverEndings(browser) {
+async function saverEndings(browser, kind) {
   const tab = await openTab(browser, { width: 800, height: 600 });
   await tab.setViewport({ width: 800, height: 600, hasTouch: true });
   const start = async () => {
@@ -113,7 +113,8 @@ async function saverEndings(browser) {
     ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down(); await tab.mouse.up(); }],
     ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down({ button: "right" }); }],
     ["scroll", async () => tab.mouse.wheel({ deltaY: 120 })],
-    ["touch", async () => tab.touchscreen.tap(200, 200)],
+    // Headless Firefox cannot synthesise touch.
+    ...(kind === "firefox" ? [] : [["touch", async () => tab.touchscreen.tap(200, 200)]]),
     ["pointer moved", moves([[100, 100], [103, 103]])],
     ["pointer moved", moves([[100, 100], [95, 100]])],
     ["pointer moved", moves([[100, 100], [103, 100]]), 2],
@@ -135,7 +136,8 @@ async function saverEndings(browser) {
     ["the moves [[100,100],[102,100]]", moves([[100, 100], [102, 100]]), 2],
     ["the moves [[100,100],[101,101],[100,98]]", moves([[100, 100], [101, 101], [100, 98]]), 2],
   ];
-  for (const key of ["Shift", "Control", "Alt", "Meta", "CapsLock"]) stays.push([key + " alone", async () => tab.keyboard.press(key)]);
+  // puppeteer's WebDriver BiDi keys have no CapsLock.
+  for (const key of ["Shift", "Control", "Alt", "Meta", ...(kind === "firefox" ? [] : ["CapsLock"])]) stays.push([key + " alone", async () => tab.keyboard.press(key)]);
   for (const [what, input, ratio = 1] of stays) {
     await atRatio(ratio);
     await start();
@@ -415,18 +417,24 @@ async function networkSilence(browser) {
   await tab.close();
 }
 
-const browser = await launchBrowser();
-try {
-  for (const [name, suite] of [["clock", clockRates], ["saver mode", saverEndings], ["hidden page", hiddenPage], ["resize", resizes],
-    ["settings", settings],
-    ["hostile URLs", hostileUrls], ["network", networkSilence]]) {
-    const before = Date.now();
-    await suite(browser);
-    note(`${name}: ${Date.now() - before} ms`);
+// The DevTools protocol's window states and network log are Chromium's alone.
+const suites = [["clock", clockRates], ["saver mode", saverEndings], ["hidden page", hiddenPage, "chromium"],
+  ["resize", resizes], ["settings", settings], ["hostile URLs", hostileUrls], ["network", networkSilence, "chromium"]];
+for (const kind of browserKinds) {
+  inBrowser(kind);
+  const browser = await launchBrowser(kind);
+  try {
+    for (const [name, suite, only] of suites) {
+      if (only && only !== kind) continue;
+      const before = Date.now();
+      await suite(browser, kind);
+      note(`${kind}, ${name}: ${Date.now() - before} ms`);
+    }
+  } catch (error) {
+    fail("the suite stopped: " + (error && error.stack || error));
+  } finally {
+    await browser.close();
   }
-} catch (error) {
-  fail("the suite stopped: " + (error && error.stack || error));
-} finally {
-  await browser.close();
 }
+inBrowser("");
 finish("web.page");

@@ -49,6 +49,9 @@
     running: false,      // animation frames drive the session (not stopped by a test)
     frameRequest: 0,
     resizePending: false, // a rebuild waits for the next animation frame
+    box: null,           // the canvas's CSS box and device-pixel box, as last observed
+    deviceBox: null,
+    dpi: 0,              // the DPI the instance was made for
     saverMode: false,
     fullScreenEntered: false,
     text: texts.en,
@@ -205,9 +208,9 @@
   function build() {
     const z = page.zintra;
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(window.innerWidth * ratio));
-    const height = Math.max(1, Math.round(window.innerHeight * ratio));
+    const { width, height } = deviceSize();
     const dpi = Math.round(ratio * z.zintraClassicDpi());
+    page.dpi = dpi;
     page.counters.builds += 1;
     if (!z.zintraPlace(width, height, dpi)) {
       page.notes.push(page.text.noMemory);
@@ -259,6 +262,49 @@
       page.frameRequest = 0;
     }
     wake();
+  }
+
+  // The window's device pixels: the canvas's device-pixel box where the browser gives
+  // it, else its CSS box (not innerWidth, which is rounded) times the ratio, to the
+  // nearest pixel, which is what the browser's own snapping of the box gives. A device
+  // box that disagrees with that by a pixel or more is not believed: Chromium's device
+  // emulation reports the CSS size there.
+  function deviceSize() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = page.box || page.canvas.getBoundingClientRect();
+    const near = { width: Math.max(1, Math.round(box.width * ratio)), height: Math.max(1, Math.round(box.height * ratio)) };
+    const device = page.deviceBox;
+    if (device && Math.abs(device.width - box.width * ratio) < 1 && Math.abs(device.height - box.height * ratio) < 1) {
+      return { width: Math.max(1, device.width), height: Math.max(1, device.height) };
+    }
+    return near;
+  }
+
+  // The canvas's boxes as the browser lays them out: every change of size or ratio
+  // comes here, and the saver is rebuilt for it on the next frame.
+  function observeCanvas() {
+    let first;
+    const observed = new Promise((resolve) => { first = resolve; });
+    const observer = new ResizeObserver((entries) => {
+      const entry = entries[entries.length - 1];
+      page.box = { width: entry.contentRect.width, height: entry.contentRect.height };
+      const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      page.deviceBox = device ? { width: device.inlineSize, height: device.blockSize } : null;
+      if (first) {
+        first();
+        first = null;
+        return;
+      }
+      const size = deviceSize();
+      if (size.width !== page.canvas.width || size.height !== page.canvas.height ||
+          Math.round(window.devicePixelRatio * page.zintra.zintraClassicDpi()) !== page.dpi) resized();
+    });
+    try {
+      observer.observe(page.canvas, { box: "device-pixel-content-box" });
+    } catch (e) {
+      observer.observe(page.canvas);
+    }
+    return observed;
   }
 
   function resized() {
@@ -459,7 +505,7 @@
     showNotes();
     listenForEnding();
     document.addEventListener("visibilitychange", visibilityChanged);
-    window.addEventListener("resize", resized);
+    await observeCanvas();
     page.zintra.zintraNoteUnseen(document.hidden ? 1 : 0);
     page.running = true;
     if (!build()) return;
