@@ -95,10 +95,26 @@ async function clockRates(browser) {
 // Saver mode from the URL, ended by each input; a modifier key alone, or a pointer
 // moved 4 device pixels (horizontal plus vertical), is not enough.
 async function saverEndings(browser, kind) {
+  // The window covers the screen, as a kiosk's does, so saver=1 starts at once.
   const tab = await openTab(browser, { width: 800, height: 600 });
-  await tab.setViewport({ width: 800, height: 600, hasTouch: true });
+  const [width, height] = await tab.evaluate(() => [screen.width, screen.height]);
+  await tab.setViewport({ width, height, hasTouch: kind !== "firefox" });
+  // A window smaller than the screen waits for the click full screen needs; one that
+  // covers it (a kiosk) starts at once.
   const start = async () => {
     check("saver mode: loads", await load(tab, url({ seed: 5, saver: 1 })) === "1");
+    const offered = await tab.evaluate(() => !document.getElementById("start").hidden);
+    const covers = await tab.evaluate(() => innerWidth >= screen.width && innerHeight >= screen.height);
+    check("saver mode: a start button exactly where the window is smaller than the screen", offered === !covers,
+      JSON.stringify({ offered, covers }));
+    if (offered) {
+      await tab.click("#start");
+      await tab.evaluate(() => { window.menus = []; });
+    }
+    await tab.evaluate(() => {
+      window.menus = [];
+      window.addEventListener("contextmenu", (e) => window.menus.push(e.defaultPrevented));
+    });
     const c = await counters(tab);
     check("saver mode: from the URL", c.saver);
     const cursor = await tab.evaluate(() => getComputedStyle(document.getElementById("saver")).cursor);
@@ -111,7 +127,11 @@ async function saverEndings(browser, kind) {
     ["key", async () => tab.keyboard.press("a")],
     ["key", async () => { await tab.keyboard.down("Shift"); await tab.keyboard.press("A"); await tab.keyboard.up("Shift"); }],
     ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down(); await tab.mouse.up(); }],
-    ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down({ button: "right" }); }],
+    ["button", async () => {
+      await tab.mouse.move(300, 300);
+      await tab.mouse.down({ button: "right" });
+      await tab.mouse.up({ button: "right" });
+    }],
     ["scroll", async () => tab.mouse.wheel({ deltaY: 120 })],
     // Headless Firefox cannot synthesise touch.
     ...(kind === "firefox" ? [] : [["touch", async () => tab.touchscreen.tap(200, 200)]]),
@@ -120,7 +140,8 @@ async function saverEndings(browser, kind) {
     ["pointer moved", moves([[100, 100], [103, 100]]), 2],
     ["pointer moved", moves([[100, 100], [101, 102]]), 2],
   ];
-  const atRatio = async (ratio) => tab.setViewport({ width: 800, height: 600, hasTouch: true, deviceScaleFactor: ratio });
+  const atRatio = async (ratio) => tab.setViewport({ width, height, hasTouch: kind !== "firefox",
+    deviceScaleFactor: ratio });
   for (const [why, input, ratio = 1] of endings) {
     await atRatio(ratio);
     await start();
@@ -128,7 +149,42 @@ async function saverEndings(browser, kind) {
     await pause(50);
     const c = await counters(tab);
     check(`saver mode ends on ${why} at ratio ${ratio}`, !c.saver && c.lastEnd === why, JSON.stringify(c));
+    const menus = await tab.evaluate(() => window.menus);
+    check(`saver mode: no context menu on ${why}`, menus.every((prevented) => prevented), JSON.stringify(menus));
   }
+  // The right button's release, where the menu comes then.
+  await start();
+  await tab.mouse.move(300, 300);
+  await tab.mouse.down({ button: "right" });
+  await tab.mouse.up({ button: "right" });
+  await pause(50);
+  const menus = await tab.evaluate(() => window.menus);
+  check("saver mode: a right click ends it with no context menu", !(await counters(tab)).saver && menus.length > 0 &&
+    menus.every((prevented) => prevented), JSON.stringify(menus));
+  // A while after, the page's menu is the browser's again.
+  await pause(1100);
+  await tab.mouse.down({ button: "right" });
+  await tab.mouse.up({ button: "right" });
+  const later = await tab.evaluate(() => window.menus);
+  check("after saver mode: the context menu again", later.length > menus.length && !later[later.length - 1],
+    JSON.stringify(later));
+  // In a window, saver=1 says what to do and starts on the click.
+  await tab.setViewport({ width: 640, height: 480, hasTouch: kind !== "firefox" });
+  check("saver=1 in a window: loads", await load(tab, url({ seed: 5, saver: 1 })) === "1");
+  const offer = await tab.evaluate(() => ({ hidden: document.getElementById("start").hidden,
+    text: document.getElementById("start").textContent, focused: document.activeElement.id,
+    saver: window.zintraPage.page.saverMode }));
+  check("saver=1 in a window: a start button in words, focused, not yet saver mode",
+    !offer.hidden && /start/i.test(offer.text) && offer.focused === "start" && !offer.saver, JSON.stringify(offer));
+  await tab.click("#start");
+  await tab.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 }).catch(() => {});
+  const begun = await tab.evaluate(() => ({ saver: window.zintraPage.page.saverMode, full: document.fullscreenElement !== null,
+    hidden: document.getElementById("start").hidden }));
+  check("saver=1 in a window: one click starts it full screen", begun.saver && begun.full && begun.hidden,
+    JSON.stringify(begun));
+  await tab.keyboard.press("a");
+  await tab.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 }).catch(() => {});
+  check("saver=1 in a window: a key ends it", !(await counters(tab)).saver);
   const stays = [
     ["the moves [[100,100],[102,102]]", moves([[100, 100], [102, 102]])],
     ["the moves [[100,100],[104,100]]", moves([[100, 100], [104, 100]])],

@@ -18,7 +18,7 @@
     en: {
       countGroup: "Number shown", countLabel: "Characters (1 to 20)", kindsGroup: "Characters",
       optionsGroup: "Options", trail: "Trail", logo: "Logo", all: "All", ok: "OK", cancel: "Cancel",
-      settings: "Settings", saverMode: "Saver mode",
+      settings: "Settings", saverMode: "Saver mode", start: "Click to start the saver full screen",
       kinds: ["Crest", "Seron", "7", "BAR", "Bell", "Cherry", "Melon", "Replay", "Volzark", "Mirte", "Tampe", "CHANCE"],
       badUrl: "Some values in the address were not understood and the defaults are shown instead: ",
       badStored: "The stored settings were not valid; the defaults are shown.",
@@ -28,7 +28,7 @@
     ja: {
       countGroup: "出現する数", countLabel: "キャラクターの数(1 から 20)", kindsGroup: "キャラクター",
       optionsGroup: "オプション", trail: "残像", logo: "Zintraロゴ", all: "全て", ok: "OK", cancel: "キャンセル",
-      settings: "設定", saverMode: "スクリーンセーバー",
+      settings: "設定", saverMode: "スクリーンセーバー", start: "クリックするとスクリーンセーバーを全画面で開始します",
       kinds: ["紋章", "セロン", "７", "BAR", "ベル", "チェリー", "スイカ", "リプレイ", "ボルザーク", "ミルテ", "タンペ", "CHANCE"],
       badUrl: "アドレスの値の一部が読めなかったため、既定値で表示しています: ",
       badStored: "保存された設定が正しくないため、既定値で表示しています。",
@@ -53,6 +53,7 @@
     deviceBox: null,
     dpi: 0,              // the DPI the instance was made for
     saverMode: false,
+    endedAt: -Infinity,  // performance.now() when saver mode last ended
     fullScreenEntered: false,
     text: texts.en,
     notes: [],
@@ -318,14 +319,32 @@
 
   // Saver mode: full screen without a cursor, ended by the first input as the Windows
   // saver's window is.
+  // Whether the window already covers the screen (a kiosk), so that saver mode needs
+  // no full screen of its own.
+  function coversScreen() {
+    return window.matchMedia("(display-mode: fullscreen)").matches ||
+      (window.innerWidth >= window.screen.width && window.innerHeight >= window.screen.height);
+  }
+
+  // Full screen needs a click, which an address cannot give: saver=1 in a window waits
+  // for one, on a button that says so.
+  function offerStart() {
+    const start = document.getElementById("start");
+    start.hidden = false;
+    start.focus();
+  }
+
   function startSaverMode() {
+    document.getElementById("start").hidden = true;
     page.saverMode = true;
     page.zintra.zintraBeginEnding();
     page.fullScreenEntered = false;
     document.body.classList.add("saver");
     document.getElementById("panel").hidden = true;
     const root = document.documentElement;
-    if (root.requestFullscreen && !document.fullscreenElement) {
+    // Asked without a click, the browser refuses and complains in the console.
+    const allowed = !navigator.userActivation || navigator.userActivation.isActive;
+    if (root.requestFullscreen && !document.fullscreenElement && allowed) {
       root.requestFullscreen().then(() => { page.fullScreenEntered = true; }, () => {});
     }
   }
@@ -333,6 +352,7 @@
   function endSaverMode(why) {
     if (!page.saverMode) return;
     page.saverMode = false;
+    page.endedAt = performance.now();
     page.lastEnd = why;
     page.counters.ended += 1;
     document.body.classList.remove("saver");
@@ -365,6 +385,11 @@
     window.addEventListener("touchstart", () => noteInput(input.touch, "touch"), options);
     window.addEventListener("wheel", () => noteInput(input.scroll, "scroll"), options);
     for (const name of ["pointerover", "pointermove", "pointerup"]) window.addEventListener(name, pointerAt, options);
+    // The button that ends the run opens no menu: in saver mode, and for a moment after
+    // (the menu comes with the button's release on some systems).
+    window.addEventListener("contextmenu", (e) => {
+      if (page.saverMode || performance.now() - page.endedAt < 1000) e.preventDefault();
+    }, { capture: true });
     document.addEventListener("fullscreenchange", () => {
       if (document.fullscreenElement) page.fullScreenEntered = true;
       else if (page.fullScreenEntered) endSaverMode("left full screen");
@@ -452,6 +477,7 @@
       if (!form.hidden) fillPanel();
     });
     document.getElementById("saver-mode").addEventListener("click", startSaverMode);
+    document.getElementById("start").addEventListener("click", startSaverMode);
   }
 
   function chooseLanguage() {
@@ -509,7 +535,8 @@
     page.zintra.zintraNoteUnseen(document.hidden ? 1 : 0);
     page.running = true;
     if (!build()) return;
-    if (address.saver) startSaverMode();
+    if (address.saver && coversScreen()) startSaverMode();
+    else if (address.saver) offerStart();
     document.body.dataset.ready = "1";
   }
 
