@@ -2,6 +2,8 @@
 // and what ends it, a hidden page, settings from the URL, the panel and localStorage,
 // bad and hostile URLs, and the single file's network silence.
 // Usage: node page.mjs PAGE.html
+import fs from "node:fs";
+import path from "node:path";
 import { browserKinds, check, fail, finish, inBrowser, launchBrowser, load, note, openTab, pageUrl } from "./browser.mjs";
 
 const [pageFile] = process.argv.slice(2);
@@ -398,10 +400,187 @@ async function settings(browser) {
       Object.defineProperty(navigator, "language", { get: () => list[0] });
     }, languages);
     await load(tab2, url({ seed: 1 }));
-    const shown = await tab2.evaluate(() => ({ trail: document.querySelector('[data-text="trail"]').textContent,
+    const shown = await tab2.evaluate(() => ({ trail: document.getElementById("trail").parentElement.textContent.trim(),
       lang: document.documentElement.lang }));
     check(`language ${languages}: panel`, shown.trail === trail && shown.lang === lang, JSON.stringify(shown));
     await tab2.close();
+  }
+}
+
+// The settings table as the module holds it, read here from the module itself.
+async function moduleTable() {
+  const bytes = fs.readFileSync(path.join(path.dirname(pageFile), "site", "zintra.wasm"));
+  const module = await WebAssembly.compile(bytes);
+  const imports = {};
+  for (const wanted of WebAssembly.Module.imports(module)) {
+    imports[wanted.module] = imports[wanted.module] || {};
+    imports[wanted.module][wanted.name] = () => 52;
+  }
+  const z = (await WebAssembly.instantiate(module, imports)).exports;
+  const text = (row, which) => {
+    const length = z.zintraSettingText(row, which);
+    return length < 0 ? null : Buffer.from(z.memory.buffer, z.zintraTextBuffer(), length).toString("utf8");
+  };
+  const rows = [];
+  for (let i = 0; i < z.zintraSettingRowCount(); ++i) {
+    rows.push({ key: text(i, 0), en: text(i, 1), ja: text(i, 2), groupEn: text(i, 3), groupJa: text(i, 4),
+      name: text(i, 5), form: z.zintraSettingNumber(i, 0), lowest: z.zintraSettingNumber(i, 1),
+      highest: z.zintraSettingNumber(i, 2), maskBit: z.zintraSettingNumber(i, 4) });
+  }
+  return { rows, kindCount: z.zintraKindCount(), allBoxBit: z.zintraAllBoxBit() };
+}
+
+// The panel against the settings table: its words and access keys in both languages,
+// its tab order (the dialog's: the table's rows, column by column, then OK, Cancel), and
+// as a dialog: focus in and back, Escape as Cancel, aria-expanded, digits of any input
+// method; the address's keys and ranges against the table too.
+async function panelDialog(browser, kind) {
+  const table = await moduleTable();
+  const rows = table.rows.filter((r) => r.form !== 1);
+  check("table: the twelve kinds and All's bit", table.kindCount === 12 && table.allBoxBit === 0x1000,
+    JSON.stringify([table.kindCount, table.allBoxBit]));
+  const plain = (words) => words.replace(/\(&(.)\)|&(.)/, (m, a, b) => a ? `(${a})` : b);
+  const keyOf = (words) => { const m = /&(.)/.exec(words); return m ? m[1].toLowerCase() : null; };
+  // The dialog's English words, as the Windows dialog shows them.
+  check("table: the dialog's English words", same(rows.map((r) => plain(r.en)), ["Pictures (1 to 20)", "Crest", "Seron",
+    "7", "BAR", "Bell", "Cherry", "Melon", "Replay", "Volzark", "Mirte", "Tampe", "CHANCE", "All", "Trail", "Logo"]) &&
+    same([...new Set(rows.map((r) => r.groupEn))], ["&Number shown", "&Kinds", "&Options"]),
+    JSON.stringify(rows.map((r) => [r.en, r.groupEn])));
+  const idOf = (r) => r.maskBit >= 0 ? (r.maskBit < table.kindCount ? "kind" + r.maskBit : "all") : r.key;
+  for (const language of ["en", "ja"]) {
+    const tab = await openTab(browser, { width: 800, height: 600 });
+    await tab.evaluateOnNewDocument((list) => {
+      Object.defineProperty(navigator, "languages", { get: () => list });
+      Object.defineProperty(navigator, "language", { get: () => list[0] });
+    }, [language]);
+    const what = `panel (${language})`;
+    check(`${what}: loads`, await load(tab, url({ seed: 1 })) === "1");
+    await tab.evaluate(() => localStorage.clear());
+    const canvas = await tab.evaluate(() => ({ role: document.getElementById("saver").getAttribute("role"),
+      name: document.getElementById("saver").getAttribute("aria-label") }));
+    check(`${what}: the canvas is a named picture`, canvas.role === "img" && /Zintra/.test(canvas.name || ""),
+      JSON.stringify(canvas));
+    // Opened from the keyboard, focus goes to the count.
+    await tab.focus("#settings");
+    await tab.keyboard.press("Enter");
+    const opened = await tab.evaluate(() => ({ open: document.getElementById("panel").open,
+      focused: document.activeElement.id, expanded: document.getElementById("settings").getAttribute("aria-expanded") }));
+    check(`${what}: opened from the keyboard, focus in it`, same(opened, { open: true, focused: "count", expanded: "true" }),
+      JSON.stringify(opened));
+    const shown = await tab.evaluate(() => {
+      const groups = Array.from(document.querySelectorAll("#panel legend"), (l) => ({ text: l.textContent,
+        key: l.querySelector("u") ? l.querySelector("u").textContent.toLowerCase() : null }));
+      const controls = Array.from(document.querySelectorAll("#panel input"), (i) => ({ id: i.id,
+        label: (i.closest("label") || { textContent: "" }).textContent.trim(), accessKey: i.accessKey || null,
+        group: i.closest("fieldset").querySelector("legend").textContent, x: i.getBoundingClientRect().left }));
+      return { groups, controls };
+    });
+    const groupWords = [...new Set(rows.map((r) => language === "en" ? r.groupEn : r.groupJa))];
+    check(`${what}: the groups' words and access keys are the table's`, same(shown.groups,
+      groupWords.map((g) => ({ text: plain(g), key: keyOf(g) }))), JSON.stringify(shown.groups));
+    const expected = rows.map((r) => ({ id: idOf(r), label: plain(language === "en" ? r.en : r.ja) }));
+    check(`${what}: every setting by the table's words, in its order`,
+      same(shown.controls.map((c) => ({ id: c.id, label: c.label })), expected), JSON.stringify(shown.controls));
+    const firstOfGroup = new Map();
+    for (const c of shown.controls) if (!firstOfGroup.has(c.group)) firstOfGroup.set(c.group, c.id);
+    const keys = shown.controls.filter((c) => c.accessKey).map((c) => [c.id, c.accessKey]);
+    check(`${what}: each group's access key on its first control`, same(keys,
+      groupWords.map((g, i) => [[...firstOfGroup.values()][i], keyOf(g)])), JSON.stringify(keys));
+    // The kinds in columns of four, "All" in a column of its own.
+    const x = Object.fromEntries(shown.controls.map((c) => [c.id, c.x]));
+    check(`${what}: kinds in columns of four`, x.kind0 === x.kind3 && x.kind4 === x.kind7 && x.kind8 === x.kind11 &&
+      x.kind0 < x.kind4 && x.kind4 < x.kind8 && x.kind8 < x.all, JSON.stringify(x));
+    // Tab goes through them in that order, then OK and Cancel.
+    const order = ["count"];
+    for (let i = 0; i < expected.length + 1; ++i) {
+      await tab.keyboard.press("Tab");
+      order.push(await tab.evaluate(() => document.activeElement.id));
+    }
+    check(`${what}: the tab order is the dialog's`, same(order, [...expected.map((e) => e.id), "ok", "cancel"]),
+      JSON.stringify(order));
+    // Full-width digits, as a Japanese input method commits them, read as digits.
+    for (const [typed, count] of [["１２", 12], ["７", 7], ["٥", 5], ["２１", null]]) {
+      await tab.evaluate((t) => {
+        const input = document.getElementById("count");
+        input.value = t;
+        input.dispatchEvent(new InputEvent("input", { bubbles: true, data: t, inputType: "insertFromComposition" }));
+      }, typed);
+      const disabled = await tab.$eval("#ok", (b) => b.disabled);
+      check(`${what}: "${typed}" ${count ? "reads as " + count : "disables OK"}`, disabled === (count === null));
+    }
+    // The "All" rule, the module's.
+    await tab.click("#all");
+    const allOn = await tab.$$eval("#kinds input", (b) => b.every((i) => i.checked));
+    await tab.click("#kind3");
+    const allOff = await tab.$eval("#all", (b) => !b.checked);
+    await tab.click("#kind3");
+    const allBack = await tab.$eval("#all", (b) => b.checked);
+    check(`${what}: the All rule`, allOn && allOff && allBack, JSON.stringify([allOn, allOff, allBack]));
+    // Escape is Cancel: closed, nothing kept, focus back on "Settings".
+    await tab.focus("#count");
+    await tab.keyboard.press("Escape");
+    await pause(50);
+    const closed = await tab.evaluate(() => ({ open: document.getElementById("panel").open,
+      focused: document.activeElement.id, expanded: document.getElementById("settings").getAttribute("aria-expanded") }));
+    check(`${what}: Escape closes it, focus back`, same(closed, { open: false, focused: "settings", expanded: "false" }),
+      JSON.stringify(closed));
+    check(`${what}: Escape keeps nothing`, same(await settingsOf(tab), defaults), JSON.stringify(await settingsOf(tab)));
+    // Full-width digits through OK.
+    await tab.click("#settings");
+    await tab.evaluate(() => {
+      const input = document.getElementById("count");
+      input.value = "１５";
+      input.dispatchEvent(new InputEvent("input", { bubbles: true }));
+    });
+    await tab.click("#ok");
+    check(`${what}: OK with "１５" keeps 15`, (await settingsOf(tab)).count === 15);
+    await tab.evaluate(() => localStorage.clear());
+    await tab.close();
+  }
+  // The address: each key of the table at its lowest and highest is taken, one past
+  // either end gives a note naming it.
+  const tab = await openTab(browser, { width: 400, height: 300 });
+  for (const key of [...new Set(table.rows.map((r) => r.key))]) {
+    const row = table.rows.find((r) => r.key === key && (r.maskBit < 0 || r.form === 1));
+    for (const [value, good] of [[row.lowest, true], [row.highest, true], [row.lowest - 1, false],
+      [row.highest + 1, false]]) {
+      if (value < 0) continue;
+      check(`address ${key}=${value}: loads`, await load(tab, url({ [key]: value })) === "1");
+      const n = await noteOf(tab);
+      const s = await settingsOf(tab);
+      check(`address ${key}=${value}: ${good ? "taken" : "a note names it"}`, good ?
+        n.hidden && s[key] === value : !n.hidden && n.text.includes(key), JSON.stringify({ n, s }));
+    }
+  }
+  await tab.close();
+}
+
+// Notes: each can be closed, none stands over saver mode; storage that is full and
+// storage that is blocked each say so.
+async function notes(browser) {
+  const tab = await openTab(browser, { width: 640, height: 480 });
+  check("notes: loads", await load(tab, url({ seed: 1, count: 99, logo: 7 })) === "1");
+  let n = await noteOf(tab);
+  check("notes: a note for the address", !n.hidden && n.text.includes("count") && n.text.includes("logo"), JSON.stringify(n));
+  await tab.evaluate(() => window.zintraPage.startSaverMode());
+  const over = await tab.evaluate(() => getComputedStyle(document.getElementById("note")).display);
+  check("notes: none over saver mode", over === "none", over);
+  await tab.keyboard.press("a");
+  await tab.click("#note .close");
+  n = await noteOf(tab);
+  check("notes: closed", n.hidden, JSON.stringify(n));
+  await tab.close();
+  for (const [why, error, words] of [["full", "QuotaExceededError", /full/], ["blocked", "SecurityError", /blocked/]]) {
+    const t = await openTab(browser, { width: 640, height: 480 });
+    await t.evaluateOnNewDocument((name) => {
+      Storage.prototype.setItem = function () { throw new DOMException("refused", name); };
+    }, error);
+    check(`storage ${why}: loads`, await load(t, url({ seed: 1 })) === "1");
+    await t.click("#settings");
+    await t.click("#ok");
+    const said = await noteOf(t);
+    check(`storage ${why}: says so`, !said.hidden && words.test(said.text) && !/private/.test(said.text), said.text);
+    await t.close();
   }
 }
 
@@ -437,7 +616,8 @@ async function hostileUrls(browser) {
     const ready = await load(tab, "file://" + pageFile + "?" + query);
     const page = await tab.evaluate(() => ({
       scripts: document.scripts.length, images: document.images.length, svg: document.querySelectorAll("svg").length,
-      elements: document.getElementsByTagName("*").length, note: document.getElementById("note").children.length,
+      elements: document.getElementsByTagName("*").length,
+      note: document.querySelectorAll("#note *:not(.note):not(.note > span):not(.note > .close)").length,
       builds: window.zintraPage.page.counters.builds,
     }));
     check(`hostile "${query.slice(0, 60)}": runs`, ready === "1" && page.builds === 1, JSON.stringify(page));
@@ -475,7 +655,7 @@ async function networkSilence(browser) {
 
 // The DevTools protocol's window states and network log are Chromium's alone.
 const suites = [["clock", clockRates], ["saver mode", saverEndings], ["hidden page", hiddenPage, "chromium"],
-  ["resize", resizes], ["settings", settings], ["hostile URLs", hostileUrls], ["network", networkSilence, "chromium"]];
+  ["resize", resizes], ["settings", settings], ["panel", panelDialog], ["notes", notes], ["hostile URLs", hostileUrls], ["network", networkSilence, "chromium"]];
 for (const kind of browserKinds) {
   inBrowser(kind);
   const browser = await launchBrowser(kind);
