@@ -344,8 +344,8 @@ int32_t zintraOpenSession(int32_t seedGiven, uint32_t seed, double clockMs, uint
 ZINTRA_EXPORT(zintraSessionSeed) uint32_t zintraSessionSeed() { return web.session.seed; }
 
 // A new instance, from the chosen settings, for a window of device pixels at a DPI,
-// and a black picture of that size; a still composes its ticks at once. Returns 0,
-// with nothing made, when memory could not be had.
+// and a black picture of that size; a still's ticks are composed by zintraComposeStill.
+// Returns 0, with nothing made, when memory could not be had.
 ZINTRA_EXPORT(zintraPlace) int32_t zintraPlace(int32_t deviceWidth, int32_t deviceHeight, uint32_t dpi)
 {
     releasePicture();
@@ -371,11 +371,23 @@ ZINTRA_EXPORT(zintraPlace) int32_t zintraPlace(int32_t deviceWidth, int32_t devi
     const uint32_t black = web.table[255];
     for (size_t i = 0; i < pixels; ++i)
         std::memcpy(web.rgba + 4 * i, &black, 4);
-    if (session.rules.frameLimit != 0)
-        while (runningInstance()->ticks < session.rules.frameLimit)
-            composeSessionTick(session);
     showWholeNext();
     return 1;
+}
+
+// Composes up to ticks more of a still's frame limit, so that a long still leaves the
+// page time to say how far it is. Returns how many are left (0: the still is done,
+// or the run is no still); the next show hands the whole picture.
+ZINTRA_EXPORT(zintraComposeStill) uint32_t zintraComposeStill(uint32_t ticks)
+{
+    SessionInstance* instance = runningInstance();
+    const uint64_t limit = web.session.rules.frameLimit;
+    if (!instance || limit == 0)
+        return 0;
+    for (uint32_t i = 0; i < ticks && instance->ticks < limit; ++i)
+        composeSessionTick(web.session);
+    showWholeNext();
+    return uint32_t(limit - instance->ticks);
 }
 
 // The session's tick accounting at a moment of performance.now(), in microseconds: the

@@ -2,6 +2,7 @@
 // each kind for a whole suite, the failure count, and the page's canvas against zintra-render's frame.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
@@ -36,7 +37,7 @@ export const browserKinds = ["chromium", "firefox"];
 // A browser of a kind; with ratio, its screen has that device-pixel ratio for real
 // (not emulated), so that a window of a whole CSS size can have a fractional device
 // size, as on a laptop at 125 % or 150 %.
-export async function launchBrowser(kind = "chromium", { ratio = 0 } = {}) {
+export async function launchBrowser(kind = "chromium", { ratio = 0, fileAccess = true } = {}) {
   if (kind === "firefox") {
     const prefs = { "browser.shell.checkDefaultBrowser": false, "full-screen-api.warning.timeout": 0,
       "full-screen-api.transition-duration.enter": "0 0", "full-screen-api.transition-duration.leave": "0 0",
@@ -50,7 +51,8 @@ export async function launchBrowser(kind = "chromium", { ratio = 0 } = {}) {
   }
   const args = ["--headless=new", "--disable-gpu", "--hide-scrollbars", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--no-first-run", "--mute-audio",
-    "--force-color-profile=srgb", "--allow-file-access-from-files"];
+    "--force-color-profile=srgb"];
+  if (fileAccess) args.push("--allow-file-access-from-files");
   if (ratio) args.push(`--force-device-scale-factor=${ratio}`);
   // Chromium refuses its sandbox to root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
@@ -135,6 +137,21 @@ export async function compareCanvas(tab, frame, canvasId = "saver") {
     return answer;
   }, Buffer.from(frame.indices).toString("base64"), Buffer.from(frame.palette).toString("base64"),
   frame.width, frame.height, canvasId);
+}
+
+// A folder as a web server gives it, each answer with the headers given (a policy).
+export function serve(root, headers = {}) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, "http://x").pathname.replace(/^\/$/, "/index.html");
+    const file = path.join(root, path.normalize(name).replace(/^(\.\.[/\\])+/, ""));
+    fs.readFile(file, (error, data) => {
+      if (error) { response.writeHead(404); response.end(); return; }
+      response.writeHead(200, { ...headers, "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
 export function finish(name) {

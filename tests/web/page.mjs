@@ -4,7 +4,8 @@
 // Usage: node page.mjs PAGE.html
 import fs from "node:fs";
 import path from "node:path";
-import { browserKinds, check, fail, finish, inBrowser, launchBrowser, load, note, openTab, pageUrl } from "./browser.mjs";
+import { browserKinds, check, fail, finish, inBrowser, launchBrowser, load, note, openTab, pageUrl, serve,
+  work } from "./browser.mjs";
 
 const [pageFile] = process.argv.slice(2);
 const url = (query) => pageUrl(pageFile, query);
@@ -584,6 +585,85 @@ async function notes(browser) {
   }
 }
 
+// Every failure in words: a script a host's policy refuses, a module it refuses, a file
+// cut short, a module that is no module, the server's files from a folder, a canvas the
+// browser refuses; and a long still that says how far it is.
+async function failures(browser, kind) {
+  const site = path.join(path.dirname(pageFile), "site");
+  const folder = fs.mkdtempSync(path.join(work, "failures-"));
+  const single = fs.readFileSync(pageFile, "utf8");
+  const moduleAt = single.indexOf('id="zintra-module">') + 40000;
+  fs.writeFileSync(path.join(folder, "cut.html"), single.slice(0, moduleAt));
+  // The module's first bytes, its magic number, overwritten.
+  const magicAt = single.indexOf('id="zintra-module">') + 'id="zintra-module">'.length;
+  fs.writeFileSync(path.join(folder, "broken.html"), single.slice(0, magicAt) + "AAAA" + single.slice(magicAt + 4));
+  fs.copyFileSync(pageFile, path.join(folder, "zintra.html"));
+  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(folder, name));
+  const strict = await serve(folder, { "Content-Security-Policy": "default-src 'self'" });
+  const served = (name) => `http://127.0.0.1:${strict.address().port}/${name}`;
+  const shows = async (tab, pattern) => tab.evaluate((source) => {
+    const text = document.body.innerText;
+    return { seen: new RegExp(source).test(text), text: text.slice(0, 300) };
+  }, pattern.source);
+  const cases = [
+    ["the single file under default-src 'self'", served("zintra.html"), /did not run the page's script/, 2500],
+    ["the server's files under default-src 'self'", served("index.html"), /module could not be loaded/, 0],
+    ["a file cut short", "file://" + path.join(folder, "cut.html"), /did not run the page's script/, 2500],
+    ["a module that is no module", "file://" + path.join(folder, "broken.html"), /module could not be loaded/, 0],
+    ["the server's files from a folder", "file://" + path.join(folder, "index.html"), /open zintra\.html/, 0],
+  ];
+  // Chromium as it comes reads no neighbour of a page from a folder; the suites' own
+  // Chromium is let to.
+  const plain = kind === "chromium" ? await launchBrowser(kind, { fileAccess: false }) : browser;
+  for (const [what, address, words, wait] of cases) {
+    const tab = await openTab(what.includes("from a folder") ? plain : browser, { width: 640, height: 480 });
+    await tab.goto(address, { waitUntil: "load" });
+    await pause(wait || 300);
+    const state = await tab.evaluate(() => document.body.dataset.ready || "");
+    const shown = await shows(tab, words);
+    // From a folder the server's files may run (a browser that lets them read their
+    // neighbours); where they cannot, the page says what to open instead.
+    const ran = what.includes("from a folder") && state === "1";
+    check(`${what}: says so in words`, ran || (shown.seen && state !== "1" && shown.text.trim() !== ""),
+      JSON.stringify({ state, ...shown }));
+    note(`${what}: ${ran ? "runs" : JSON.stringify(shown.text.slice(0, 120))}`);
+    await tab.close();
+  }
+  if (plain !== browser) await plain.close();
+  strict.close();
+  // A canvas past the browser's limit draws nothing: the page says so, and takes no
+  // memory for a picture.
+  const refused = await openTab(browser, { width: 640, height: 480 });
+  await refused.evaluateOnNewDocument(() => {
+    CanvasRenderingContext2D.prototype.getImageData = function (x, y, w, h) { return new ImageData(w, h); };
+  });
+  check("a refused canvas: stops", await load(refused, url({ seed: 1 })) === "error");
+  const said = await noteOf(refused);
+  const picture = await refused.evaluate(() => window.zintraPage.page.zintra.zintraPictureWidth());
+  check("a refused canvas: says so, with the size", !said.hidden && said.text.includes("640 × 480") && picture === 0,
+    JSON.stringify({ said, picture }));
+  await refused.close();
+  // The longest still says how far it is while it is made, and the page answers.
+  const still = await openTab(browser, { width: 320, height: 240 });
+  await still.goto(url({ seed: 1, count: 20, kinds: "0x1fff", trail: 1, frames: 60000 }), { waitUntil: "load" });
+  const seen = [];
+  const began = Date.now();
+  while (Date.now() - began < 60000) {
+    const state = await still.evaluate(() => ({ ready: document.body.dataset.ready || "",
+      progress: document.getElementById("progress").hidden ? "" : document.getElementById("progress").textContent }));
+    if (state.progress) seen.push(state.progress);
+    if (state.ready) break;
+    await pause(100);
+  }
+  const c = await counters(still);
+  check("a 60000-tick still: done", (await still.evaluate(() => document.body.dataset.ready)) === "1" && c.ticks === 60000,
+    JSON.stringify(c));
+  check("a 60000-tick still: says how far it is", seen.length >= 2 && seen[0] !== seen[seen.length - 1] &&
+    /of 60000/.test(seen[0]), JSON.stringify(seen.slice(0, 3)));
+  note(`a 60000-tick still: ${Date.now() - began} ms, ${seen.length} progress reads, first ${JSON.stringify(seen[0])}`);
+  await still.close();
+}
+
 // Hostile URLs: no exception, no console error, no dialog, nothing added to the page.
 async function hostileUrls(browser) {
   const tab = await openTab(browser, { width: 320, height: 240 });
@@ -655,7 +735,8 @@ async function networkSilence(browser) {
 
 // The DevTools protocol's window states and network log are Chromium's alone.
 const suites = [["clock", clockRates], ["saver mode", saverEndings], ["hidden page", hiddenPage, "chromium"],
-  ["resize", resizes], ["settings", settings], ["panel", panelDialog], ["notes", notes], ["hostile URLs", hostileUrls], ["network", networkSilence, "chromium"]];
+  ["resize", resizes], ["settings", settings], ["panel", panelDialog], ["notes", notes],
+  ["failures", failures], ["hostile URLs", hostileUrls], ["network", networkSilence, "chromium"]];
 for (const kind of browserKinds) {
   inBrowser(kind);
   const browser = await launchBrowser(kind);

@@ -3,11 +3,10 @@
 // changed rectangles; the copy in docs/ and a screenshot of the page, which the README
 // shows, the same way.
 // Usage: node pixels.mjs PAGE.html SITE-DIR ZINTRA-RENDER ZINTRA-IMAGE-DUMP DOCS-PAGE.html SCREENSHOT.png
-import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
 import { browserKinds, check, compareCanvas, fail, finish, launchBrowser, load, note, openTab, pageUrl, renderFrame,
-  windowDeviceSize } from "./browser.mjs";
+  serve, windowDeviceSize } from "./browser.mjs";
 
 const [pageFile, siteDir, render, dump, docsPage, screenshotFile] = process.argv.slice(2);
 const tools = { render, dump };
@@ -41,21 +40,6 @@ function report(what, answer, frame) {
   check(what + ": canvas size", answer.width === frame.width && answer.height === frame.height,
     `${answer.width}x${answer.height}, the frame ${frame.width}x${frame.height}`);
   check(what + ": pixels", answer.differ === 0, `${answer.differ} differ, first ${JSON.stringify(answer.first)}`);
-}
-
-// The page as separate files, as a web server gives them.
-function serve(root) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, "http://x").pathname.replace(/^\/$/, "/index.html");
-    const file = path.join(root, path.normalize(name).replace(/^(\.\.[/\\])+/, ""));
-    fs.readFile(file, (error, data) => {
-      if (error) { response.writeHead(404); response.end(); return; }
-      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
-      response.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
 // In each browser: every case of the table, emulated; windows of whole CSS sizes on a

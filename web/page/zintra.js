@@ -23,6 +23,13 @@
         "the page closes.",
       close: "Close",
       noMemory: "The saver could not get the memory it needs for this window.",
+      noModule: "The saver's module could not be loaded, so nothing can be shown: ",
+      failed: "The saver stopped on an error: ",
+      siteFromFile: "Opened from a folder, this browser does not let the page read zintra.wasm beside it: open " +
+        "zintra.html (one folder up in the release) instead, or serve this folder from a web server.",
+      noCanvas: "This browser will not make a canvas of {size} pixels, the window's size in device pixels; a " +
+        "smaller window or a lower zoom shows the saver.",
+      still: "Composing the still: {done} of {all} ticks",
     },
     ja: {
       ok: "OK", cancel: "キャンセル", settings: "設定", picture: "Zintra スクリーンセーバー", saverMode: "スクリーンセーバー", start: "クリックするとスクリーンセーバーを全画面で開始します",
@@ -33,6 +40,13 @@
       storageFull: "このページのブラウザーのストレージがいっぱいのため、設定を保存できませんでした。ページを閉じるまで有効です。",
       close: "閉じる",
       noMemory: "このウィンドウに必要なメモリーを確保できませんでした。",
+      noModule: "スクリーンセーバーのモジュールを読み込めなかったため、何も表示できません: ",
+      failed: "スクリーンセーバーがエラーで停止しました: ",
+      siteFromFile: "フォルダーから開いたため、このブラウザーでは隣の zintra.wasm を読めません。リリースの一つ上の" +
+        "フォルダーにある zintra.html を開くか、このフォルダーをウェブサーバーで公開してください。",
+      noCanvas: "このブラウザーは {size} ピクセル(ウィンドウのデバイスピクセル)のキャンバスを作りません。" +
+        "ウィンドウを小さくするか、ズームを下げると表示されます。",
+      still: "静止画を作成中: {done} / {all} ティック",
     },
   };
 
@@ -51,6 +65,8 @@
     box: null,           // the canvas's CSS box and device-pixel box, as last observed
     deviceBox: null,
     dpi: 0,              // the DPI the instance was made for
+    generation: 0,       // counts the builds, so that a still's slices know when they are stale
+    stillDone: null,     // a promise of the last build's still (true once it shows)
     saverMode: false,
     endedAt: -Infinity,  // performance.now() when saver mode last ended
     fullScreenEntered: false,
@@ -264,6 +280,21 @@
   // A new instance for the window as it is now: its device pixels, and the DPI the
   // ratio stands for, so the engine's scale and fit rules decide the blocks. The
   // canvas is that picture, one canvas pixel a device pixel; a still is composed here.
+  // Whether the canvas really has width by height pixels: past its limit (Chromium's is
+  // 2^28 pixels) a browser keeps the size but draws nothing.
+  function canvasTakes(width, height) {
+    try {
+      page.canvas.width = width;
+      page.canvas.height = height;
+      page.context.fillStyle = "#fff";
+      page.context.fillRect(width - 1, height - 1, 1, 1);
+      const pixel = page.context.getImageData(width - 1, height - 1, 1, 1).data;
+      return pixel[0] === 255 && pixel[3] === 255;
+    } catch (e) {
+      return false;
+    }
+  }
+
   function build() {
     const z = page.zintra;
     const ratio = window.devicePixelRatio || 1;
@@ -271,14 +302,43 @@
     const dpi = Math.round(ratio * z.zintraClassicDpi());
     page.dpi = dpi;
     page.counters.builds += 1;
-    if (!z.zintraPlace(width, height, dpi)) {
-      addNote(page.text.noMemory);
+    page.generation += 1;
+    // Before the module takes memory for a picture the canvas could not show.
+    if (!canvasTakes(width, height)) {
+      z.zintraPlace(0, 0, dpi);
+      page.canvas.width = page.canvas.height = 1;
+      addNote(page.text.noCanvas.replace("{size}", `${width} × ${height}`));
+      page.stillDone = Promise.resolve(false);
       return false;
     }
-    page.canvas.width = z.zintraPictureWidth();
-    page.canvas.height = z.zintraPictureHeight();
+    if (!z.zintraPlace(width, height, dpi)) {
+      addNote(page.text.noMemory);
+      page.stillDone = Promise.resolve(false);
+      return false;
+    }
     pictureView();
-    page.counters.ticks += page.still;
+    page.stillDone = composeStill(page.generation);
+    return true;
+  }
+
+  // A still's ticks a slice at a time, saying how far it is, then its picture; a newer
+  // build stops an older one's.
+  async function composeStill(generation) {
+    const z = page.zintra;
+    const progress = document.getElementById("progress");
+    let left = z.zintraComposeStill(0);
+    const all = left;
+    while (left > 0) {
+      const until = performance.now() + 50;
+      while (left > 0 && performance.now() < until) left = z.zintraComposeStill(250);
+      if (left === 0) break;
+      progress.textContent = page.text.still.replace("{done}", String(all - left)).replace("{all}", String(all));
+      progress.hidden = false;
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if (generation !== page.generation) return false;
+    }
+    progress.hidden = true;
+    page.counters.ticks += all;
     present(z.zintraShowChanges());
     wake();
     return true;
@@ -659,7 +719,15 @@
       for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
       return bytes;
     }
-    const response = await fetch("zintra.wasm");
+    let response;
+    try {
+      response = await fetch("zintra.wasm");
+    } catch (e) {
+      // A page from file:// may not read its neighbours (Chromium, Firefox).
+      if (window.location.protocol === "file:") throw new Error(page.text.siteFromFile);
+      throw e;
+    }
+    if (!response.ok) throw new Error(`zintra.wasm: ${response.status} ${response.statusText}`);
     return new Uint8Array(await response.arrayBuffer());
   }
 
@@ -677,8 +745,16 @@
   }
 
   async function start() {
+    // The script runs: the words for a page whose script could not are not needed.
+    const fallback = document.getElementById("fallback");
+    if (fallback) fallback.remove();
     chooseLanguage();
-    page.zintra = await loadModule();
+    try {
+      page.zintra = await loadModule();
+    } catch (error) {
+      const message = String(error && error.message || error);
+      throw new Error(message === page.text.siteFromFile ? message : page.text.noModule + message);
+    }
     page.canvas = document.getElementById("saver");
     page.context = page.canvas.getContext("2d", { alpha: false });
     page.table = readTable();
@@ -696,7 +772,11 @@
     await observeCanvas();
     page.zintra.zintraNoteUnseen(document.hidden ? 1 : 0);
     page.running = true;
-    if (!build()) return;
+    if (!build() || !await page.stillDone) {
+      document.body.dataset.ready = "error";
+      return;
+    }
+    document.getElementById("controls").hidden = false;
     if (address.saver && coversScreen()) startSaverMode();
     else if (address.saver) offerStart();
     document.body.dataset.ready = "1";
@@ -727,6 +807,8 @@
   };
   start().catch((error) => {
     document.body.dataset.ready = "error";
-    addNote(String(error && error.message || error));
+    const message = String(error && error.message || error);
+    addNote(message.startsWith(page.text.noModule) || message === page.text.siteFromFile ? message :
+      page.text.failed + message);
   });
 })();
