@@ -538,6 +538,28 @@ async function panelDialog(browser, kind) {
     await tab.evaluate(() => localStorage.clear());
     await tab.close();
   }
+  // On a 320x240 window and a phone every field and button is on screen and takes a
+  // click: OK after a new count keeps it.
+  for (const [width, height, ratio] of [[320, 240, 1], [390, 844, 3], [240, 320, 1]]) {
+    const what = `panel at ${width}x${height}`;
+    const small = await openTab(browser, { width, height, ratio });
+    check(`${what}: loads`, await load(small, url({ seed: 1 })) === "1");
+    await small.click("#settings");
+    const out = await small.evaluate(() => Array.from(document.querySelectorAll("#panel input, #panel button"))
+      .filter((e) => {
+        const r = e.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return r.top < 0 || r.left < 0 || r.bottom > innerHeight || r.right > innerWidth || !(hit === e || e.contains(hit));
+      }).map((e) => e.id));
+    check(`${what}: every control on screen and reachable`, out.length === 0, JSON.stringify(out));
+    await small.click("#count");
+    await small.$eval("#count", (input) => { input.value = ""; });
+    await small.type("#count", "6");
+    await small.click("#ok");
+    check(`${what}: OK keeps the count typed`, (await settingsOf(small)).count === 6);
+    await small.evaluate(() => localStorage.clear());
+    await small.close();
+  }
   // The address: each key of the table at its lowest and highest is taken, one past
   // either end gives a note naming it.
   const tab = await openTab(browser, { width: 400, height: 300 });
