@@ -422,6 +422,15 @@
     } catch (e) {
       observer.observe(page.canvas);
     }
+    // A new ratio in a CSS box of the same size (the window moved to another screen)
+    // changes no CSS box: where no device box is observed, only this tells.
+    const watchRatio = () => {
+      window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener("change", () => {
+        resized();
+        watchRatio();
+      }, { once: true });
+    };
+    watchRatio();
     return observed;
   }
 
