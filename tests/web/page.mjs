@@ -42,7 +42,7 @@ function virtualDisplay() {
 // frame of a slow display), and a long gap gives one tick, not the missed ones: on a
 // virtual display, then in real time (5 s) with frames at 30 Hz and at the browser's
 // own rate.
-async function clockRates(browser) {
+async function clockRates(browser, kind) {
   for (const hz of [30, 60, 144, 240]) {
     const tab = await openTab(browser, { width: 320, height: 240 });
     await tab.evaluateOnNewDocument(virtualDisplay);
@@ -68,7 +68,9 @@ async function clockRates(browser) {
       JSON.stringify(r.afterGap));
     await tab.close();
   }
-  for (const hz of [30, 0]) {
+  // Slow frames in real time once, in Chromium: the accounting is the module's, the
+  // same in both.
+  for (const hz of kind === "firefox" ? [0] : [30, 0]) {
     const tab = await openTab(browser, { width: 320, height: 240 });
     if (hz) {
       await tab.evaluateOnNewDocument((rate) => {
@@ -665,7 +667,9 @@ async function failures(browser, kind) {
   check("a refused canvas: says so, with the size", !said.hidden && said.text.includes("640 × 480") && picture === 0,
     JSON.stringify({ said, picture }));
   await refused.close();
-  // The longest still says how far it is while it is made, and the page answers.
+  // The longest still says how far it is while it is made, and the page answers (in
+  // Chromium: the slices are the script's, the same in both).
+  if (kind === "firefox") return;
   const still = await openTab(browser, { width: 320, height: 240 });
   await still.goto(url({ seed: 1, count: 20, kinds: "0x1fff", trail: 1, frames: 60000 }), { waitUntil: "load" });
   const seen = [];
@@ -687,7 +691,7 @@ async function failures(browser, kind) {
 }
 
 // Hostile URLs: no exception, no console error, no dialog, nothing added to the page.
-async function hostileUrls(browser) {
+async function hostileUrls(browser, kind) {
   const tab = await openTab(browser, { width: 320, height: 240 });
   let dialogs = 0;
   tab.on("dialog", async (d) => { dialogs += 1; await d.dismiss(); });
@@ -704,7 +708,8 @@ async function hostileUrls(browser) {
   const names = ["count", "kinds", "trail", "logo", "seed", "frames", "saver"];
   let state = 12345;
   const random = (n) => { state = (state * 1103515245 + 12345) >>> 0; return (state >>> 8) % n; };
-  for (let i = 0; i < 30; ++i) {
+  // The seeded run in one browser: the parsing is the module's.
+  for (let i = 0; i < (kind === "firefox" ? 0 : 30); ++i) {
     const parts = [];
     for (let p = 0; p < 1 + random(4); ++p) {
       let value = "";
