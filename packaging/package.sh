@@ -3,7 +3,7 @@
 #   package.sh VERSION SAVER OUT_DIR [WEB_DIR]
 # writes OUT_DIR/zintra-VERSION-setup.exe, OUT_DIR/zintra-VERSION-win64.zip (the saver,
 # README.txt, LICENSE.txt), with WEB_DIR (a build's web/ folder) also
-# OUT_DIR/zintra-VERSION-web.zip (zintra.html, the site/ files, LICENSE.txt), and
+# OUT_DIR/zintra-VERSION-web.zip (zintra.html, the site/ files, README.txt, LICENSE.txt), and
 # OUT_DIR/SHA256SUMS. With ZINTRA_SIGN_CERT set (see sign.sh)
 # zintra.scr is signed before it goes into the installer and the zip, the uninstaller
 # before it goes into the installer, and the installer last; every signature is verified.
@@ -48,9 +48,12 @@ if [ -n "$web" ]; then
   cp "$web/zintra.html" "$stage/web/"
   cp "$web/site/index.html" "$web/site/zintra.css" "$web/site/zintra.js" "$web/site/zintra.wasm" "$stage/web/site/"
   cp "$root/LICENSE" "$stage/web/LICENSE.txt"
-  chmod 644 "$stage/web/zintra.html" "$stage/web/LICENSE.txt" "$stage/web/site"/*
-  touch -d "@${SOURCE_DATE_EPOCH:-0}" "$stage/web/zintra.html" "$stage/web/LICENSE.txt" "$stage/web/site"/*
-  (cd "$stage/web" && zip -q -X -D -9 "$made/zintra-$version-web.zip" zintra.html LICENSE.txt \
+  # What each file is for, and that site/ is a server's.
+  sed "s/@VERSION@/$version/g; s/\$/\\r/" "$here/web-readme.txt" >"$stage/web/README.txt"
+  chmod 644 "$stage/web/zintra.html" "$stage/web/README.txt" "$stage/web/LICENSE.txt" "$stage/web/site"/*
+  touch -d "@${SOURCE_DATE_EPOCH:-0}" "$stage/web/zintra.html" "$stage/web/README.txt" "$stage/web/LICENSE.txt" \
+    "$stage/web/site"/*
+  (cd "$stage/web" && zip -q -X -D -9 "$made/zintra-$version-web.zip" zintra.html README.txt LICENSE.txt \
     site/index.html site/zintra.css site/zintra.js site/zintra.wasm)
   listed+=("zintra-$version-web.zip")
 fi

@@ -12,7 +12,7 @@ packages=(
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip
   osslsigncode openssl python3 unzip 7zip softhsm2 libengine-pkcs11-openssl
   dpkg-dev lintian mmdebstrap gdb desktop-file-utils python3-gi gir1.2-glib-2.0
-  lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium nodejs
+  lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium firefox-esr nodejs
   libwayland-dev wayland-protocols libwayland-bin sway weston grim wtype swayidle swaylock swaybg libgl1-mesa-dri libegl-mesa0
 )
 # The page tests' npm: Debian's package, unless a Node.js of another origin brings its own.

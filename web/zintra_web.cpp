@@ -11,7 +11,9 @@
 #include "engine/screen_layout.h"
 #include "present/pixel_conversion.h"
 #include "session/saver_session.h"
+#include "settings/choice_rules.h"
 #include "settings/numbers_from_text.h"
+#include "settings/setting_table.h"
 #include "settings/settings.h"
 
 #define ZINTRA_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -194,6 +196,84 @@ ZINTRA_EXPORT(zintraSettingKinds) uint32_t zintraSettingKinds() { return kindMas
 ZINTRA_EXPORT(zintraSettingTrail) uint32_t zintraSettingTrail() { return web.settings.trail; }
 ZINTRA_EXPORT(zintraSettingLogo) uint32_t zintraSettingLogo() { return web.settings.showLogo; }
 
+// The settings table, row by row (settingTable's order), for the panel's words and the
+// address's keys and ranges. A row's text goes into the text buffer; the answer is its
+// length, -1 for a row or a text that is not there.
+ZINTRA_EXPORT(zintraSettingRowCount) int32_t zintraSettingRowCount() { return settingRowCount; }
+ZINTRA_EXPORT(zintraKindCount) int32_t zintraKindCount() { return pictureKindCount; }
+ZINTRA_EXPORT(zintraAllBoxBit) uint32_t zintraAllBoxBit() { return allBoxBit; }
+
+namespace {
+const SettingRow* tableRow(int32_t row) { return row >= 0 && row < settingRowCount ? &settingTable[size_t(row)] : nullptr; }
+}  // namespace
+
+// The texts of a row, by number: 0 its address key, 1 and 2 its English and Japanese
+// words, 3 and 4 its group's, 5 its field's name.
+ZINTRA_EXPORT(zintraSettingText) int32_t zintraSettingText(int32_t row, int32_t which)
+{
+    const SettingRow* r = tableRow(row);
+    if (!r)
+        return -1;
+    const char* texts[] = {r->addressKey, r->label.english, r->label.japanese, r->group.english, r->group.japanese,
+                           r->codeName};
+    if (which < 0 || which >= int32_t(sizeof texts / sizeof texts[0]) || !texts[which])
+        return -1;
+    const size_t length = std::strlen(texts[which]);
+    if (length > size_t(textLimit))
+        return -1;
+    std::memcpy(web.text, texts[which], length);
+    return int32_t(length);
+}
+
+// A row's numbers, by number: 0 its form (number, kind mask, flag), 1 its lowest, 2 its
+// highest, 3 its default, 4 its bit in the kind mask (-1 for none).
+ZINTRA_EXPORT(zintraSettingNumber) int32_t zintraSettingNumber(int32_t row, int32_t which)
+{
+    const SettingRow* r = tableRow(row);
+    if (!r)
+        return -1;
+    switch (which) {
+    case 0: return int32_t(r->form);
+    case 1: return int32_t(r->lowest);
+    case 2: return int32_t(r->highest);
+    case 3: return int32_t(r->defaultValue);
+    case 4: return r->maskBit;
+    default: return -1;
+    }
+}
+
+// The panel's rules on a kind mask (the thirteen flags): one kind set, or "All" and
+// every kind with it; each answers the mask after.
+ZINTRA_EXPORT(zintraChooseKind) uint32_t zintraChooseKind(uint32_t mask, int32_t kind, int32_t on)
+{
+    Settings s = {};
+    applyKindMask(s, mask);
+    if (kind >= 0 && kind < pictureKindCount)
+        chooseKind(s, kind, on != 0);
+    return kindMask(s);
+}
+
+ZINTRA_EXPORT(zintraChooseAllKinds) uint32_t zintraChooseAllKinds(uint32_t mask, int32_t on)
+{
+    Settings s = {};
+    applyKindMask(s, mask);
+    chooseAllKinds(s, on != 0);
+    return kindMask(s);
+}
+
+// The OK rule: the count field's text (in the text buffer, length bytes, digits already
+// plain) as the dialog reads it, and the kind mask. 1 when OK may be pressed.
+ZINTRA_EXPORT(zintraChoicesCanBeSaved) int32_t zintraChoicesCanBeSaved(int32_t length, uint32_t mask)
+{
+    const std::string text = pageText(length);
+    wchar_t wide[countTextLimit + 1] = {};
+    for (size_t i = 0; i < text.size() && i < size_t(countTextLimit); ++i)
+        wide[i] = wchar_t(uint8_t(text[i]));
+    Settings s = {};
+    applyKindMask(s, mask);
+    return choicesCanBeSaved(wide, s) ? 1 : 0;
+}
+
 // The URL's numbers, read as the hack reads its options: the count and the kind mask
 // with their ranges, other numbers up to limit. Each returns 1 and sets *value when the
 // text of that length is good.
@@ -264,8 +344,8 @@ int32_t zintraOpenSession(int32_t seedGiven, uint32_t seed, double clockMs, uint
 ZINTRA_EXPORT(zintraSessionSeed) uint32_t zintraSessionSeed() { return web.session.seed; }
 
 // A new instance, from the chosen settings, for a window of device pixels at a DPI,
-// and a black picture of that size; a still composes its ticks at once. Returns 0,
-// with nothing made, when memory could not be had.
+// and a black picture of that size; a still's ticks are composed by zintraComposeStill.
+// Returns 0, with nothing made, when memory could not be had.
 ZINTRA_EXPORT(zintraPlace) int32_t zintraPlace(int32_t deviceWidth, int32_t deviceHeight, uint32_t dpi)
 {
     releasePicture();
@@ -291,11 +371,23 @@ ZINTRA_EXPORT(zintraPlace) int32_t zintraPlace(int32_t deviceWidth, int32_t devi
     const uint32_t black = web.table[255];
     for (size_t i = 0; i < pixels; ++i)
         std::memcpy(web.rgba + 4 * i, &black, 4);
-    if (session.rules.frameLimit != 0)
-        while (runningInstance()->ticks < session.rules.frameLimit)
-            composeSessionTick(session);
     showWholeNext();
     return 1;
+}
+
+// Composes up to ticks more of a still's frame limit, so that a long still leaves the
+// page time to say how far it is. Returns how many are left (0: the still is done,
+// or the run is no still); the next show hands the whole picture.
+ZINTRA_EXPORT(zintraComposeStill) uint32_t zintraComposeStill(uint32_t ticks)
+{
+    SessionInstance* instance = runningInstance();
+    const uint64_t limit = web.session.rules.frameLimit;
+    if (!instance || limit == 0)
+        return 0;
+    for (uint32_t i = 0; i < ticks && instance->ticks < limit; ++i)
+        composeSessionTick(web.session);
+    showWholeNext();
+    return uint32_t(limit - instance->ticks);
 }
 
 // The session's tick accounting at a moment of performance.now(), in microseconds: the

@@ -1,8 +1,11 @@
-// The page's behaviour in Chromium: the tick clock at several display rates, saver mode
+// The page's behaviour in Chromium and Firefox: the tick clock at several display rates, saver mode
 // and what ends it, a hidden page, settings from the URL, the panel and localStorage,
 // bad and hostile URLs, and the single file's network silence.
 // Usage: node page.mjs PAGE.html
-import { check, fail, finish, launchBrowser, load, note, openTab, pageUrl } from "./browser.mjs";
+import fs from "node:fs";
+import path from "node:path";
+import { browserKinds, check, fail, finish, inBrowser, launchBrowser, load, note, openTab, pageUrl, serve,
+  work } from "./browser.mjs";
 
 const [pageFile] = process.argv.slice(2);
 const url = (query) => pageUrl(pageFile, query);
@@ -39,7 +42,7 @@ function virtualDisplay() {
 // frame of a slow display), and a long gap gives one tick, not the missed ones: on a
 // virtual display, then in real time (5 s) with frames at 30 Hz and at the browser's
 // own rate.
-async function clockRates(browser) {
+async function clockRates(browser, kind) {
   for (const hz of [30, 60, 144, 240]) {
     const tab = await openTab(browser, { width: 320, height: 240 });
     await tab.evaluateOnNewDocument(virtualDisplay);
@@ -65,7 +68,9 @@ async function clockRates(browser) {
       JSON.stringify(r.afterGap));
     await tab.close();
   }
-  for (const hz of [30, 0]) {
+  // Slow frames in real time once, in Chromium: the accounting is the module's, the
+  // same in both.
+  for (const hz of kind === "firefox" ? [0] : [30, 0]) {
     const tab = await openTab(browser, { width: 320, height: 240 });
     if (hz) {
       await tab.evaluateOnNewDocument((rate) => {
@@ -94,11 +99,27 @@ async function clockRates(browser) {
 
 // Saver mode from the URL, ended by each input; a modifier key alone, or a pointer
 // moved 4 device pixels (horizontal plus vertical), is not enough.
-async function saverEndings(browser) {
+async function saverEndings(browser, kind) {
+  // The window covers the screen, as a kiosk's does, so saver=1 starts at once.
   const tab = await openTab(browser, { width: 800, height: 600 });
-  await tab.setViewport({ width: 800, height: 600, hasTouch: true });
+  const [width, height] = await tab.evaluate(() => [screen.width, screen.height]);
+  await tab.setViewport({ width, height, hasTouch: kind !== "firefox" });
+  // A window smaller than the screen waits for the click full screen needs; one that
+  // covers it (a kiosk) starts at once.
   const start = async () => {
     check("saver mode: loads", await load(tab, url({ seed: 5, saver: 1 })) === "1");
+    const offered = await tab.evaluate(() => !document.getElementById("start").hidden);
+    const covers = await tab.evaluate(() => innerWidth >= screen.width && innerHeight >= screen.height);
+    check("saver mode: a start button exactly where the window is smaller than the screen", offered === !covers,
+      JSON.stringify({ offered, covers }));
+    if (offered) {
+      await tab.click("#start");
+      await tab.evaluate(() => { window.menus = []; });
+    }
+    await tab.evaluate(() => {
+      window.menus = [];
+      window.addEventListener("contextmenu", (e) => window.menus.push(e.defaultPrevented));
+    });
     const c = await counters(tab);
     check("saver mode: from the URL", c.saver);
     const cursor = await tab.evaluate(() => getComputedStyle(document.getElementById("saver")).cursor);
@@ -111,15 +132,21 @@ async function saverEndings(browser) {
     ["key", async () => tab.keyboard.press("a")],
     ["key", async () => { await tab.keyboard.down("Shift"); await tab.keyboard.press("A"); await tab.keyboard.up("Shift"); }],
     ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down(); await tab.mouse.up(); }],
-    ["button", async () => { await tab.mouse.move(300, 300); await tab.mouse.down({ button: "right" }); }],
+    ["button", async () => {
+      await tab.mouse.move(300, 300);
+      await tab.mouse.down({ button: "right" });
+      await tab.mouse.up({ button: "right" });
+    }],
     ["scroll", async () => tab.mouse.wheel({ deltaY: 120 })],
-    ["touch", async () => tab.touchscreen.tap(200, 200)],
+    // Headless Firefox cannot synthesise touch.
+    ...(kind === "firefox" ? [] : [["touch", async () => tab.touchscreen.tap(200, 200)]]),
     ["pointer moved", moves([[100, 100], [103, 103]])],
     ["pointer moved", moves([[100, 100], [95, 100]])],
     ["pointer moved", moves([[100, 100], [103, 100]]), 2],
     ["pointer moved", moves([[100, 100], [101, 102]]), 2],
   ];
-  const atRatio = async (ratio) => tab.setViewport({ width: 800, height: 600, hasTouch: true, deviceScaleFactor: ratio });
+  const atRatio = async (ratio) => tab.setViewport({ width, height, hasTouch: kind !== "firefox",
+    deviceScaleFactor: ratio });
   for (const [why, input, ratio = 1] of endings) {
     await atRatio(ratio);
     await start();
@@ -127,7 +154,42 @@ async function saverEndings(browser) {
     await pause(50);
     const c = await counters(tab);
     check(`saver mode ends on ${why} at ratio ${ratio}`, !c.saver && c.lastEnd === why, JSON.stringify(c));
+    const menus = await tab.evaluate(() => window.menus);
+    check(`saver mode: no context menu on ${why}`, menus.every((prevented) => prevented), JSON.stringify(menus));
   }
+  // The right button's release, where the menu comes then.
+  await start();
+  await tab.mouse.move(300, 300);
+  await tab.mouse.down({ button: "right" });
+  await tab.mouse.up({ button: "right" });
+  await pause(50);
+  const menus = await tab.evaluate(() => window.menus);
+  check("saver mode: a right click ends it with no context menu", !(await counters(tab)).saver && menus.length > 0 &&
+    menus.every((prevented) => prevented), JSON.stringify(menus));
+  // A while after, the page's menu is the browser's again.
+  await pause(1100);
+  await tab.mouse.down({ button: "right" });
+  await tab.mouse.up({ button: "right" });
+  const later = await tab.evaluate(() => window.menus);
+  check("after saver mode: the context menu again", later.length > menus.length && !later[later.length - 1],
+    JSON.stringify(later));
+  // In a window, saver=1 says what to do and starts on the click.
+  await tab.setViewport({ width: 640, height: 480, hasTouch: kind !== "firefox" });
+  check("saver=1 in a window: loads", await load(tab, url({ seed: 5, saver: 1 })) === "1");
+  const offer = await tab.evaluate(() => ({ hidden: document.getElementById("start").hidden,
+    text: document.getElementById("start").textContent, focused: document.activeElement.id,
+    saver: window.zintraPage.page.saverMode }));
+  check("saver=1 in a window: a start button in words, focused, not yet saver mode",
+    !offer.hidden && /start/i.test(offer.text) && offer.focused === "start" && !offer.saver, JSON.stringify(offer));
+  await tab.click("#start");
+  await tab.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 }).catch(() => {});
+  const begun = await tab.evaluate(() => ({ saver: window.zintraPage.page.saverMode, full: document.fullscreenElement !== null,
+    hidden: document.getElementById("start").hidden }));
+  check("saver=1 in a window: one click starts it full screen", begun.saver && begun.full && begun.hidden,
+    JSON.stringify(begun));
+  await tab.keyboard.press("a");
+  await tab.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 }).catch(() => {});
+  check("saver=1 in a window: a key ends it", !(await counters(tab)).saver);
   const stays = [
     ["the moves [[100,100],[102,102]]", moves([[100, 100], [102, 102]])],
     ["the moves [[100,100],[104,100]]", moves([[100, 100], [104, 100]])],
@@ -135,7 +197,8 @@ async function saverEndings(browser) {
     ["the moves [[100,100],[102,100]]", moves([[100, 100], [102, 100]]), 2],
     ["the moves [[100,100],[101,101],[100,98]]", moves([[100, 100], [101, 101], [100, 98]]), 2],
   ];
-  for (const key of ["Shift", "Control", "Alt", "Meta", "CapsLock"]) stays.push([key + " alone", async () => tab.keyboard.press(key)]);
+  // puppeteer's WebDriver BiDi keys have no CapsLock.
+  for (const key of ["Shift", "Control", "Alt", "Meta", ...(kind === "firefox" ? [] : ["CapsLock"])]) stays.push([key + " alone", async () => tab.keyboard.press(key)]);
   for (const [what, input, ratio = 1] of stays) {
     await atRatio(ratio);
     await start();
@@ -340,15 +403,295 @@ async function settings(browser) {
       Object.defineProperty(navigator, "language", { get: () => list[0] });
     }, languages);
     await load(tab2, url({ seed: 1 }));
-    const shown = await tab2.evaluate(() => ({ trail: document.querySelector('[data-text="trail"]').textContent,
+    const shown = await tab2.evaluate(() => ({ trail: document.getElementById("trail").parentElement.textContent.trim(),
       lang: document.documentElement.lang }));
     check(`language ${languages}: panel`, shown.trail === trail && shown.lang === lang, JSON.stringify(shown));
     await tab2.close();
   }
 }
 
+// The settings table as the module holds it, read here from the module itself.
+async function moduleTable() {
+  const bytes = fs.readFileSync(path.join(path.dirname(pageFile), "site", "zintra.wasm"));
+  const module = await WebAssembly.compile(bytes);
+  const imports = {};
+  for (const wanted of WebAssembly.Module.imports(module)) {
+    imports[wanted.module] = imports[wanted.module] || {};
+    imports[wanted.module][wanted.name] = () => 52;
+  }
+  const z = (await WebAssembly.instantiate(module, imports)).exports;
+  const text = (row, which) => {
+    const length = z.zintraSettingText(row, which);
+    return length < 0 ? null : Buffer.from(z.memory.buffer, z.zintraTextBuffer(), length).toString("utf8");
+  };
+  const rows = [];
+  for (let i = 0; i < z.zintraSettingRowCount(); ++i) {
+    rows.push({ key: text(i, 0), en: text(i, 1), ja: text(i, 2), groupEn: text(i, 3), groupJa: text(i, 4),
+      name: text(i, 5), form: z.zintraSettingNumber(i, 0), lowest: z.zintraSettingNumber(i, 1),
+      highest: z.zintraSettingNumber(i, 2), maskBit: z.zintraSettingNumber(i, 4) });
+  }
+  return { rows, kindCount: z.zintraKindCount(), allBoxBit: z.zintraAllBoxBit() };
+}
+
+// The panel against the settings table: its words and access keys in both languages,
+// its tab order (the dialog's: the table's rows, column by column, then OK, Cancel), and
+// as a dialog: focus in and back, Escape as Cancel, aria-expanded, digits of any input
+// method; the address's keys and ranges against the table too.
+async function panelDialog(browser, kind) {
+  const table = await moduleTable();
+  const rows = table.rows.filter((r) => r.form !== 1);
+  check("table: the twelve kinds and All's bit", table.kindCount === 12 && table.allBoxBit === 0x1000,
+    JSON.stringify([table.kindCount, table.allBoxBit]));
+  const plain = (words) => words.replace(/\(&(.)\)|&(.)/, (m, a, b) => a ? `(${a})` : b);
+  const keyOf = (words) => { const m = /&(.)/.exec(words); return m ? m[1].toLowerCase() : null; };
+  // The dialog's English words, as the Windows dialog shows them.
+  check("table: the dialog's English words", same(rows.map((r) => plain(r.en)), ["Pictures (1 to 20)", "Crest", "Seron",
+    "7", "BAR", "Bell", "Cherry", "Melon", "Replay", "Volzark", "Mirte", "Tampe", "CHANCE", "All", "Trail", "Logo"]) &&
+    same([...new Set(rows.map((r) => r.groupEn))], ["&Number shown", "&Kinds", "&Options"]),
+    JSON.stringify(rows.map((r) => [r.en, r.groupEn])));
+  const idOf = (r) => r.maskBit >= 0 ? (r.maskBit < table.kindCount ? "kind" + r.maskBit : "all") : r.key;
+  for (const language of ["en", "ja"]) {
+    const tab = await openTab(browser, { width: 800, height: 600 });
+    await tab.evaluateOnNewDocument((list) => {
+      Object.defineProperty(navigator, "languages", { get: () => list });
+      Object.defineProperty(navigator, "language", { get: () => list[0] });
+    }, [language]);
+    const what = `panel (${language})`;
+    check(`${what}: loads`, await load(tab, url({ seed: 1 })) === "1");
+    await tab.evaluate(() => localStorage.clear());
+    const canvas = await tab.evaluate(() => ({ role: document.getElementById("saver").getAttribute("role"),
+      name: document.getElementById("saver").getAttribute("aria-label") }));
+    check(`${what}: the canvas is a named picture`, canvas.role === "img" && /Zintra/.test(canvas.name || ""),
+      JSON.stringify(canvas));
+    // Opened from the keyboard, focus goes to the count.
+    await tab.focus("#settings");
+    await tab.keyboard.press("Enter");
+    const opened = await tab.evaluate(() => ({ open: document.getElementById("panel").open,
+      focused: document.activeElement.id, expanded: document.getElementById("settings").getAttribute("aria-expanded") }));
+    check(`${what}: opened from the keyboard, focus in it`, same(opened, { open: true, focused: "count", expanded: "true" }),
+      JSON.stringify(opened));
+    const shown = await tab.evaluate(() => {
+      const groups = Array.from(document.querySelectorAll("#panel legend"), (l) => ({ text: l.textContent,
+        key: l.querySelector("u") ? l.querySelector("u").textContent.toLowerCase() : null }));
+      const controls = Array.from(document.querySelectorAll("#panel input"), (i) => ({ id: i.id,
+        label: (i.closest("label") || { textContent: "" }).textContent.trim(), accessKey: i.accessKey || null,
+        group: i.closest("fieldset").querySelector("legend").textContent, x: i.getBoundingClientRect().left }));
+      return { groups, controls };
+    });
+    const groupWords = [...new Set(rows.map((r) => language === "en" ? r.groupEn : r.groupJa))];
+    check(`${what}: the groups' words and access keys are the table's`, same(shown.groups,
+      groupWords.map((g) => ({ text: plain(g), key: keyOf(g) }))), JSON.stringify(shown.groups));
+    const expected = rows.map((r) => ({ id: idOf(r), label: plain(language === "en" ? r.en : r.ja) }));
+    check(`${what}: every setting by the table's words, in its order`,
+      same(shown.controls.map((c) => ({ id: c.id, label: c.label })), expected), JSON.stringify(shown.controls));
+    const firstOfGroup = new Map();
+    for (const c of shown.controls) if (!firstOfGroup.has(c.group)) firstOfGroup.set(c.group, c.id);
+    const keys = shown.controls.filter((c) => c.accessKey).map((c) => [c.id, c.accessKey]);
+    check(`${what}: each group's access key on its first control`, same(keys,
+      groupWords.map((g, i) => [[...firstOfGroup.values()][i], keyOf(g)])), JSON.stringify(keys));
+    // The kinds in columns of four, "All" in a column of its own.
+    const x = Object.fromEntries(shown.controls.map((c) => [c.id, c.x]));
+    check(`${what}: kinds in columns of four`, x.kind0 === x.kind3 && x.kind4 === x.kind7 && x.kind8 === x.kind11 &&
+      x.kind0 < x.kind4 && x.kind4 < x.kind8 && x.kind8 < x.all, JSON.stringify(x));
+    // Tab goes through them in that order, then OK and Cancel.
+    const order = ["count"];
+    for (let i = 0; i < expected.length + 1; ++i) {
+      await tab.keyboard.press("Tab");
+      order.push(await tab.evaluate(() => document.activeElement.id));
+    }
+    check(`${what}: the tab order is the dialog's`, same(order, [...expected.map((e) => e.id), "ok", "cancel"]),
+      JSON.stringify(order));
+    // Full-width digits, as a Japanese input method commits them, read as digits.
+    for (const [typed, count] of [["１２", 12], ["７", 7], ["٥", 5], ["２１", null]]) {
+      await tab.evaluate((t) => {
+        const input = document.getElementById("count");
+        input.value = t;
+        input.dispatchEvent(new InputEvent("input", { bubbles: true, data: t, inputType: "insertFromComposition" }));
+      }, typed);
+      const disabled = await tab.$eval("#ok", (b) => b.disabled);
+      check(`${what}: "${typed}" ${count ? "reads as " + count : "disables OK"}`, disabled === (count === null));
+    }
+    // The "All" rule, the module's.
+    await tab.click("#all");
+    const allOn = await tab.$$eval("#kinds input", (b) => b.every((i) => i.checked));
+    await tab.click("#kind3");
+    const allOff = await tab.$eval("#all", (b) => !b.checked);
+    await tab.click("#kind3");
+    const allBack = await tab.$eval("#all", (b) => b.checked);
+    check(`${what}: the All rule`, allOn && allOff && allBack, JSON.stringify([allOn, allOff, allBack]));
+    // Escape is Cancel: closed, nothing kept, focus back on "Settings".
+    await tab.focus("#count");
+    await tab.keyboard.press("Escape");
+    await pause(50);
+    const closed = await tab.evaluate(() => ({ open: document.getElementById("panel").open,
+      focused: document.activeElement.id, expanded: document.getElementById("settings").getAttribute("aria-expanded") }));
+    check(`${what}: Escape closes it, focus back`, same(closed, { open: false, focused: "settings", expanded: "false" }),
+      JSON.stringify(closed));
+    check(`${what}: Escape keeps nothing`, same(await settingsOf(tab), defaults), JSON.stringify(await settingsOf(tab)));
+    // Full-width digits through OK.
+    await tab.click("#settings");
+    await tab.evaluate(() => {
+      const input = document.getElementById("count");
+      input.value = "１５";
+      input.dispatchEvent(new InputEvent("input", { bubbles: true }));
+    });
+    await tab.click("#ok");
+    check(`${what}: OK with "１５" keeps 15`, (await settingsOf(tab)).count === 15);
+    await tab.evaluate(() => localStorage.clear());
+    await tab.close();
+  }
+  // On a 320x240 window and a phone every field and button is on screen and takes a
+  // click: OK after a new count keeps it.
+  for (const [width, height, ratio] of [[320, 240, 1], [390, 844, 3], [240, 320, 1]]) {
+    const what = `panel at ${width}x${height}`;
+    const small = await openTab(browser, { width, height, ratio });
+    check(`${what}: loads`, await load(small, url({ seed: 1 })) === "1");
+    await small.click("#settings");
+    const out = await small.evaluate(() => Array.from(document.querySelectorAll("#panel input, #panel button"))
+      .filter((e) => {
+        const r = e.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return r.top < 0 || r.left < 0 || r.bottom > innerHeight || r.right > innerWidth || !(hit === e || e.contains(hit));
+      }).map((e) => e.id));
+    check(`${what}: every control on screen and reachable`, out.length === 0, JSON.stringify(out));
+    await small.click("#count");
+    await small.$eval("#count", (input) => { input.value = ""; });
+    await small.type("#count", "6");
+    await small.click("#ok");
+    check(`${what}: OK keeps the count typed`, (await settingsOf(small)).count === 6);
+    await small.evaluate(() => localStorage.clear());
+    await small.close();
+  }
+  // The address: each key of the table at its lowest and highest is taken, one past
+  // either end gives a note naming it.
+  const tab = await openTab(browser, { width: 400, height: 300 });
+  for (const key of [...new Set(table.rows.map((r) => r.key))]) {
+    const row = table.rows.find((r) => r.key === key && (r.maskBit < 0 || r.form === 1));
+    for (const [value, good] of [[row.lowest, true], [row.highest, true], [row.lowest - 1, false],
+      [row.highest + 1, false]]) {
+      if (value < 0) continue;
+      check(`address ${key}=${value}: loads`, await load(tab, url({ [key]: value })) === "1");
+      const n = await noteOf(tab);
+      const s = await settingsOf(tab);
+      check(`address ${key}=${value}: ${good ? "taken" : "a note names it"}`, good ?
+        n.hidden && s[key] === value : !n.hidden && n.text.includes(key), JSON.stringify({ n, s }));
+    }
+  }
+  await tab.close();
+}
+
+// Notes: each can be closed, none stands over saver mode; storage that is full and
+// storage that is blocked each say so.
+async function notes(browser) {
+  const tab = await openTab(browser, { width: 640, height: 480 });
+  check("notes: loads", await load(tab, url({ seed: 1, count: 99, logo: 7 })) === "1");
+  let n = await noteOf(tab);
+  check("notes: a note for the address", !n.hidden && n.text.includes("count") && n.text.includes("logo"), JSON.stringify(n));
+  await tab.evaluate(() => window.zintraPage.startSaverMode());
+  const over = await tab.evaluate(() => getComputedStyle(document.getElementById("note")).display);
+  check("notes: none over saver mode", over === "none", over);
+  await tab.keyboard.press("a");
+  await tab.click("#note .close");
+  n = await noteOf(tab);
+  check("notes: closed", n.hidden, JSON.stringify(n));
+  await tab.close();
+  for (const [why, error, words] of [["full", "QuotaExceededError", /full/], ["blocked", "SecurityError", /blocked/]]) {
+    const t = await openTab(browser, { width: 640, height: 480 });
+    await t.evaluateOnNewDocument((name) => {
+      Storage.prototype.setItem = function () { throw new DOMException("refused", name); };
+    }, error);
+    check(`storage ${why}: loads`, await load(t, url({ seed: 1 })) === "1");
+    await t.click("#settings");
+    await t.click("#ok");
+    const said = await noteOf(t);
+    check(`storage ${why}: says so`, !said.hidden && words.test(said.text) && !/private/.test(said.text), said.text);
+    await t.close();
+  }
+}
+
+// Every failure in words: a script a host's policy refuses, a module it refuses, a file
+// cut short, a module that is no module, the server's files from a folder, a canvas the
+// browser refuses; and a long still that says how far it is.
+async function failures(browser, kind) {
+  const site = path.join(path.dirname(pageFile), "site");
+  const folder = fs.mkdtempSync(path.join(work, "failures-"));
+  const single = fs.readFileSync(pageFile, "utf8");
+  const moduleAt = single.indexOf('id="zintra-module">') + 40000;
+  fs.writeFileSync(path.join(folder, "cut.html"), single.slice(0, moduleAt));
+  // The module's first bytes, its magic number, overwritten.
+  const magicAt = single.indexOf('id="zintra-module">') + 'id="zintra-module">'.length;
+  fs.writeFileSync(path.join(folder, "broken.html"), single.slice(0, magicAt) + "AAAA" + single.slice(magicAt + 4));
+  fs.copyFileSync(pageFile, path.join(folder, "zintra.html"));
+  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(folder, name));
+  const strict = await serve(folder, { "Content-Security-Policy": "default-src 'self'" });
+  const served = (name) => `http://127.0.0.1:${strict.address().port}/${name}`;
+  const shows = async (tab, pattern) => tab.evaluate((source) => {
+    const text = document.body.innerText;
+    return { seen: new RegExp(source).test(text), text: text.slice(0, 300) };
+  }, pattern.source);
+  const cases = [
+    ["the single file under default-src 'self'", served("zintra.html"), /did not run the page's script/, 2500],
+    ["the server's files under default-src 'self'", served("index.html"), /module could not be loaded/, 0],
+    ["a file cut short", "file://" + path.join(folder, "cut.html"), /did not run the page's script/, 2500],
+    ["a module that is no module", "file://" + path.join(folder, "broken.html"), /module could not be loaded/, 0],
+    ["the server's files from a folder", "file://" + path.join(folder, "index.html"), /open zintra\.html/, 0],
+  ];
+  // Chromium as it comes reads no neighbour of a page from a folder; the suites' own
+  // Chromium is let to.
+  const plain = kind === "chromium" ? await launchBrowser(kind, { fileAccess: false }) : browser;
+  for (const [what, address, words, wait] of cases) {
+    const tab = await openTab(what.includes("from a folder") ? plain : browser, { width: 640, height: 480 });
+    await tab.goto(address, { waitUntil: "load" });
+    await pause(wait || 300);
+    const state = await tab.evaluate(() => document.body.dataset.ready || "");
+    const shown = await shows(tab, words);
+    // From a folder the server's files may run (a browser that lets them read their
+    // neighbours); where they cannot, the page says what to open instead.
+    const ran = what.includes("from a folder") && state === "1";
+    check(`${what}: says so in words`, ran || (shown.seen && state !== "1" && shown.text.trim() !== ""),
+      JSON.stringify({ state, ...shown }));
+    note(`${what}: ${ran ? "runs" : JSON.stringify(shown.text.slice(0, 120))}`);
+    await tab.close();
+  }
+  if (plain !== browser) await plain.close();
+  strict.close();
+  // A canvas past the browser's limit draws nothing: the page says so, and takes no
+  // memory for a picture.
+  const refused = await openTab(browser, { width: 640, height: 480 });
+  await refused.evaluateOnNewDocument(() => {
+    CanvasRenderingContext2D.prototype.getImageData = function (x, y, w, h) { return new ImageData(w, h); };
+  });
+  check("a refused canvas: stops", await load(refused, url({ seed: 1 })) === "error");
+  const said = await noteOf(refused);
+  const picture = await refused.evaluate(() => window.zintraPage.page.zintra.zintraPictureWidth());
+  check("a refused canvas: says so, with the size", !said.hidden && said.text.includes("640 × 480") && picture === 0,
+    JSON.stringify({ said, picture }));
+  await refused.close();
+  // The longest still says how far it is while it is made, and the page answers (in
+  // Chromium: the slices are the script's, the same in both).
+  if (kind === "firefox") return;
+  const still = await openTab(browser, { width: 320, height: 240 });
+  await still.goto(url({ seed: 1, count: 20, kinds: "0x1fff", trail: 1, frames: 60000 }), { waitUntil: "load" });
+  const seen = [];
+  const began = Date.now();
+  while (Date.now() - began < 60000) {
+    const state = await still.evaluate(() => ({ ready: document.body.dataset.ready || "",
+      progress: document.getElementById("progress").hidden ? "" : document.getElementById("progress").textContent }));
+    if (state.progress) seen.push(state.progress);
+    if (state.ready) break;
+    await pause(100);
+  }
+  const c = await counters(still);
+  check("a 60000-tick still: done", (await still.evaluate(() => document.body.dataset.ready)) === "1" && c.ticks === 60000,
+    JSON.stringify(c));
+  check("a 60000-tick still: says how far it is", seen.length >= 2 && seen[0] !== seen[seen.length - 1] &&
+    /of 60000/.test(seen[0]), JSON.stringify(seen.slice(0, 3)));
+  note(`a 60000-tick still: ${Date.now() - began} ms, ${seen.length} progress reads, first ${JSON.stringify(seen[0])}`);
+  await still.close();
+}
+
 // Hostile URLs: no exception, no console error, no dialog, nothing added to the page.
-async function hostileUrls(browser) {
+async function hostileUrls(browser, kind) {
   const tab = await openTab(browser, { width: 320, height: 240 });
   let dialogs = 0;
   tab.on("dialog", async (d) => { dialogs += 1; await d.dismiss(); });
@@ -365,7 +708,8 @@ async function hostileUrls(browser) {
   const names = ["count", "kinds", "trail", "logo", "seed", "frames", "saver"];
   let state = 12345;
   const random = (n) => { state = (state * 1103515245 + 12345) >>> 0; return (state >>> 8) % n; };
-  for (let i = 0; i < 30; ++i) {
+  // The seeded run in one browser: the parsing is the module's.
+  for (let i = 0; i < (kind === "firefox" ? 0 : 30); ++i) {
     const parts = [];
     for (let p = 0; p < 1 + random(4); ++p) {
       let value = "";
@@ -379,7 +723,8 @@ async function hostileUrls(browser) {
     const ready = await load(tab, "file://" + pageFile + "?" + query);
     const page = await tab.evaluate(() => ({
       scripts: document.scripts.length, images: document.images.length, svg: document.querySelectorAll("svg").length,
-      elements: document.getElementsByTagName("*").length, note: document.getElementById("note").children.length,
+      elements: document.getElementsByTagName("*").length,
+      note: document.querySelectorAll("#note *:not(.note):not(.note > span):not(.note > .close)").length,
       builds: window.zintraPage.page.counters.builds,
     }));
     check(`hostile "${query.slice(0, 60)}": runs`, ready === "1" && page.builds === 1, JSON.stringify(page));
@@ -415,18 +760,25 @@ async function networkSilence(browser) {
   await tab.close();
 }
 
-const browser = await launchBrowser();
-try {
-  for (const [name, suite] of [["clock", clockRates], ["saver mode", saverEndings], ["hidden page", hiddenPage], ["resize", resizes],
-    ["settings", settings],
-    ["hostile URLs", hostileUrls], ["network", networkSilence]]) {
-    const before = Date.now();
-    await suite(browser);
-    note(`${name}: ${Date.now() - before} ms`);
+// The DevTools protocol's window states and network log are Chromium's alone.
+const suites = [["clock", clockRates], ["saver mode", saverEndings], ["hidden page", hiddenPage, "chromium"],
+  ["resize", resizes], ["settings", settings], ["panel", panelDialog], ["notes", notes],
+  ["failures", failures], ["hostile URLs", hostileUrls], ["network", networkSilence, "chromium"]];
+for (const kind of browserKinds) {
+  inBrowser(kind);
+  const browser = await launchBrowser(kind);
+  try {
+    for (const [name, suite, only] of suites) {
+      if (only && only !== kind) continue;
+      const before = Date.now();
+      await suite(browser, kind);
+      note(`${kind}, ${name}: ${Date.now() - before} ms`);
+    }
+  } catch (error) {
+    fail("the suite stopped: " + (error && error.stack || error));
+  } finally {
+    await browser.close();
   }
-} catch (error) {
-  fail("the suite stopped: " + (error && error.stack || error));
-} finally {
-  await browser.close();
 }
+inBrowser("");
 finish("web.page");

@@ -3,10 +3,10 @@
 // changed rectangles; the copy in docs/ and a screenshot of the page, which the README
 // shows, the same way.
 // Usage: node pixels.mjs PAGE.html SITE-DIR ZINTRA-RENDER ZINTRA-IMAGE-DUMP DOCS-PAGE.html SCREENSHOT.png
-import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
-import { check, compareCanvas, fail, finish, launchBrowser, load, note, openTab, pageUrl, renderFrame } from "./browser.mjs";
+import { browserKinds, check, compareCanvas, fail, finish, launchBrowser, load, note, openTab, pageUrl, renderFrame,
+  serve, windowDeviceSize } from "./browser.mjs";
 
 const [pageFile, siteDir, render, dump, docsPage, screenshotFile] = process.argv.slice(2);
 const tools = { render, dump };
@@ -29,7 +29,8 @@ const cases = [
 
 function expectedFrame(c) {
   const dpi = Math.round(c.ratio * 96);
-  const options = { fit: null, size: `${Math.round(c.width * c.ratio)}x${Math.round(c.height * c.ratio)}`,
+  const device = c.device || { width: Math.round(c.width * c.ratio), height: Math.round(c.height * c.ratio) };
+  const options = { fit: null, size: `${device.width}x${device.height}`,
     scale: dpi < 192 ? 1 : Math.floor(dpi / 96), seed: c.seed, count: c.count, kinds: c.kinds, trail: c.trail,
     logo: c.logo, ticks: c.ticks };
   return { frame: renderFrame(tools, options) };
@@ -41,71 +42,99 @@ function report(what, answer, frame) {
   check(what + ": pixels", answer.differ === 0, `${answer.differ} differ, first ${JSON.stringify(answer.first)}`);
 }
 
-// The page as separate files, as a web server gives them.
-function serve(root) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, "http://x").pathname.replace(/^\/$/, "/index.html");
-    const file = path.join(root, path.normalize(name).replace(/^(\.\.[/\\])+/, ""));
-    fs.readFile(file, (error, data) => {
-      if (error) { response.writeHead(404); response.end(); return; }
-      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
-      response.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+// In each browser: every case of the table, emulated; windows of whole CSS sizes on a
+// screen whose ratio is really 1.25 or 1.5, so that their device sizes are not whole
+// (as on laptops at 125 % and 150 %), also with a browser that gives no device-pixel
+// box; the server's files.
+async function suite(kind) {
+  const browser = await launchBrowser(kind);
+  try {
+    for (const c of cases) await checkCase(browser, kind, c);
+    const server = await serve(siteDir);
+    const c = cases[1];
+    const tab = await openTab(browser, c);
+    const url = `http://127.0.0.1:${server.address().port}/?seed=${c.seed}&count=${c.count}&kinds=${c.kinds}` +
+      `&trail=${c.trail}&logo=${c.logo}&frames=${c.ticks}`;
+    check(`${kind}, site files: load`, await load(tab, url) === "1");
+    report(`${kind}, site files`, await compareCanvas(tab, expectedFrame(c).frame), expectedFrame(c).frame);
+    check(`${kind}, site files: no console error`, tab.problems.length === 0, tab.problems.join("; "));
+    server.close();
+    await tab.close();
+  } finally {
+    await browser.close();
+  }
+  for (const ratio of [1.25, 1.5]) {
+    const real = await launchBrowser(kind, { ratio });
+    try {
+      for (const c of fractionalCases) await checkCase(real, kind, { ...c, ratio, real: true });
+    } finally {
+      await real.close();
+    }
+  }
 }
 
-const browser = await launchBrowser();
-try {
-  for (const c of cases) {
-    const what = `${c.width}x${c.height} at ratio ${c.ratio}, seed ${c.seed}, ${c.count} of ${c.kinds}, ` +
-      `trail ${c.trail}, logo ${c.logo}, ${c.ticks} ticks`;
-    const { frame } = expectedFrame(c);
-    const tab = await openTab(browser, c);
-    const query = { seed: c.seed, count: c.count, kinds: c.kinds, trail: c.trail, logo: c.logo };
-    check(what + ": still loads", await load(tab, pageUrl(pageFile, { ...query, frames: c.ticks })) === "1");
-    report(what + ", still", await compareCanvas(tab, frame), frame);
-    // The same ticks one by one, each handing the canvas only its changed rectangles,
-    // then three a frame as a 20 Hz display has them, the frame showing what all three
-    // changed.
-    await tab.goto(pageUrl(pageFile, query));
-    await tab.waitForFunction(() => document.body.dataset.ready !== undefined);
-    for (const perFrame of [1, 3]) {
-      await tab.evaluate((ticks, n) => {
-        const z = window.zintraPage;
-        z.stop();
-        z.build();
-        z.step(ticks, n);
-      }, c.ticks, perFrame);
-      report(what + `, stepped ${perFrame} a frame`, await compareCanvas(tab, frame), frame);
-    }
-    const shown = await tab.evaluate(() => {
-      const r = document.getElementById("saver").getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height, inner: [innerWidth, innerHeight],
-        rendering: getComputedStyle(document.getElementById("saver")).imageRendering };
-    });
-    check(what + ": the canvas covers the window", shown.left === 0 && shown.top === 0 &&
-      shown.width === shown.inner[0] && shown.height === shown.inner[1], JSON.stringify(shown));
-    if (c.ratio !== Math.floor(c.ratio))
-      check(what + ": the browser scales it pixelated", shown.rendering === "pixelated", shown.rendering);
-    check(what + ": no console error", tab.problems.length === 0, tab.problems.join("; "));
-    await tab.close();
-    note("checked " + what);
-  }
-  // The separate files from a server show the same still as the single file.
-  const server = await serve(siteDir);
-  const c = cases[1];
-  const tab = await openTab(browser, c);
-  const url = `http://127.0.0.1:${server.address().port}/?seed=${c.seed}&count=${c.count}&kinds=${c.kinds}` +
-    `&trail=${c.trail}&logo=${c.logo}&frames=${c.ticks}`;
-  check("site files: load", await load(tab, url) === "1");
-  report("site files", await compareCanvas(tab, expectedFrame(c).frame), expectedFrame(c).frame);
-  check("site files: no console error", tab.problems.length === 0, tab.problems.join("; "));
-  server.close();
-  await tab.close();
+// Whole CSS sizes whose device sizes at 1.25 and 1.5 are not whole: 1093x615 is
+// 1366.25x768.75 at 1.25, 853x641 1279.5x961.5 at 1.5; a small window; a phone.
+const fractionalCases = [
+  { width: 1093, height: 615, seed: 21, count: 20, kinds: "0x1fff", trail: 1, logo: 1, ticks: 90 },
+  { width: 853, height: 641, seed: 22, count: 9, kinds: "0x1fff", trail: 0, logo: 1, ticks: 60 },
+  { width: 321, height: 241, seed: 23, count: 4, kinds: "0x3f", trail: 1, logo: 1, ticks: 40 },
+  { width: 391, height: 845, seed: 24, count: 20, kinds: "0x1fff", trail: 1, logo: 0, ticks: 30, noDeviceBox: true },
+];
 
+async function checkCase(browser, kind, c) {
+  const what = `${kind}, ${c.width}x${c.height} at ratio ${c.ratio}${c.real ? " (the screen's)" : ""}` +
+    `${c.noDeviceBox ? " without a device-pixel box" : ""}, seed ${c.seed}, ${c.count} of ${c.kinds}, ` +
+    `trail ${c.trail}, logo ${c.logo}, ${c.ticks} ticks`;
+  const tab = await openTab(browser, { width: c.width, height: c.height, ratio: c.real ? 0 : c.ratio });
+  // Emulated ratios give whole device sizes; at the screen's own ratio, the device
+  // size is what the browser lays the window out at.
+  const device = c.real ? await windowDeviceSize(tab) :
+    { width: Math.round(c.width * c.ratio), height: Math.round(c.height * c.ratio) };
+  if (c.noDeviceBox) {
+    await tab.evaluateOnNewDocument(() => { delete ResizeObserverEntry.prototype.devicePixelContentBoxSize; });
+  }
+  const query = { seed: c.seed, count: c.count, kinds: c.kinds, trail: c.trail, logo: c.logo };
+  check(what + ": still loads", await load(tab, pageUrl(pageFile, { ...query, frames: c.ticks })) === "1");
+  const { frame } = expectedFrame({ ...c, device });
+  report(what + ", still", await compareCanvas(tab, frame), frame);
+  // The same ticks one by one, each handing the canvas only its changed rectangles,
+  // then three a frame as a 20 Hz display has them, the frame showing what all three
+  // changed.
+  await tab.goto(pageUrl(pageFile, query));
+  await tab.waitForFunction(() => document.body.dataset.ready !== undefined);
+  for (const perFrame of [1, 3]) {
+    await tab.evaluate((ticks, n) => {
+      const z = window.zintraPage;
+      z.stop();
+      z.build();
+      z.step(ticks, n);
+    }, c.ticks, perFrame);
+    report(what + `, stepped ${perFrame} a frame`, await compareCanvas(tab, frame), frame);
+  }
+  const shown = await tab.evaluate(() => {
+    const r = document.getElementById("saver").getBoundingClientRect();
+    const box = document.documentElement.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, window: [box.width, box.height],
+      rendering: getComputedStyle(document.getElementById("saver")).imageRendering };
+  });
+  check(what + ": the canvas covers the window", shown.left === 0 && shown.top === 0 &&
+    shown.width === shown.window[0] && shown.height === shown.window[1], JSON.stringify(shown));
+  if (c.ratio !== Math.floor(c.ratio))
+    check(what + ": the browser scales it pixelated", shown.rendering === "pixelated", shown.rendering);
+  check(what + ": no console error", tab.problems.length === 0, tab.problems.join("; "));
+  await tab.close();
+  note("checked " + what);
+}
+
+try {
+  for (const kind of browserKinds) {
+    const before = Date.now();
+    await suite(kind);
+    note(`${kind}: ${Date.now() - before} ms`);
+  }
   // The docs' copy of the page, and a screenshot as any headless tool takes it of a still.
+  const browser = await launchBrowser();
   const shot = { width: 960, height: 540, ratio: 1, seed: 11, count: 20, kinds: "0x1fff", trail: 1, logo: 1, ticks: 240 };
   const shotFrame = expectedFrame(shot).frame;
   const shotQuery = { seed: shot.seed, count: shot.count, kinds: shot.kinds, trail: 1, logo: 1, frames: shot.ticks };
@@ -128,9 +157,8 @@ try {
   }, fs.readFileSync(screenshotFile).toString("base64"));
   report("screenshot", await compareCanvas(docs, shotFrame, "shot"), shotFrame);
   await docs.close();
+  await browser.close();
 } catch (error) {
   fail("the suite stopped: " + (error && error.stack || error));
-} finally {
-  await browser.close();
 }
 finish("web.pixels");

@@ -3,8 +3,6 @@
 // saver mode and the settings panel.
 "use strict";
 (() => {
-  const kindCount = 12;
-  const allBoxBit = 1 << kindCount;
   const storageKey = "zintra.settings";
   // A still composes at most this many ticks, about a quarter of an hour of saver time.
   const stillLimit = 60000;
@@ -16,24 +14,39 @@
 
   const texts = {
     en: {
-      countGroup: "Number shown", countLabel: "Characters (1 to 20)", kindsGroup: "Characters",
-      optionsGroup: "Options", trail: "Trail", logo: "Logo", all: "All", ok: "OK", cancel: "Cancel",
-      settings: "Settings", saverMode: "Saver mode",
-      kinds: ["Crest", "Seron", "7", "BAR", "Bell", "Cherry", "Melon", "Replay", "Volzark", "Mirte", "Tampe", "CHANCE"],
+      ok: "OK", cancel: "Cancel", settings: "Settings", picture: "The Zintra screen saver", saverMode: "Saver mode", start: "Click to start the saver full screen",
       badUrl: "Some values in the address were not understood and the defaults are shown instead: ",
       badStored: "The stored settings were not valid; the defaults are shown.",
-      noStorage: "Settings cannot be kept in this browser (private mode?); they last until the page closes.",
+      storageBlocked: "This browser does not let the page keep its settings (storage is switched off or blocked); " +
+        "they last until the page closes.",
+      storageFull: "The browser's storage for this page is full, so the settings were not kept; they last until " +
+        "the page closes.",
+      close: "Close",
       noMemory: "The saver could not get the memory it needs for this window.",
+      noModule: "The saver's module could not be loaded, so nothing can be shown: ",
+      failed: "The saver stopped on an error: ",
+      siteFromFile: "Opened from a folder, this browser does not let the page read zintra.wasm beside it: open " +
+        "zintra.html (one folder up in the release) instead, or serve this folder from a web server.",
+      noCanvas: "This browser will not make a canvas of {size} pixels, the window's size in device pixels; a " +
+        "smaller window or a lower zoom shows the saver.",
+      still: "Composing the still: {done} of {all} ticks",
     },
     ja: {
-      countGroup: "出現する数", countLabel: "キャラクターの数(1 から 20)", kindsGroup: "キャラクター",
-      optionsGroup: "オプション", trail: "残像", logo: "Zintraロゴ", all: "全て", ok: "OK", cancel: "キャンセル",
-      settings: "設定", saverMode: "スクリーンセーバー",
-      kinds: ["紋章", "セロン", "７", "BAR", "ベル", "チェリー", "スイカ", "リプレイ", "ボルザーク", "ミルテ", "タンペ", "CHANCE"],
+      ok: "OK", cancel: "キャンセル", settings: "設定", picture: "Zintra スクリーンセーバー", saverMode: "スクリーンセーバー", start: "クリックするとスクリーンセーバーを全画面で開始します",
       badUrl: "アドレスの値の一部が読めなかったため、既定値で表示しています: ",
       badStored: "保存された設定が正しくないため、既定値で表示しています。",
-      noStorage: "このブラウザーでは設定を保存できません(プライベートモード?)。ページを閉じるまで有効です。",
+      storageBlocked: "このブラウザーではページが設定を保存できません(ストレージが無効かブロックされています)。" +
+        "ページを閉じるまで有効です。",
+      storageFull: "このページのブラウザーのストレージがいっぱいのため、設定を保存できませんでした。ページを閉じるまで有効です。",
+      close: "閉じる",
       noMemory: "このウィンドウに必要なメモリーを確保できませんでした。",
+      noModule: "スクリーンセーバーのモジュールを読み込めなかったため、何も表示できません: ",
+      failed: "スクリーンセーバーがエラーで停止しました: ",
+      siteFromFile: "フォルダーから開いたため、このブラウザーでは隣の zintra.wasm を読めません。リリースの一つ上の" +
+        "フォルダーにある zintra.html を開くか、このフォルダーをウェブサーバーで公開してください。",
+      noCanvas: "このブラウザーは {size} ピクセル(ウィンドウのデバイスピクセル)のキャンバスを作りません。" +
+        "ウィンドウを小さくするか、ズームを下げると表示されます。",
+      still: "静止画を作成中: {done} / {all} ティック",
     },
   };
 
@@ -49,14 +62,23 @@
     running: false,      // animation frames drive the session (not stopped by a test)
     frameRequest: 0,
     resizePending: false, // a rebuild waits for the next animation frame
+    box: null,           // the canvas's CSS box and device-pixel box, as last observed
+    deviceBox: null,
+    dpi: 0,              // the DPI the instance was made for
+    generation: 0,       // counts the builds, so that a still's slices know when they are stale
+    stillDone: null,     // a promise of the last build's still (true once it shows)
     saverMode: false,
+    endedAt: -Infinity,  // performance.now() when saver mode last ended
     fullScreenEntered: false,
     text: texts.en,
-    notes: [],
+    language: "en",
+    table: null,         // the settings table's rows, from the module
+    notes: [],           // the notes' texts, shown until closed
+    storage: "",         // why the settings could not be kept: "blocked" or "full"
     counters: { ticks: 0, rects: 0, builds: 0, animationFrames: 0, ended: 0, mostTicksAFrame: 0 },
     lastEnd: "",
     // The panel's fields, found once.
-    panel: { kinds: [], all: null, count: null, trail: null, logo: null, ok: null },
+    panel: { kinds: [], all: null, count: null, flags: [], ok: null, opener: null },
   };
 
   // The session's clock: performance.now() in microseconds.
@@ -95,6 +117,7 @@
     try {
       stored = window.localStorage.getItem(storageKey);
     } catch (e) {
+      page.storage = "blocked";
       return undefined;
     }
     if (stored === null) return null;
@@ -110,8 +133,30 @@
       window.localStorage.setItem(storageKey, JSON.stringify(s));
       return true;
     } catch (e) {
+      // Firefox before 99 named it NS_ERROR_DOM_QUOTA_REACHED.
+      page.storage = e && (e.name === "QuotaExceededError" || e.name === "NS_ERROR_DOM_QUOTA_REACHED") ? "full" :
+        "blocked";
       return false;
     }
+  }
+
+  // The module's settings table: every setting's address key, words, range and place.
+  const forms = { number: 0, kindMask: 1, flag: 2 };
+  function readTable() {
+    const z = page.zintra;
+    const text = (row, which) => {
+      const length = z.zintraSettingText(row, which);
+      return length < 0 ? null :
+        new TextDecoder().decode(new Uint8Array(z.memory.buffer, z.zintraTextBuffer(), length));
+    };
+    const rows = [];
+    for (let i = 0; i < z.zintraSettingRowCount(); ++i) {
+      rows.push({ key: text(i, 0), label: { en: text(i, 1), ja: text(i, 2) }, group: { en: text(i, 3), ja: text(i, 4) },
+        name: text(i, 5), form: z.zintraSettingNumber(i, 0), lowest: z.zintraSettingNumber(i, 1),
+        highest: z.zintraSettingNumber(i, 2), defaultValue: z.zintraSettingNumber(i, 3),
+        maskBit: z.zintraSettingNumber(i, 4) });
+    }
+    return rows;
   }
 
   // The URL's options, under the hack's names; each bad one is left at its default and
@@ -121,12 +166,18 @@
     const query = new URLSearchParams(window.location.search);
     const bad = [];
     let given = false;
-    const readers = {
-      count: (v) => parseWith(z.zintraParseCount, v),
-      kinds: (v) => parseWith(z.zintraParseKinds, v),
-      trail: (v) => parseWith(z.zintraParseNumber, v, 1),
-      logo: (v) => parseWith(z.zintraParseNumber, v, 1),
-    };
+    // One reader a key of the table: a number or a flag in its range, the kind mask as
+    // the hack reads it (hex too, at least one kind).
+    const readers = {};
+    for (const row of page.table) {
+      if (row.form === forms.kindMask) readers[row.key] = (v) => parseWith(z.zintraParseKinds, v);
+      else if (row.maskBit < 0) {
+        readers[row.key] = (v) => {
+          const n = parseWith(z.zintraParseNumber, v, row.highest);
+          return n === null || n < row.lowest ? null : n;
+        };
+      }
+    }
     z.zintraDefaultSettings();
     const settings = chosenSettings();
     for (const name of Object.keys(readers)) {
@@ -148,7 +199,7 @@
       if (value === null || (name === "frames" && value < 1)) bad.push(name);
       else read[name] = value;
     }
-    if (bad.length) page.notes.push(page.text.badUrl + bad.join(", "));
+    if (bad.length) addNote(page.text.badUrl + bad.join(", "));
     return { settings: given ? chosenSettings() : null, seed: "seed" in read ? read.seed : null,
       frames: read.frames || 0, saver: read.saver === 1 };
   }
@@ -157,24 +208,51 @@
     if (fromAddress) return chooseSettings(fromAddress);
     const stored = readStorage();
     if (stored === undefined) {
-      page.notes.push(page.text.noStorage);
+      addNote(storageWords());
     } else if (stored !== null) {
       const ok = stored && typeof stored === "object" &&
         chooseSettings({ count: Number(stored.count), kinds: Number(stored.kinds), trail: Number(stored.trail),
           logo: Number(stored.logo) });
       if (!ok) {
         page.zintra.zintraDefaultSettings();
-        page.notes.push(page.text.badStored);
+        addNote(page.text.badStored);
       }
       return;
     }
     page.zintra.zintraDefaultSettings();
   }
 
+  function storageWords() {
+    return page.storage === "full" ? page.text.storageFull : page.text.storageBlocked;
+  }
+
+  // Each note once, with its own close button; none stands over saver mode (the sheet).
+  function addNote(text) {
+    if (!page.notes.includes(text)) page.notes.push(text);
+    showNotes();
+  }
+
   function showNotes() {
-    const note = document.getElementById("note");
-    note.textContent = page.notes.join(" ");
-    note.hidden = page.notes.length === 0;
+    const list = document.getElementById("note");
+    list.replaceChildren();
+    for (const text of page.notes) {
+      const item = document.createElement("div");
+      item.className = "note";
+      const words = document.createElement("span");
+      words.textContent = text;
+      const close = document.createElement("button");
+      close.type = "button";
+      close.className = "close";
+      close.textContent = "\u00d7";
+      close.setAttribute("aria-label", page.text.close);
+      close.addEventListener("click", () => {
+        page.notes = page.notes.filter((t) => t !== text);
+        showNotes();
+      });
+      item.append(words, close);
+      list.append(item);
+    }
+    list.hidden = page.notes.length === 0;
   }
 
   function pictureView() {
@@ -202,22 +280,65 @@
   // A new instance for the window as it is now: its device pixels, and the DPI the
   // ratio stands for, so the engine's scale and fit rules decide the blocks. The
   // canvas is that picture, one canvas pixel a device pixel; a still is composed here.
+  // Whether the canvas really has width by height pixels: past its limit (Chromium's is
+  // 2^28 pixels) a browser keeps the size but draws nothing.
+  function canvasTakes(width, height) {
+    try {
+      page.canvas.width = width;
+      page.canvas.height = height;
+      page.context.fillStyle = "#fff";
+      page.context.fillRect(width - 1, height - 1, 1, 1);
+      const pixel = page.context.getImageData(width - 1, height - 1, 1, 1).data;
+      return pixel[0] === 255 && pixel[3] === 255;
+    } catch (e) {
+      return false;
+    }
+  }
+
   function build() {
     const z = page.zintra;
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(window.innerWidth * ratio));
-    const height = Math.max(1, Math.round(window.innerHeight * ratio));
+    const { width, height } = deviceSize();
     const dpi = Math.round(ratio * z.zintraClassicDpi());
+    page.dpi = dpi;
     page.counters.builds += 1;
-    if (!z.zintraPlace(width, height, dpi)) {
-      page.notes.push(page.text.noMemory);
-      showNotes();
+    page.generation += 1;
+    // Before the module takes memory for a picture the canvas could not show.
+    if (!canvasTakes(width, height)) {
+      z.zintraPlace(0, 0, dpi);
+      page.canvas.width = page.canvas.height = 1;
+      addNote(page.text.noCanvas.replace("{size}", `${width} × ${height}`));
+      page.stillDone = Promise.resolve(false);
       return false;
     }
-    page.canvas.width = z.zintraPictureWidth();
-    page.canvas.height = z.zintraPictureHeight();
+    if (!z.zintraPlace(width, height, dpi)) {
+      addNote(page.text.noMemory);
+      page.stillDone = Promise.resolve(false);
+      return false;
+    }
     pictureView();
-    page.counters.ticks += page.still;
+    page.stillDone = composeStill(page.generation);
+    return true;
+  }
+
+  // A still's ticks a slice at a time, saying how far it is, then its picture; a newer
+  // build stops an older one's.
+  async function composeStill(generation) {
+    const z = page.zintra;
+    const progress = document.getElementById("progress");
+    let left = z.zintraComposeStill(0);
+    const all = left;
+    while (left > 0) {
+      const until = performance.now() + 50;
+      while (left > 0 && performance.now() < until) left = z.zintraComposeStill(250);
+      if (left === 0) break;
+      progress.textContent = page.text.still.replace("{done}", String(all - left)).replace("{all}", String(all));
+      progress.hidden = false;
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if (generation !== page.generation) return false;
+    }
+    progress.hidden = true;
+    page.counters.ticks += all;
     present(z.zintraShowChanges());
     wake();
     return true;
@@ -261,6 +382,58 @@
     wake();
   }
 
+  // The window's device pixels: the canvas's device-pixel box where the browser gives
+  // it, else its CSS box (not innerWidth, which is rounded) times the ratio, to the
+  // nearest pixel, which is what the browser's own snapping of the box gives. A device
+  // box that disagrees with that by a pixel or more is not believed: Chromium's device
+  // emulation reports the CSS size there.
+  function deviceSize() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = page.box || page.canvas.getBoundingClientRect();
+    const near = { width: Math.max(1, Math.round(box.width * ratio)), height: Math.max(1, Math.round(box.height * ratio)) };
+    const device = page.deviceBox;
+    if (device && Math.abs(device.width - box.width * ratio) < 1 && Math.abs(device.height - box.height * ratio) < 1) {
+      return { width: Math.max(1, device.width), height: Math.max(1, device.height) };
+    }
+    return near;
+  }
+
+  // The canvas's boxes as the browser lays them out: every change of size or ratio
+  // comes here, and the saver is rebuilt for it on the next frame.
+  function observeCanvas() {
+    let first;
+    const observed = new Promise((resolve) => { first = resolve; });
+    const observer = new ResizeObserver((entries) => {
+      const entry = entries[entries.length - 1];
+      page.box = { width: entry.contentRect.width, height: entry.contentRect.height };
+      const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      page.deviceBox = device ? { width: device.inlineSize, height: device.blockSize } : null;
+      if (first) {
+        first();
+        first = null;
+        return;
+      }
+      const size = deviceSize();
+      if (size.width !== page.canvas.width || size.height !== page.canvas.height ||
+          Math.round(window.devicePixelRatio * page.zintra.zintraClassicDpi()) !== page.dpi) resized();
+    });
+    try {
+      observer.observe(page.canvas, { box: "device-pixel-content-box" });
+    } catch (e) {
+      observer.observe(page.canvas);
+    }
+    // A new ratio in a CSS box of the same size (the window moved to another screen)
+    // changes no CSS box: where no device box is observed, only this tells.
+    const watchRatio = () => {
+      window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener("change", () => {
+        resized();
+        watchRatio();
+      }, { once: true });
+    };
+    watchRatio();
+    return observed;
+  }
+
   function resized() {
     if (page.resizePending) return;
     page.resizePending = true;
@@ -272,14 +445,32 @@
 
   // Saver mode: full screen without a cursor, ended by the first input as the Windows
   // saver's window is.
+  // Whether the window already covers the screen (a kiosk), so that saver mode needs
+  // no full screen of its own.
+  function coversScreen() {
+    return window.matchMedia("(display-mode: fullscreen)").matches ||
+      (window.innerWidth >= window.screen.width && window.innerHeight >= window.screen.height);
+  }
+
+  // Full screen needs a click, which an address cannot give: saver=1 in a window waits
+  // for one, on a button that says so.
+  function offerStart() {
+    const start = document.getElementById("start");
+    start.hidden = false;
+    start.focus();
+  }
+
   function startSaverMode() {
+    document.getElementById("start").hidden = true;
     page.saverMode = true;
     page.zintra.zintraBeginEnding();
     page.fullScreenEntered = false;
     document.body.classList.add("saver");
-    document.getElementById("panel").hidden = true;
+    closePanel();
     const root = document.documentElement;
-    if (root.requestFullscreen && !document.fullscreenElement) {
+    // Asked without a click, the browser refuses and complains in the console.
+    const allowed = !navigator.userActivation || navigator.userActivation.isActive;
+    if (root.requestFullscreen && !document.fullscreenElement && allowed) {
       root.requestFullscreen().then(() => { page.fullScreenEntered = true; }, () => {});
     }
   }
@@ -287,6 +478,7 @@
   function endSaverMode(why) {
     if (!page.saverMode) return;
     page.saverMode = false;
+    page.endedAt = performance.now();
     page.lastEnd = why;
     page.counters.ended += 1;
     document.body.classList.remove("saver");
@@ -319,103 +511,213 @@
     window.addEventListener("touchstart", () => noteInput(input.touch, "touch"), options);
     window.addEventListener("wheel", () => noteInput(input.scroll, "scroll"), options);
     for (const name of ["pointerover", "pointermove", "pointerup"]) window.addEventListener(name, pointerAt, options);
+    // The button that ends the run opens no menu: in saver mode, and for a moment after
+    // (the menu comes with the button's release on some systems).
+    window.addEventListener("contextmenu", (e) => {
+      if (page.saverMode || performance.now() - page.endedAt < 1000) e.preventDefault();
+    }, { capture: true });
     document.addEventListener("fullscreenchange", () => {
       if (document.fullscreenElement) page.fullScreenEntered = true;
       else if (page.fullScreenEntered) endSaverMode("left full screen");
     });
   }
 
-  // The settings panel follows the dialog: OK only while the count field reads 1 to 20
-  // and a kind is chosen; "All" sets every kind, clearing a kind clears "All".
+  // The settings panel follows the dialog: its words, access keys and order come from
+  // the settings table; OK only while the count field reads 1 to 20 and a kind is
+  // chosen; "All" sets every kind, clearing a kind clears "All" (the module's rules).
   const panel = page.panel;
 
+  // Digits of any script, full-width ones from a Japanese input method among them, as
+  // the ASCII digits the dialog's field reads.
+  function plainDigits(text) {
+    return String(text).replace(/\p{Nd}/gu, (digit) => {
+      const code = digit.codePointAt(0);
+      let before = 0;
+      while (/\p{Nd}/u.test(String.fromCodePoint(code - before - 1))) before += 1;
+      return String(before % 10);
+    });
+  }
+
   function panelCount() {
-    return parseWith(page.zintra.zintraCountField, panel.count.value);
+    return parseWith(page.zintra.zintraCountField, plainDigits(panel.count.value));
+  }
+
+  function panelMask() {
+    let mask = panel.all.checked ? page.zintra.zintraAllBoxBit() : 0;
+    panel.kinds.forEach((box, i) => { if (box.checked) mask |= 1 << i; });
+    return mask >>> 0;
+  }
+
+  function showMask(mask) {
+    panel.kinds.forEach((box, i) => { box.checked = (mask >>> i & 1) === 1; });
+    panel.all.checked = (mask & page.zintra.zintraAllBoxBit()) !== 0;
   }
 
   function applyOkRule() {
-    panel.ok.disabled = panelCount() === null || !panel.kinds.some((box) => box.checked);
+    const length = writeText(plainDigits(panel.count.value));
+    panel.ok.disabled = length < 0 || page.zintra.zintraChoicesCanBeSaved(length, panelMask()) !== 1;
   }
 
   function fillPanel() {
     const s = chosenSettings();
     panel.count.value = String(s.count);
-    panel.kinds.forEach((box, i) => { box.checked = (s.kinds >>> i & 1) === 1; });
-    panel.all.checked = (s.kinds & allBoxBit) !== 0;
-    panel.trail.checked = s.trail === 1;
-    panel.logo.checked = s.logo === 1;
+    showMask(s.kinds);
+    for (const flag of panel.flags) flag.box.checked = s[flag.key] === 1;
     applyOkRule();
   }
 
   function panelSettings() {
-    let kinds = panel.all.checked ? allBoxBit : 0;
-    panel.kinds.forEach((box, i) => { if (box.checked) kinds |= 1 << i; });
-    return { count: panelCount(), kinds, trail: panel.trail.checked ? 1 : 0, logo: panel.logo.checked ? 1 : 0 };
+    const s = { count: panelCount(), kinds: panelMask() };
+    for (const flag of panel.flags) s[flag.key] = flag.box.checked ? 1 : 0;
+    return s;
+  }
+
+  // A dialog's words with their access key: "&Kinds" or "キャラクター(&C)" shows the key
+  // underlined, and answers it.
+  function wordsWithKey(words) {
+    const at = words.indexOf("&");
+    const span = document.createElement("span");
+    if (at < 0 || at + 1 >= words.length) {
+      span.textContent = words;
+      return { span, key: null };
+    }
+    const key = document.createElement("u");
+    key.textContent = words[at + 1];
+    span.append(words.slice(0, at), key, words.slice(at + 2));
+    return { span, key: words[at + 1].toLowerCase() };
+  }
+
+  function openPanel() {
+    const dialog = document.getElementById("panel");
+    if (dialog.open) return;
+    fillPanel();
+    panel.opener = document.activeElement;
+    dialog.showModal();
+    panel.count.focus();
+    panel.count.select();
+    document.getElementById("settings").setAttribute("aria-expanded", "true");
+  }
+
+  function closePanel() {
+    const dialog = document.getElementById("panel");
+    if (dialog.open) dialog.close();
   }
 
   function makePanel() {
+    const words = (w) => w[page.language] || w.en;
+    const fields = document.getElementById("fields");
+    const groups = new Map();
+    // The table's rows in its order, each in its group's box, as the dialog has them.
+    const groupFor = (row) => {
+      const name = words(row.group);
+      if (!groups.has(name)) {
+        const set = document.createElement("fieldset");
+        const legend = document.createElement("legend");
+        const shown = wordsWithKey(name);
+        legend.append(shown.span);
+        set.append(legend);
+        fields.append(set);
+        groups.set(name, { set, key: shown.key, first: null, kinds: null });
+      }
+      return groups.get(name);
+    };
     const box = (id, label) => {
       const wrap = document.createElement("label");
       const input = document.createElement("input");
       input.type = "checkbox";
       input.id = id;
-      wrap.append(input, " ", label);
+      wrap.append(input, " ", wordsWithKey(label).span);
       return [wrap, input];
     };
-    const kinds = document.getElementById("kinds");
-    // Three columns of four, as the dialog has them, "All" beside the last row.
-    const cells = [];
-    page.text.kinds.forEach((name, i) => {
-      const [wrap, input] = box("kind" + i, name);
-      input.addEventListener("change", () => {
-        if (!input.checked) panel.all.checked = false;
-        else if (panel.kinds.every((k) => k.checked)) panel.all.checked = true;
-        applyOkRule();
-      });
-      panel.kinds[i] = input;
-      cells[(i % 4) * 4 + Math.floor(i / 4)] = wrap;
-    });
-    const [allWrap, all] = box("all", page.text.all);
-    all.addEventListener("change", () => {
-      panel.kinds.forEach((k) => { k.checked = all.checked; });
-      applyOkRule();
-    });
-    panel.all = all;
-    cells[15] = allWrap;
-    for (let i = 0; i < 16; ++i) kinds.append(cells[i] || document.createElement("span"));
-    panel.count = document.getElementById("count");
-    panel.trail = document.getElementById("trail");
-    panel.logo = document.getElementById("logo");
+    const kindCount = page.zintra.zintraKindCount();
+    for (const row of page.table) {
+      if (row.form === forms.kindMask) continue;
+      const group = groupFor(row);
+      let control;
+      if (row.form === forms.number) {
+        const wrap = document.createElement("label");
+        control = document.createElement("input");
+        control.id = row.key;
+        control.maxLength = 2;
+        control.inputMode = "numeric";
+        control.autocomplete = "off";
+        wrap.append(wordsWithKey(words(row.label)).span, " ", control);
+        group.set.append(wrap);
+        panel.count = control;
+        control.addEventListener("input", applyOkRule);
+      } else if (row.maskBit >= 0) {
+        // Kinds in columns of four, read column by column as the dialog's tab order
+        // goes; "All" at the foot of a column of its own.
+        if (!group.kinds) {
+          group.kinds = document.createElement("div");
+          group.kinds.id = "kinds";
+          group.set.append(group.kinds);
+        }
+        const all = row.maskBit === kindCount;
+        if (all) while (group.kinds.children.length % 4 !== 3) group.kinds.append(document.createElement("span"));
+        const [wrap, input] = box(all ? "all" : "kind" + row.maskBit, words(row.label));
+        group.kinds.append(wrap);
+        control = input;
+        if (all) {
+          panel.all = input;
+          input.addEventListener("change", () => {
+            showMask(page.zintra.zintraChooseAllKinds(panelMask(), input.checked ? 1 : 0));
+            applyOkRule();
+          });
+        } else {
+          panel.kinds[row.maskBit] = input;
+          input.addEventListener("change", () => {
+            showMask(page.zintra.zintraChooseKind(panelMask(), row.maskBit, input.checked ? 1 : 0));
+            applyOkRule();
+          });
+        }
+      } else {
+        const [wrap, input] = box(row.key, words(row.label));
+        group.set.append(wrap);
+        panel.flags.push({ key: row.key, box: input });
+        control = input;
+      }
+      if (!group.first) {
+        group.first = control;
+        if (group.key) control.accessKey = group.key;
+      }
+    }
     panel.ok = document.getElementById("ok");
-    panel.count.addEventListener("input", applyOkRule);
-    const form = document.getElementById("panel");
-    form.addEventListener("submit", (event) => {
+    const dialog = document.getElementById("panel");
+    dialog.setAttribute("aria-label", page.text.settings);
+    document.getElementById("panel-form").addEventListener("submit", (event) => {
       event.preventDefault();
       const s = panelSettings();
       if (s.count === null || !chooseSettings(s)) return;
-      if (!writeStorage(chosenSettings()) && !page.notes.includes(page.text.noStorage)) {
-        page.notes.push(page.text.noStorage);
-        showNotes();
-      }
-      form.hidden = true;
+      if (!writeStorage(chosenSettings())) addNote(storageWords());
+      closePanel();
       build();
     });
-    document.getElementById("cancel").addEventListener("click", () => { form.hidden = true; });
-    document.getElementById("settings").addEventListener("click", () => {
-      form.hidden = !form.hidden;
-      if (!form.hidden) fillPanel();
+    // Escape is Cancel, as in the dialog; either way focus goes back to "Settings".
+    dialog.addEventListener("close", () => {
+      document.getElementById("settings").setAttribute("aria-expanded", "false");
+      const back = panel.opener && panel.opener.isConnected ? panel.opener : document.getElementById("settings");
+      back.focus();
     });
+    document.getElementById("cancel").addEventListener("click", closePanel);
+    const settingsButton = document.getElementById("settings");
+    settingsButton.setAttribute("aria-expanded", "false");
+    settingsButton.setAttribute("aria-controls", "panel");
+    settingsButton.addEventListener("click", openPanel);
     document.getElementById("saver-mode").addEventListener("click", startSaverMode);
+    document.getElementById("start").addEventListener("click", startSaverMode);
   }
 
   function chooseLanguage() {
     const languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
     const first = String(languages[0] || "en").toLowerCase();
-    page.text = first.startsWith("ja") ? texts.ja : texts.en;
-    document.documentElement.lang = first.startsWith("ja") ? "ja" : "en";
+    page.language = first.startsWith("ja") ? "ja" : "en";
+    page.text = texts[page.language];
+    document.documentElement.lang = page.language;
     for (const element of document.querySelectorAll("[data-text]")) {
       element.textContent = page.text[element.getAttribute("data-text")];
     }
+    document.getElementById("saver").setAttribute("aria-label", page.text.picture);
   }
 
   async function moduleBytes() {
@@ -426,7 +728,15 @@
       for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
       return bytes;
     }
-    const response = await fetch("zintra.wasm");
+    let response;
+    try {
+      response = await fetch("zintra.wasm");
+    } catch (e) {
+      // A page from file:// may not read its neighbours (Chromium, Firefox).
+      if (window.location.protocol === "file:") throw new Error(page.text.siteFromFile);
+      throw e;
+    }
+    if (!response.ok) throw new Error(`zintra.wasm: ${response.status} ${response.statusText}`);
     return new Uint8Array(await response.arrayBuffer());
   }
 
@@ -444,10 +754,19 @@
   }
 
   async function start() {
+    // The script runs: the words for a page whose script could not are not needed.
+    const fallback = document.getElementById("fallback");
+    if (fallback) fallback.remove();
     chooseLanguage();
-    page.zintra = await loadModule();
+    try {
+      page.zintra = await loadModule();
+    } catch (error) {
+      const message = String(error && error.message || error);
+      throw new Error(message === page.text.siteFromFile ? message : page.text.noModule + message);
+    }
     page.canvas = document.getElementById("saver");
     page.context = page.canvas.getContext("2d", { alpha: false });
+    page.table = readTable();
     const address = readAddress();
     page.still = address.frames;
     loadSettings(address.settings);
@@ -459,11 +778,16 @@
     showNotes();
     listenForEnding();
     document.addEventListener("visibilitychange", visibilityChanged);
-    window.addEventListener("resize", resized);
+    await observeCanvas();
     page.zintra.zintraNoteUnseen(document.hidden ? 1 : 0);
     page.running = true;
-    if (!build()) return;
-    if (address.saver) startSaverMode();
+    if (!build() || !await page.stillDone) {
+      document.body.dataset.ready = "error";
+      return;
+    }
+    document.getElementById("controls").hidden = false;
+    if (address.saver && coversScreen()) startSaverMode();
+    else if (address.saver) offerStart();
     document.body.dataset.ready = "1";
   }
 
@@ -492,7 +816,8 @@
   };
   start().catch((error) => {
     document.body.dataset.ready = "error";
-    page.notes.push(String(error && error.message || error));
-    showNotes();
+    const message = String(error && error.message || error);
+    addNote(message.startsWith(page.text.noModule) || message === page.text.siteFromFile ? message :
+      page.text.failed + message);
   });
 })();
