@@ -94,3 +94,29 @@ wait_for_line() {
   done
   return 1
 }
+
+# run_saver DIR ARGS...: zintra-wayland ($wayland) with ARGS as a client of DIR's
+# compositor, in the background; its status goes to DIR/status once it ends, its pid to
+# DIR/saver.pid.
+run_saver() {
+  local dir=$1
+  shift
+  (
+    on "$dir" "$wayland" "$@" >"$dir/saver.log" 2>&1
+    echo $? >"$dir/status"
+  ) &
+  sleep 0.05
+  pgrep -P $! >"$dir/saver.pid" || true
+  add_cleanup "kill \$(cat '$dir/saver.pid') 2>/dev/null"
+}
+
+# status_of DIR [SECONDS]: the status the saver of DIR ended with within SECONDS
+# (default 5), or "running".
+status_of() {
+  local dir=$1 k
+  for ((k = 0; k < ${2:-5} * 20; k++)); do
+    [ -s "$dir/status" ] && { cat "$dir/status"; return; }
+    sleep 0.05
+  done
+  echo running
+}

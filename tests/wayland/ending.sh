@@ -26,29 +26,7 @@ for name in "${cases[@]}" cross scaled fractional; do wait_compositor "$work/$na
 # The pointer starts 2 pixels left of the second output, before the saver is there.
 on "$work/cross" "$pointer" to 638 240 1280 480 || fail "the virtual pointer did not move"
 
-# Runs zintra-wayland in the background; its status goes to DIR/status once it ends.
-run_saver() {
-  local dir=$1
-  (
-    on "$dir" "$wayland" --seed 9 --count 3 >"$dir/saver.log" 2>&1
-    echo $? >"$dir/status"
-  ) &
-  sleep 0.05
-  pgrep -P $! >"$dir/saver.pid" || true
-  add_cleanup "kill \$(cat '$dir/saver.pid') 2>/dev/null"
-}
-
-# The status it ended with within 5 s, or "running".
-status_of() {
-  local dir=$1 k
-  for ((k = 0; k < 100; k++)); do
-    [ -s "$dir/status" ] && { cat "$dir/status"; return; }
-    sleep 0.05
-  done
-  echo running
-}
-
-for name in key modifiers move button scroll small-move sigterm cross scaled fractional; do run_saver "$work/$name"; done
+for name in key modifiers move button scroll small-move sigterm cross scaled fractional; do run_saver "$work/$name" --seed 9 --count 3; done
 # swayidle runs it as its timeout command once the seat has been idle for a second.
 idle=$work/swayidle
 on "$idle" swayidle -w timeout 1 "sh -c 'echo \$\$ >\"$idle/saver.pid\"; exec \"$wayland\" --seed 9 >\"$idle/saver.log\" 2>&1'; echo \$? >'$idle/status'" \

@@ -25,33 +25,12 @@ for name in over under added; do
 done
 convert -size 640x480 "xc:#$lock_colour" "$work/locked.png"
 
-run_saver() {
-  local dir=$1
-  (
-    on "$dir" "$wayland" --seed 5 --count 4 >"$dir/saver.log" 2>&1
-    echo $? >"$dir/status"
-  ) &
-  sleep 0.05
-  pgrep -P $! >"$dir/saver.pid" || true
-  add_cleanup "kill \$(cat '$dir/saver.pid') 2>/dev/null"
-}
-
 run_lock() {
   local dir=$1
   client_env "$dir"
   "${client_env[@]}" swaylock -c "$lock_colour" >"$dir/swaylock.log" 2>&1 &
   echo $! >"$dir/swaylock.pid"
   add_cleanup "kill -USR1 $! 2>/dev/null"
-}
-
-# The status it ended with within 3 s, or "running".
-status_of() {
-  local dir=$1 k
-  for ((k = 0; k < 60; k++)); do
-    [ -s "$dir/status" ] && { cat "$dir/status"; return; }
-    sleep 0.05
-  done
-  echo running
 }
 
 # Screenshots until one equals the picture; 3 s at most.
@@ -66,18 +45,18 @@ expect_screen() {
 
 on "$work/under" grim "$work/under/desktop.png" || fail "grim"
 run_lock "$work/under"
-for name in over added; do run_saver "$work/$name"; done
+for name in over added; do run_saver "$work/$name" --seed 5 --count 4; done
 sleep 0.6
-run_saver "$work/under"
+run_saver "$work/under" --seed 5 --count 4
 sleep 0.2
 on "$work/under" grim "$work/under/while.png" || fail "grim"
 check "under: the lock is all there is to see" "$compare" "$work/under/while.png" "$work/locked.png"
 run_lock "$work/over"
 on "$work/added" swaymsg -q create_output || fail "swaymsg create_output"
 
-[ "$(status_of "$work/over")" = 0 ] || fail "over: the saver did not end by itself: $(cat "$work/over/saver.log")"
+[ "$(status_of "$work/over" 3)" = 0 ] || fail "over: the saver did not end by itself: $(cat "$work/over/saver.log")"
 expect_screen "over: swaylock shows" "$work/over" "$work/locked.png"
-[ "$(status_of "$work/under")" = 0 ] || fail "under: the saver did not end by itself: $(cat "$work/under/saver.log")"
+[ "$(status_of "$work/under" 3)" = 0 ] || fail "under: the saver did not end by itself: $(cat "$work/under/saver.log")"
 kill -USR1 "$(cat "$work/under/swaylock.pid")"
 expect_screen "under: the desktop after the unlock" "$work/under" "$work/under/desktop.png"
 sleep 0.5
