@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "posix/hack_options.h"
+#include "tests/native/source_file.h"
 
 namespace {
 
@@ -285,14 +286,6 @@ TEST(HackOptions, HelpListsEveryDocumentedOptionOfItsFrontEnd)
 }
 
 namespace {
-
-std::string readSourceFile(const std::string& path)
-{
-    std::ifstream in(std::string(ZINTRA_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string attribute(const std::string& element, const std::string& name)
 {

@@ -14,16 +14,9 @@
 #include "posix/hack_options.h"
 #include "settings/setting_table.h"
 #include "tools/render/render_options.h"
+#include "tests/native/source_file.h"
 
 namespace {
-
-std::string readSourceFile(const std::string& path)
-{
-    std::ifstream in(std::string(ZINTRA_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool isKind(const SettingRow& row) { return row.maskBit >= 0 && row.maskBit < pictureKindCount; }
 
