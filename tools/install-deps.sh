@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config python3 clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool x11-utils x11-xserver-utils imagemagick fonts-ipafont-gothic locales
-  libx11-dev libxext-dev libxrandr-dev libxinerama-dev xscreensaver
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxinerama-dev xscreensaver
   xscreensaver-data
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   librsvg2-dev libcairo2-dev libimagequant-dev nsis zip

@@ -485,6 +485,17 @@
     if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
   }
 
+  // Chromium leaves full screen with the hidden cursor still on its window, and shows
+  // the page's own only on the next move or on a change of cursor style a couple of
+  // frames later (one frame is too soon): so the style changes then, and back.
+  function showCursorAgain() {
+    const afterFrames = (count, then) => window.requestAnimationFrame(() => (count > 1 ? afterFrames(count - 1, then) : then()));
+    afterFrames(2, () => {
+      document.body.classList.add("waking");
+      afterFrames(2, () => document.body.classList.remove("waking"));
+    });
+  }
+
   // What the user did, told to the session in saver mode; why names the ending.
   function noteInput(kind, why, x = 0, y = 0) {
     if (page.saverMode && page.zintra.zintraNoteUserInput(kind, x, y)) endSaverMode(why);
@@ -518,7 +529,10 @@
     }, { capture: true });
     document.addEventListener("fullscreenchange", () => {
       if (document.fullscreenElement) page.fullScreenEntered = true;
-      else if (page.fullScreenEntered) endSaverMode("left full screen");
+      else if (page.fullScreenEntered) {
+        endSaverMode("left full screen");
+        showCursorAgain();
+      }
     });
   }
 
