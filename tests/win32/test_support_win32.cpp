@@ -211,12 +211,21 @@ std::vector<uint32_t> bitmapPixels(HBITMAP bitmap, int& width, int& height)
 
 SaverProcess::SaverProcess(const std::wstring& arguments, const std::wstring& program)
 {
-    std::wstring commandLine = program + (arguments.empty() ? L"" : L" " + arguments);
-    STARTUPINFOW startup = {sizeof startup};
-    started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &info) != 0;
-    if (!started)
-        std::fprintf(stderr, "CreateProcessW failed with error %lu\n", GetLastError());
+    // Under a loaded machine Wine's process creation now and then answers
+    // ERROR_INTERNAL_ERROR at once; that is Wine's, not the saver's, so it is tried again.
+    for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+        std::wstring commandLine = program + (arguments.empty() ? L"" : L" " + arguments);
+        STARTUPINFOW startup = {sizeof startup};
+        started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &info) != 0;
+        if (started)
+            break;
+        const DWORD error = GetLastError();
+        std::fprintf(stderr, "CreateProcessW failed with error %lu (attempt %d of 3)\n", error, attempt);
+        if (error != ERROR_INTERNAL_ERROR)
+            break;
+        Sleep(500);
+    }
 }
 
 SaverProcess::~SaverProcess()
