@@ -32,7 +32,6 @@ struct DrawnCells {
     ChangedRect bothTicks[2 * maxDrawnCells];  // what changedRegion unites
     ChangedRect region[maxRegionRects];        // changedRegion's answer
     ChangedRect lastDrawn[maxRegionRects];     // lastTickRegion's answer
-    ChangedRect fewBoxes[maxFewBoxes];         // the region merged, for ChangedShape::fewBoxes
     BoxUnionScratch scratch;
 };
 

@@ -40,12 +40,6 @@ int32_t changedFrame(Saver& saver, ChangedShape shape, const ChangedRect** rects
     Saver::Internals& s = saver.internals;
     if (shape == ChangedShape::exactRegion)
         return changedRegion(s.drawn, s.canvas.width, s.canvas.height, rects);
-    if (shape == ChangedShape::fewBoxes) {
-        const ChangedRect* region = nullptr;
-        const int32_t count = changedRegion(s.drawn, s.canvas.width, s.canvas.height, &region);
-        *rects = s.drawn.fewBoxes;
-        return mergeIntoFewBoxes(region, count, s.drawn.fewBoxes);
-    }
     return changedRects(s.drawn, s.canvas.width, s.canvas.height, rects);
 }
 

@@ -57,9 +57,6 @@ enum class ChangedShape {
     // from the top (many more of them), for a front end that sends a whole list at the
     // cost of one rectangle; the merged boxes when the bands would not fit.
     exactRegion,
-    // The exact region merged into at most maxFewBoxes boxes that waste little, for a
-    // front end that pays for each rectangle and for each pixel.
-    fewBoxes,
 };
 
 // Builds every buffer of an instance for a client area. False, with everything it
