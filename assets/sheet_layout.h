@@ -31,5 +31,33 @@ struct CellBox {
     int16_t right;
     int16_t bottom;
 };
-// Each band's four cells, measured by the packer from the same sheet it packs.
-extern const CellBox cellDrawnBox[bandCount][cellColumns];
+
+// The columns one row of a cell draws, from the cell's left edge: the first drawn pixel
+// and one past the last (transparent ones between them count), both zero when the row
+// draws nothing.
+struct CellSpan {
+    int16_t left;
+    int16_t right;
+};
+
+// Rows of a frame taken together when a tick works out what it drew: a group of rows
+// starts at every multiple of this and counts as the columns any of its rows drew.
+constexpr int32_t shapeGroupRows = 8;
+// A cell drawn at any row meets at most this many groups.
+constexpr int32_t shapeGroupsPerCell = (cellHeight + 2 * shapeGroupRows - 2) / shapeGroupRows;
+
+// What one sheet cell draws.
+struct CellShape {
+    CellBox box;
+    CellSpan rows[cellHeight];
+    // For a cell whose top row is phase rows past the start of a group, the box around
+    // what it draws in each group it meets (from the cell's corner; empty: all zero).
+    CellBox groups[shapeGroupRows][shapeGroupsPerCell];
+};
+
+// The sheet's cells, band by band and in each band column by column.
+constexpr int32_t sheetCellCount = bandCount * cellColumns;
+inline int32_t cellShapeIndex(int32_t bandRow, int32_t column)
+{
+    return (bandRow - firstBandRow) / cellHeight * cellColumns + column;
+}

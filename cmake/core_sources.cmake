@@ -12,6 +12,7 @@ set(ZINTRA_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/engine/picture_sheet.cpp
   ${CMAKE_SOURCE_DIR}/engine/saver.cpp
   ${CMAKE_SOURCE_DIR}/engine/screen_layout.cpp
+  ${CMAKE_SOURCE_DIR}/engine/shape_union.cpp
   ${CMAKE_SOURCE_DIR}/present/clip_order.cpp
   ${CMAKE_SOURCE_DIR}/present/frame_rate.cpp
   ${CMAKE_SOURCE_DIR}/present/pixel_conversion.cpp

@@ -60,9 +60,15 @@ bool paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, ui
     if (!canvas.background)
         return false;
     std::memset(canvas.background, sheet[0], size);
+    canvas.fill = sheet[0];
+    canvas.logoLeft = canvas.logoTop = canvas.logoRight = canvas.logoBottom = 0;
     if (showLogo) {
         const int32_t x0 = (canvas.width - logoWidth) / 2;
         const int32_t y0 = (canvas.height - logoHeight) / 2;
+        canvas.logoLeft = x0;
+        canvas.logoTop = y0;
+        canvas.logoRight = x0 + logoWidth;
+        canvas.logoBottom = y0 + logoHeight;
         for (int32_t r = 0; r < logoHeight; ++r)
             std::memcpy(canvas.background + (y0 + r) * canvas.pitch + x0, sheet + r * sheetWidth, logoWidth);
     }
@@ -71,13 +77,11 @@ bool paintBackground(Canvas& canvas, ScratchHeap& heap, const uint8_t* sheet, ui
 
 namespace {
 // One test per pixel, written as a select over restrict rows so the compiler turns each
-// row into whole-vector compares and blends, unrolled across the row. The target is read
-// before the test: a read only on one side of it is one that clang, for WebAssembly,
-// keeps byte by byte.
-inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source)
+// row into whole-vector compares and blends. The target is read before the test: a
+// read only on one side of it is one that clang, for WebAssembly, keeps byte by byte.
+inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source, int32_t count)
 {
-#pragma GCC unroll 16
-    for (int32_t x = 0; x < cellWidth; ++x) {
+    for (int32_t x = 0; x < count; ++x) {
         const uint8_t s = source[x];
         const uint8_t t = target[x];
         target[x] = s != 0 ? s : t;
@@ -87,18 +91,50 @@ inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source
 
 void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t py)
 {
-    noteDrawnShape(saver.internals.drawn, bandRow, column, px, py);
+    const CellShape& shape = saver.internals.shapes[cellShapeIndex(bandRow, column)];
+    noteDrawnShape(saver.internals.drawn, shape, px, py);
     const int32_t pitch = saver.internals.canvas.pitch;
     const uint8_t* source = saver.internals.sheet + bandRow * sheetWidth + column * cellWidth;
     uint8_t* target = saver.internals.canvas.framePixels + py * pitch + px;
+    // Only the columns each row draws, widened to whole 16-byte runs so every row is
+    // whole-vector work; the pixels beside them are transparent anyway.
+    const CellSpan* rows = shape.rows;
+    constexpr int32_t ahead = 8;
     for (int32_t row = 0; row < cellHeight; ++row) {
-        blitRow(target, source);
+        if (row + ahead < cellHeight && rows[row + ahead].left < rows[row + ahead].right) {
+            const int32_t pl = rows[row + ahead].left, pr = rows[row + ahead].right;
+            for (int32_t x = pl & ~63; x < pr; x += 64) {
+                __builtin_prefetch(source + ahead * sheetWidth + x, 0, 0);
+                __builtin_prefetch(target + ahead * pitch + x, 1);
+            }
+        }
+        const int32_t left = rows[row].left & ~15;
+        const int32_t right = std::min(cellWidth, (rows[row].right + 15) & ~15);
+        if (rows[row].left < rows[row].right)
+            blitRow(target + left, source + left, right - left);
         source += sheetWidth;
         target += pitch;
     }
 }
 
 namespace {
+// Columns [left, right) of row y as the background has them: the fill written, and only
+// the logo's part read.
+void restoreRow(const Canvas& canvas, int32_t y, int32_t left, int32_t right)
+{
+    uint8_t* row = canvas.framePixels + size_t(y) * size_t(canvas.pitch);
+    const int32_t logoLeft = std::clamp(canvas.logoLeft, left, right);
+    const int32_t logoRight = std::clamp(canvas.logoRight, logoLeft, right);
+    if (y < canvas.logoTop || y >= canvas.logoBottom || logoLeft == logoRight) {
+        std::memset(row + left, canvas.fill, size_t(right - left));
+        return;
+    }
+    std::memset(row + left, canvas.fill, size_t(logoLeft - left));
+    std::memcpy(row + logoLeft, canvas.background + size_t(y) * size_t(canvas.pitch) + size_t(logoLeft),
+                size_t(logoRight - logoLeft));
+    std::memset(row + logoRight, canvas.fill, size_t(right - logoRight));
+}
+
 // Last tick's cells give way to the background; the whole frame does when what last
 // tick drew is not all known. Elsewhere the frame already is the background.
 void restoreBackground(Saver& saver)
@@ -115,11 +151,8 @@ void restoreBackground(Saver& saver)
         const int32_t top = std::max(rects[i].top, 0), bottom = std::min(rects[i].bottom, canvas.height);
         if (left >= right)
             continue;
-        const size_t width = size_t(right - left);
-        for (int32_t y = top; y < bottom; ++y) {
-            const size_t at = size_t(y) * size_t(canvas.pitch) + size_t(left);
-            std::memcpy(canvas.framePixels + at, canvas.background + at, width);
-        }
+        for (int32_t y = top; y < bottom; ++y)
+            restoreRow(canvas, y, left, right);
     }
 }
 }  // namespace

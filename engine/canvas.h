@@ -22,6 +22,10 @@ struct Canvas {
     int32_t pitch;
     uint8_t* framePixels;
     uint8_t* background;
+    // The background is this one index but for the logo's rectangle, so most of it can
+    // be restored without reading it.
+    uint8_t fill;
+    int32_t logoLeft, logoTop, logoRight, logoBottom;  // all zero without the logo
 };
 
 // The size rule: the client area, or a stretched 640 by 480 when either side is short.

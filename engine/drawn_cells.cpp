@@ -55,31 +55,30 @@ void startTickCells(DrawnCells& drawn)
     if (drawn.ticksSinceReset < 2)
         ++drawn.ticksSinceReset;
     drawn.ticks[drawn.current].count = 0;
-    drawn.ticks[drawn.current].blittedCount = 0;
     drawn.ticks[drawn.current].overflowed = false;
 }
 
-void noteDrawnBox(DrawnCells& drawn, const ChangedRect& box)
+namespace {
+
+void noteShape(DrawnCells& drawn, const DrawnShape& shape)
 {
     TickCells& cells = drawn.ticks[drawn.current];
     if (cells.count == maxDrawnCells) {
         cells.overflowed = true;
         return;
     }
-    cells.cells[cells.count++] = box;
+    cells.boxes[cells.count] = shape.box;
+    cells.cells[cells.count++] = shape;
 }
 
-void noteDrawnShape(DrawnCells& drawn, int32_t bandRow, int32_t column, int32_t px, int32_t py)
+}  // namespace
+
+void noteDrawnBox(DrawnCells& drawn, const ChangedRect& box) { noteShape(drawn, DrawnShape{box, nullptr, 0, 0}); }
+
+void noteDrawnShape(DrawnCells& drawn, const CellShape& shape, int32_t px, int32_t py)
 {
-    TickCells& cells = drawn.ticks[drawn.current];
-    if (cells.blittedCount == maxDrawnCells) {
-        cells.overflowed = true;
-        return;
-    }
-    cells.blitted[cells.blittedCount++] = ChangedRect{px, py, px + cellWidth, py + cellHeight};
-    const CellBox& box = cellDrawnBox[(bandRow - firstBandRow) / cellHeight][column];
-    if (box.left < box.right)
-        noteDrawnBox(drawn, ChangedRect{px + box.left, py + box.top, px + box.right, py + box.bottom});
+    if (shape.box.left < shape.box.right)
+        noteShape(drawn, drawnShapeOf(shape, px, py));
 }
 
 int32_t changedRects(DrawnCells& drawn, int32_t width, int32_t height, const ChangedRect** rects)
@@ -91,7 +90,7 @@ int32_t changedRects(DrawnCells& drawn, int32_t width, int32_t height, const Cha
     } else {
         for (const TickCells& cells : drawn.ticks)
             for (int32_t i = 0; i < cells.count; ++i)
-                addMerged(drawn, cells.cells[i]);
+                addMerged(drawn, cells.boxes[i]);
     }
     *rects = drawn.merged;
     return drawn.mergedCount;
@@ -101,12 +100,16 @@ int32_t changedRegion(DrawnCells& drawn, int32_t width, int32_t height, const Ch
 {
     if (drawn.wholeFrame || drawn.ticks[0].overflowed || drawn.ticks[1].overflowed)
         return changedRects(drawn, width, height, rects);
-    ChangedRect* both = drawn.bothTicks;
     int32_t count = 0;
     for (const TickCells& cells : drawn.ticks)
-        for (int32_t i = 0; i < cells.count; ++i)
-            both[count++] = cells.cells[i];
-    const int32_t regionCount = unionOfBoxes(both, count, drawn.scratch, drawn.region, maxRegionRects);
+        for (int32_t i = 0; i < cells.count; ++i) {
+            drawn.bothTicks[count] = cells.cells[i];
+            drawn.bothBoxes[count++] = cells.boxes[i];
+        }
+    int32_t regionCount =
+        unionOfShapes(drawn.bothTicks, count, drawn.shapeScratch, drawn.region, maxRegionRects);
+    if (regionCount < 0)
+        regionCount = unionOfBoxes(drawn.bothBoxes, count, drawn.scratch, drawn.region, maxRegionRects);
     if (regionCount < 0)
         return changedRects(drawn, width, height, rects);
     *rects = drawn.region;
@@ -119,5 +122,6 @@ int32_t lastTickRegion(DrawnCells& drawn, const ChangedRect** rects)
     if (drawn.ticksSinceReset < 2 || last.overflowed)
         return -1;
     *rects = drawn.lastDrawn;
-    return unionOfBoxes(last.blitted, last.blittedCount, drawn.scratch, drawn.lastDrawn, maxRegionRects);
+    return unionOfShapes(last.cells, last.count, drawn.shapeScratch, drawn.lastDrawn,
+                         maxRegionRects);
 }

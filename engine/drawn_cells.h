@@ -5,19 +5,20 @@
 
 #include "engine/box_union.h"
 #include "engine/changed_rect.h"
+#include "engine/shape_union.h"
 
 // Twenty pictures, each drawn with three afterimages.
 constexpr int32_t maxDrawnCells = 80;
 // Rectangles closer than this are sent as one: a call costs more than a few pixels.
 constexpr int32_t changedRectMergeGap = 16;
 static_assert(2 * maxDrawnCells <= maxUnionBoxes, "a union takes both ticks' cells");
+static_assert(2 * maxDrawnCells <= maxUnionShapes, "a union takes both ticks' cells");
 static_assert(2 * maxDrawnCells <= maxRegionRects, "the merged boxes fit one answer");
 
 struct TickCells {
-    ChangedRect cells[maxDrawnCells];  // the box around what each cell drew
+    DrawnShape cells[maxDrawnCells];  // each cell that drew something
+    ChangedRect boxes[maxDrawnCells];  // the box around what each of them drew
     int32_t count;
-    ChangedRect blitted[maxDrawnCells];  // each blitted cell whole, whatever it drew
-    int32_t blittedCount;
     bool overflowed;  // more cells than room: treat the whole canvas as drawn
 };
 
@@ -29,10 +30,12 @@ struct DrawnCells {
     bool wholeFrame;          // the next answer is the whole canvas
     ChangedRect merged[2 * maxDrawnCells];     // changedRects' answer
     int32_t mergedCount;
-    ChangedRect bothTicks[2 * maxDrawnCells];  // what changedRegion unites
+    DrawnShape bothTicks[2 * maxDrawnCells];  // what changedRegion unites
+    ChangedRect bothBoxes[2 * maxDrawnCells];
     ChangedRect region[maxRegionRects];        // changedRegion's answer
     ChangedRect lastDrawn[maxRegionRects];     // lastTickRegion's answer
     BoxUnionScratch scratch;
+    ShapeUnionScratch shapeScratch;
 };
 
 // Forgets what was drawn; the next tick's answer is the whole canvas.
@@ -41,20 +44,23 @@ void resetDrawnCells(DrawnCells& drawn);
 void markWholeCanvasChanged(DrawnCells& drawn);
 // This tick starts: what was drawn so far becomes last tick's.
 void startTickCells(DrawnCells& drawn);
-// This rectangle of the frame was drawn this tick.
+// This rectangle of the frame was drawn this tick, all of it.
 void noteDrawnBox(DrawnCells& drawn, const ChangedRect& box);
-// The sheet cell of band row bandRow and column was drawn at (px, py) this tick: only
-// the box around its drawn pixels changed, and the whole cell is restored next tick.
-void noteDrawnShape(DrawnCells& drawn, int32_t bandRow, int32_t column, int32_t px, int32_t py);
+// A sheet cell of this shape was drawn at (px, py) this tick: only the columns its rows
+// drew changed, and only those are restored next tick.
+void noteDrawnShape(DrawnCells& drawn, const CellShape& shape, int32_t px, int32_t py);
 // Last tick's cells together with this tick's, merged where they overlap or nearly
 // touch, or the whole width by height canvas; valid until the next tick starts.
 // Returns how many rectangles there are.
 int32_t changedRects(DrawnCells& drawn, int32_t width, int32_t height, const ChangedRect** rects);
-// The same pixels as changedRects without the gaps it merges over: the exact union of
-// the cells, as bands of rectangles from the top (see unionOfBoxes), for a front end
-// that hands the screen many rectangles at the cost of one. Many more rectangles than
-// changedRects gives, and changedRects' own when there would be too many.
+// The pixels of changedRects without the gaps it merges over nor the cells' empty
+// corners: the union of what the cells drew, a group of rows at a time, as bands of
+// rectangles from the top (see unionOfShapes), for a front end that hands the screen
+// many rectangles at the cost of one. Many more rectangles than
+// changedRects gives; the union of the cells' boxes, or changedRects' own, when there
+// would be too many.
 int32_t changedRegion(DrawnCells& drawn, int32_t width, int32_t height, const ChangedRect** rects);
-// After startTickCells: the union of the cells last tick blitted, whole, or -1 when
-// they are not all known (the first tick since a reset, or more cells than room).
+// After startTickCells: the union of what the cells last tick blitted drew, a group
+// of rows at a time, or -1 when that is not all known (the first tick
+// since a reset, more cells than room, or more rectangles than room).
 int32_t lastTickRegion(DrawnCells& drawn, const ChangedRect** rects);

@@ -11,13 +11,14 @@ bool makeSaver(Saver& saver, const PictureSheet& sheet, const Settings& settings
     Saver::Internals& s = saver.internals;
     s.settings = settings;
     s.sheet = sheet.pixels;
+    s.shapes = sheet.shapes;
     seedRandom(s.random, seed);
     (void)createScratchHeap(s.heap);  // a failure shows as a missing block below
     sizeCanvasForClient(s.canvas, clientWidth, clientHeight);
     resetDrawnCells(s.drawn);
     // Every tick relies on every buffer, so a missing one fails the creation rather
     // than the first frame.
-    const bool ok = s.sheet && allocFrame(s.canvas, s.heap) && initActors(saver) &&
+    const bool ok = s.sheet && s.shapes && allocFrame(s.canvas, s.heap) && initActors(saver) &&
                     paintBackground(s.canvas, s.heap, s.sheet, s.settings.showLogo);
     if (!ok) {
         releaseSaver(saver);

@@ -85,6 +85,7 @@ struct Saver {
     struct Internals {
         Settings settings;         // what this instance runs with
         const uint8_t* sheet;      // the shared sheet's pixels, never written
+        const CellShape* shapes;   // what each of its cells draws
         ScratchHeap heap;          // the frame, the background and the actors come from it
         Canvas canvas;             // size rule, frame and background
         Actor* actors;             // settings.pictureCount of them

@@ -57,6 +57,7 @@ class ActorTest : public ::testing::Test {
 protected:
     Saver saver = {};
     std::vector<uint8_t> sheet = std::vector<uint8_t>(size_t(sheetWidth) * sheetHeight, 0);
+    std::vector<CellShape> shapes = std::vector<CellShape>(sheetCellCount);
     std::vector<uint8_t> frame;
     std::vector<uint8_t> background;
     Actor single[2] = {};
@@ -64,8 +65,16 @@ protected:
     void SetUp() override
     {
         setDefaultSettings(saver.internals.settings);
-        saver.internals.sheet = sheet.data();
+        useSheet();
         useCanvas(640, 480);
+    }
+
+    // The blit draws what the shapes say each cell draws: measured again after a change.
+    void useSheet()
+    {
+        measureCellShapes(sheet.data(), shapes.data());
+        saver.internals.sheet = sheet.data();
+        saver.internals.shapes = shapes.data();
     }
 
     void TearDown() override { destroyScratchHeap(saver.internals.heap); }
@@ -80,6 +89,7 @@ protected:
         background.assign(size, 200);
         canvas.framePixels = frame.data();
         canvas.background = background.data();
+        canvas.fill = 200;  // a background without the logo
     }
 
     void clearFrame()
@@ -103,6 +113,7 @@ protected:
             for (int32_t column = 0; column < cellColumns; ++column)
                 sheet[size_t(firstBandRow + band * cellHeight) * sheetWidth + column * cellWidth + column] =
                     uint8_t(1 + 4 * band + column);
+        useSheet();
     }
 
     std::vector<Marker> findMarkers() const
@@ -587,6 +598,7 @@ TEST_F(ActorTest, LongRunsStayInsideTheCanvas)
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         useCanvas(size.width, size.height);
         std::fill(sheet.begin(), sheet.end(), 1);  // every cell pixel written
+        useSheet();
         saver.internals.settings.pictureCount = 20;
         saver.internals.settings.trail = 1;
         applyKindMask(saver.internals.settings, 0xFFF);
@@ -630,6 +642,7 @@ TEST_F(ActorTest, LaterActorsAndNewerAfterimagesAreOnTop)
                 for (int32_t x = 0; x < cellWidth; ++x)
                     sheet[size_t(firstBandRow + band * cellHeight + row) * sheetWidth + column * cellWidth + x] =
                         x < 150 ? uint8_t(1 + 4 * band + column) : 0;
+    useSheet();
     saver.internals.settings.trail = 1;
     saver.internals.settings.pictureCount = 2;
     enableKinds(1u << Bell);

@@ -38,12 +38,20 @@ std::vector<uint8_t> makeFixtureSheet()
 
 struct CanvasFixture : ::testing::Test {
     std::vector<uint8_t> sheet = makeFixtureSheet();
+    std::vector<CellShape> shapes = std::vector<CellShape>(sheetCellCount);
     Saver saver = {};
     const Canvas& canvas = saver.internals.canvas;
 
+    // The blit draws what the shapes say each cell draws: measured again after a change.
+    void useSheet()
+    {
+        measureCellShapes(sheet.data(), shapes.data());
+        saver.internals.sheet = sheet.data();
+        saver.internals.shapes = shapes.data();
+    }
     void SetUp() override
     {
-        saver.internals.sheet = sheet.data();
+        useSheet();
         setDefaultSettings(saver.internals.settings);
         saver.internals.settings.pictureCount = 0;  // no actors: frames are background alone
     }
@@ -157,6 +165,7 @@ TEST_F(CanvasFixture, BlitMatchesThePlainBlitOnRandomCells)
             pixel = 255;
     }
     for (int32_t width : {640, 1023, 1921, 3840}) {
+        useSheet();
         build(width, 600, 0);
         std::vector<uint8_t> expected(size_t(canvas.pitch) * canvas.height);
         for (uint8_t& pixel : expected)

@@ -1,5 +1,5 @@
 // The changed rectangles: what they hold after a reset and between ticks, how they
-// merge, that a cell counts as the box around what it drew, and that they cover every
+// merge, that a cell counts as no more than what it drew, and that they cover every
 // pixel that differs from one frame to the next.
 #include <gtest/gtest.h>
 
@@ -264,13 +264,18 @@ int64_t areaOf(const std::vector<ChangedRect>& rects)
 }
 
 // The region is the cells' boxes of both ticks and nothing beside them, where the
-// merged rectangles span the gaps between.
+// merged rectangles span the gaps between. Boxes are whole to the row only where their
+// edges lie on the union's group rows, so these do.
 TEST_F(ChangedRects, TheRegionIsExactlyTheCellsOfBothTicks)
 {
+    const int32_t h = 13 * shapeGroupRows, top = 6 * shapeGroupRows;
+    const auto box = [](int32_t x, int32_t y, int32_t height) { return ChangedRect{x, y, x + cellWidth, y + height}; };
     tick({});
-    tick({{0, 0}, {300, 0}});
     startTickCells(area);
-    noteWholeCell(area, 150, 50);  // bridges the two, and the gap between them with them
+    noteDrawnBox(area, box(0, 0, h));
+    noteDrawnBox(area, box(300, 0, h));
+    startTickCells(area);
+    noteDrawnBox(area, box(150, top, h));  // bridges the two, and the gap between them with them
     const ChangedRect* rects = nullptr;
     const int32_t count = changedRegion(area, 1000, 800, &rects);
     const std::vector<ChangedRect> region(rects, rects + count);
@@ -279,8 +284,7 @@ TEST_F(ChangedRects, TheRegionIsExactlyTheCellsOfBothTicks)
         for (int32_t y = r.top; y < r.bottom; ++y)
             for (int32_t x = r.left; x < r.right; ++x)
                 ++covered[size_t(y) * 1000 + x];
-    const ChangedRect cells[] = {
-        {0, 0, cellWidth, cellHeight}, {300, 0, 300 + cellWidth, cellHeight}, {150, 50, 150 + cellWidth, 50 + cellHeight}};
+    const ChangedRect cells[] = {box(0, 0, h), box(300, 0, h), box(150, top, h)};
     int64_t cellPixels = 0;
     for (int32_t y = 0; y < 800; ++y)
         for (int32_t x = 0; x < 1000; ++x) {
@@ -318,22 +322,54 @@ TEST_F(ChangedRects, TheRegionIsTheWholeCanvasWhenTheRectanglesAre)
     EXPECT_TRUE(same(rects[0], {0, 0, 1000, 800}));
 }
 
-// What last tick blitted is known, whole cells even where they drew nothing, from the
-// second tick after a reset on and until a tick blits more cells than there is room for.
-TEST_F(ChangedRectsOfTheEngine, LastTickRegionIsTheCellsLastTickBlitted)
+// What last tick drew is known from the second tick after a reset on and until a tick
+// blits more cells than there is room for: on a frame of index 0 (which no cell
+// writes), every pixel two real cells wrote lies in it, once, within the cells' columns
+// and their groups of rows, and each rectangle's first and last column hold such a
+// pixel, so it is no wider than what was drawn.
+TEST_F(ChangedRectsOfTheEngine, LastTickRegionIsWhatLastTickDrew)
 {
     Settings settings;
     setDefaultSettings(settings);
     ASSERT_TRUE(makeSaver(saver, sheet, settings, 5, 800, 600));
     DrawnCells& drawn = saver.internals.drawn;
+    const Canvas& canvas = saver.internals.canvas;
     const ChangedRect* rects = nullptr;
     startTickCells(drawn);
     EXPECT_EQ(lastTickRegion(drawn, &rects), -1) << "the first tick knows no last tick";
-    blitCell(saver, firstBandRow, 0, 100, 200);
-    blitCell(saver, firstBandRow, 1, 100 + cellWidth, 200);
+    std::memset(canvas.framePixels, 0, size_t(canvas.pitch) * canvas.height);
+    const ChangedRect cells[] = {{100, 203, 100 + cellWidth, 203 + cellHeight},
+                                 {180, 250, 180 + cellWidth, 250 + cellHeight}};
+    blitCell(saver, firstBandRow + 8 * cellHeight, 0, cells[0].left, cells[0].top);
+    blitCell(saver, firstBandRow + 5 * cellHeight, 2, cells[1].left, cells[1].top);
     startTickCells(drawn);
-    ASSERT_EQ(lastTickRegion(drawn, &rects), 1);
-    EXPECT_TRUE(same(rects[0], {100, 200, 100 + 2 * cellWidth, 200 + cellHeight}));
+    const int32_t count = lastTickRegion(drawn, &rects);
+    ASSERT_GT(count, 0);
+    std::vector<int> covered(size_t(canvas.pitch) * canvas.height, 0);
+    const auto drewAt = [&](int32_t x, int32_t y) { return canvas.framePixels[size_t(y) * canvas.pitch + x] != 0; };
+    const auto inGroups = [](const ChangedRect& cell, int32_t x, int32_t y) {
+        return x >= cell.left && x < cell.right && y >= cell.top / shapeGroupRows * shapeGroupRows &&
+               y < (cell.bottom + shapeGroupRows - 1) / shapeGroupRows * shapeGroupRows;
+    };
+    int64_t regionPixels = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const ChangedRect& r = rects[i];
+        bool firstColumn = false, lastColumn = false;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            firstColumn = firstColumn || drewAt(r.left, y);
+            lastColumn = lastColumn || drewAt(r.right - 1, y);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                ASSERT_TRUE(inGroups(cells[0], x, y) || inGroups(cells[1], x, y)) << "(" << x << ", " << y << ")";
+                ASSERT_EQ(covered[size_t(y) * canvas.pitch + x]++, 0) << "(" << x << ", " << y << ") twice";
+                ++regionPixels;
+            }
+        }
+        EXPECT_TRUE(firstColumn && lastColumn) << "rectangle " << i << " is wider than what was drawn";
+    }
+    for (int32_t y = 0; y < canvas.height; ++y)
+        for (int32_t x = 0; x < canvas.width; ++x)
+            ASSERT_TRUE(!drewAt(x, y) || covered[size_t(y) * canvas.pitch + x]) << "(" << x << ", " << y << ") left out";
+    EXPECT_LT(regionPixels, 2 * cellWidth * cellHeight - 80 * 55) << "the cells' empty corners are left out";
     for (int32_t i = 0; i <= maxDrawnCells; ++i)
         blitCell(saver, firstBandRow, 0, i, i);
     startTickCells(drawn);

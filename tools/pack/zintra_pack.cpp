@@ -44,32 +44,6 @@ bool readSheet(const char* path, std::vector<uint8_t>& sheet, uint8_t palette[10
     return true;
 }
 
-// The box around each cell's non-transparent pixels, as the saver's changed areas need it.
-void writeCellBoxes(FILE* out, const uint8_t* pixels)
-{
-    std::fprintf(out, "extern const CellBox cellDrawnBox[bandCount][cellColumns] = {\n");
-    for (int32_t band = 0; band < bandCount; ++band) {
-        std::fprintf(out, "    {");
-        for (int32_t column = 0; column < cellColumns; ++column) {
-            const uint8_t* cell = pixels + (firstBandRow + band * cellHeight) * sheetWidth + column * cellWidth;
-            int32_t left = cellWidth, top = cellHeight, right = 0, bottom = 0;
-            for (int32_t y = 0; y < cellHeight; ++y)
-                for (int32_t x = 0; x < cellWidth; ++x)
-                    if (cell[y * sheetWidth + x] != 0) {
-                        left = std::min(left, x);
-                        top = std::min(top, y);
-                        right = std::max(right, x + 1);
-                        bottom = std::max(bottom, y + 1);
-                    }
-            if (right == 0)
-                left = top = 0;  // draws nothing
-            std::fprintf(out, "{%d, %d, %d, %d}%s", left, top, right, bottom, column + 1 < cellColumns ? ", " : "");
-        }
-        std::fprintf(out, "},\n");
-    }
-    std::fprintf(out, "};\n");
-}
-
 void writeBytes(FILE* out, const uint8_t* bytes, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -114,7 +88,6 @@ int main(int argc, char** argv)
     std::fprintf(out, "};\n\nextern const uint8_t paletteTable[1024] = {");
     writeBytes(out, palette, sizeof palette);
     std::fprintf(out, "};\n\n");
-    writeCellBoxes(out, sheet.data() + sheetHeaderBytes);
     if (std::fclose(out) != 0 || std::rename(partial.c_str(), argv[2]) != 0) {
         std::perror(argv[2]);
         std::remove(partial.c_str());
