@@ -59,6 +59,31 @@ void copyRowNative(const uint8_t* __restrict source, const uint32_t* __restrict 
 // One canvas row's pixels each repeated block times across, the machine's own order:
 // the cut blocks at the ends pixel by pixel, the whole ones between a block at a time
 // (Block is the block when known here, so those loops unroll; else 0).
+// 4-byte pixels of the machine's own order. Where SSE2 is there, four at a time bypass
+// the cache: the image is read by the server or the compositor, not by us, and a line
+// written whole is then not first read in.
+void copyRowNative32(const uint8_t* __restrict source, const uint32_t* __restrict table, uint8_t* __restrict out,
+                     int32_t count)
+{
+#if defined(__SSE2__)
+    int32_t x = 0;
+    for (; x < count && (reinterpret_cast<uintptr_t>(out + size_t(x) * 4) & 15) != 0; ++x) {
+        const uint32_t pixel = table[source[x]];
+        std::memcpy(out + size_t(x) * 4, &pixel, 4);
+    }
+    for (; x + 4 <= count; x += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + size_t(x) * 4),
+                         _mm_setr_epi32(int(table[source[x]]), int(table[source[x + 1]]), int(table[source[x + 2]]),
+                                        int(table[source[x + 3]])));
+    for (; x < count; ++x) {
+        const uint32_t pixel = table[source[x]];
+        std::memcpy(out + size_t(x) * 4, &pixel, 4);
+    }
+#else
+    copyRowNative<uint32_t>(source, table, out, count);
+#endif
+}
+
 template <typename Pixel, int32_t Block>
 void blockRowNative(const uint8_t* __restrict source, const uint32_t* __restrict table, uint8_t* __restrict out,
                     int32_t left, int32_t right, int32_t block)
@@ -212,7 +237,7 @@ void convertRect(const ChangedRect& r, const FrameView& frame, const uint32_t ta
         if (oneToOne && nativeOrder && n != 3) {
             uint8_t* out = row + size_t(left) * size_t(n);
             if (n == 4)
-                copyRowNative<uint32_t>(source + left, table, out, right - left);
+                copyRowNative32(source + left, table, out, right - left);
             else if (n == 2)
                 copyRowNative<uint16_t>(source + left, table, out, right - left);
             else
@@ -224,4 +249,8 @@ void convertRect(const ChangedRect& r, const FrameView& frame, const uint32_t ta
             storePixel(row + size_t(x) * size_t(n), table[source[sx]], layout);
         }
     }
+#if defined(__SSE2__)
+    // The streamed pixels are in memory before the server is told to read them.
+    _mm_sfence();
+#endif
 }
