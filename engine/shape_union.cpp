@@ -51,8 +51,14 @@ int32_t unionOfShapes(const DrawnShape* shapes, int32_t count, ShapeUnionScratch
     int32_t* byTop = scratch.byTop;
     int32_t n = 0;
     for (int32_t i = 0; i < count && n < maxUnionShapes; ++i)
-        if (shapes[i].box.left < shapes[i].box.right && shapes[i].box.top < shapes[i].box.bottom)
+        if (shapes[i].box.left < shapes[i].box.right && shapes[i].box.top < shapes[i].box.bottom) {
             byTop[n++] = i;
+            // Asked for now, while the sort runs: the sweep reads every shape's groups.
+            if (shapes[i].groups) {
+                __builtin_prefetch(shapes[i].groups);
+                __builtin_prefetch(shapes[i].groups + shapeGroupsPerCell - 1);
+            }
+        }
     std::sort(byTop, byTop + n, [shapes](int32_t a, int32_t b) { return shapes[a].box.top < shapes[b].box.top; });
 
     int32_t* active = scratch.active;
