@@ -67,7 +67,6 @@ void noteShape(DrawnCells& drawn, const DrawnShape& shape)
         cells.overflowed = true;
         return;
     }
-    cells.boxes[cells.count] = shape.box;
     cells.cells[cells.count++] = shape;
 }
 
@@ -90,7 +89,7 @@ int32_t changedRects(DrawnCells& drawn, int32_t width, int32_t height, const Cha
     } else {
         for (const TickCells& cells : drawn.ticks)
             for (int32_t i = 0; i < cells.count; ++i)
-                addMerged(drawn, cells.boxes[i]);
+                addMerged(drawn, cells.cells[i].box);
     }
     *rects = drawn.merged;
     return drawn.mergedCount;
@@ -104,7 +103,7 @@ int32_t changedRegion(DrawnCells& drawn, int32_t width, int32_t height, const Ch
     for (const TickCells& cells : drawn.ticks)
         for (int32_t i = 0; i < cells.count; ++i) {
             drawn.bothTicks[count] = cells.cells[i];
-            drawn.bothBoxes[count++] = cells.boxes[i];
+            drawn.bothBoxes[count++] = cells.cells[i].box;
         }
     int32_t regionCount =
         unionOfShapes(drawn.bothTicks, count, drawn.shapeScratch, drawn.region, maxRegionRects);

@@ -17,7 +17,6 @@ static_assert(2 * maxDrawnCells <= maxRegionRects, "the merged boxes fit one ans
 
 struct TickCells {
     DrawnShape cells[maxDrawnCells];  // each cell that drew something
-    ChangedRect boxes[maxDrawnCells];  // the box around what each of them drew
     int32_t count;
     bool overflowed;  // more cells than room: treat the whole canvas as drawn
 };
