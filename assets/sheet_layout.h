@@ -46,8 +46,16 @@ constexpr int32_t shapeGroupRows = 8;
 // A cell drawn at any row meets at most this many groups.
 constexpr int32_t shapeGroupsPerCell = (cellHeight + 2 * shapeGroupRows - 2) / shapeGroupRows;
 
+// An afterimage's pixel from its picture's: column k of a band is column 0 one ramp step
+// darker per column, index + k, but for black (255), which stays, and the transparent 0.
+inline uint8_t afterimagePixel(uint8_t picture, int32_t column)
+{
+    return picture == 0 || picture == 255 ? picture : uint8_t(picture + column);
+}
+
 // What one sheet cell draws.
 struct CellShape {
+    int32_t fromColumn0;  // every pixel is afterimagePixel of column 0's, so a blit reads that
     CellBox box;
     CellSpan rows[cellHeight];
     // For a cell whose top row is phase rows past the start of a group, the box around

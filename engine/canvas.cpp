@@ -79,13 +79,30 @@ namespace {
 // One test per pixel, written as a select over restrict rows so the compiler turns each
 // row into whole-vector compares and blends. The target is read before the test: a
 // read only on one side of it is one that clang, for WebAssembly, keeps byte by byte.
-inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source, int32_t count)
+// Runs of 16, so each is one vector whatever the compiler knows of the count.
+inline void blitRow(uint8_t* __restrict target, const uint8_t* __restrict source, int32_t runs)
 {
-    for (int32_t x = 0; x < count; ++x) {
-        const uint8_t s = source[x];
-        const uint8_t t = target[x];
-        target[x] = s != 0 ? s : t;
-    }
+    for (int32_t run = 0; run < runs; ++run, target += 16, source += 16)
+#pragma GCC unroll 16
+        for (int32_t x = 0; x < 16; ++x) {
+            const uint8_t s = source[x];
+            const uint8_t t = target[x];
+            target[x] = s != 0 ? s : t;
+        }
+}
+
+// The same for an afterimage made from its picture's row (afterimagePixel as selects).
+inline void blitAfterimageRow(uint8_t* __restrict target, const uint8_t* __restrict source, int32_t runs,
+                              uint8_t column)
+{
+    for (int32_t run = 0; run < runs; ++run, target += 16, source += 16)
+#pragma GCC unroll 16
+        for (int32_t x = 0; x < 16; ++x) {
+            const uint8_t s = source[x];
+            const uint8_t t = target[x];
+            const uint8_t shaded = s != 0 && s != 255 ? uint8_t(s + column) : s;
+            target[x] = shaded != 0 ? shaded : t;
+        }
 }
 }  // namespace
 
@@ -94,7 +111,10 @@ void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t
     const CellShape& shape = saver.internals.shapes[cellShapeIndex(bandRow, column)];
     noteDrawnShape(saver.internals.drawn, shape, px, py);
     const int32_t pitch = saver.internals.canvas.pitch;
-    const uint8_t* source = saver.internals.sheet + bandRow * sheetWidth + column * cellWidth;
+    // An afterimage that is its picture one step darker a column reads the picture: the
+    // four cells of a picture then bring one cell's rows in from memory, not four.
+    const bool shaded = shape.fromColumn0 != 0;
+    const uint8_t* source = saver.internals.sheet + bandRow * sheetWidth + (shaded ? 0 : column) * cellWidth;
     uint8_t* target = saver.internals.canvas.framePixels + py * pitch + px;
     // Only the columns each row draws, widened to whole 16-byte runs so every row is
     // whole-vector work; the pixels beside them are transparent anyway.
@@ -110,8 +130,12 @@ void blitCell(Saver& saver, int32_t bandRow, int32_t column, int32_t px, int32_t
         }
         const int32_t left = rows[row].left & ~15;
         const int32_t right = std::min(cellWidth, (rows[row].right + 15) & ~15);
-        if (rows[row].left < rows[row].right)
-            blitRow(target + left, source + left, right - left);
+        if (rows[row].left < rows[row].right) {
+            if (shaded)
+                blitAfterimageRow(target + left, source + left, (right - left) / 16, uint8_t(column));
+            else
+                blitRow(target + left, source + left, (right - left) / 16);
+        }
         source += sheetWidth;
         target += pitch;
     }

@@ -48,6 +48,15 @@ void measureCellShapes(const uint8_t* pixels, CellShape shapes[sheetCellCount])
             }
         }
         shape.box = right > 0 ? CellBox{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)} : CellBox{0, 0, 0, 0};
+        const int32_t column = cell % cellColumns;
+        const uint8_t* first = origin - column * cellWidth;
+        shape.fromColumn0 = column > 0;
+        for (int32_t y = 0; y < cellHeight && shape.fromColumn0; ++y)
+            for (int32_t x = 0; x < cellWidth; ++x)
+                if (origin[y * sheetWidth + x] != afterimagePixel(first[y * sheetWidth + x], column)) {
+                    shape.fromColumn0 = 0;
+                    break;
+                }
         for (int32_t phase = 0; phase < shapeGroupRows; ++phase)
             for (int32_t group = 0; group < shapeGroupsPerCell; ++group) {
                 CellBox& box = shape.groups[phase][group];

@@ -154,7 +154,9 @@ TEST_F(CanvasFixture, BlitLeavesIndexZeroAndDrawsEveryOtherIndex)
 
 // Random cells (a third of their pixels transparent, runs and single pixels alike) over
 // a random frame, at random places of canvases of several widths: the blit leaves the
-// very frame the plain one does, padding and everything outside the cell included.
+// very frame the plain one does, padding and everything outside the cell included;
+// also where the afterimage columns are made from column 0, which the blit then reads,
+// and where one pixel of an afterimage breaks that rule.
 TEST_F(CanvasFixture, BlitMatchesThePlainBlitOnRandomCells)
 {
     std::mt19937 generator(160105);
@@ -164,8 +166,25 @@ TEST_F(CanvasFixture, BlitMatchesThePlainBlitOnRandomCells)
         if (roll % 17 == 0)
             pixel = 255;
     }
-    for (int32_t width : {640, 1023, 1921, 3840}) {
+    const auto shadeFromColumn0 = [this]() {
+        for (int32_t y = firstBandRow; y < sheetHeight; ++y)
+            for (int32_t column = 1; column < cellColumns; ++column)
+                for (int32_t x = 0; x < cellWidth; ++x)
+                    sheet[size_t(y) * sheetWidth + column * cellWidth + x] =
+                        afterimagePixel(sheet[size_t(y) * sheetWidth + x], column);
+    };
+    for (int32_t width : {640, 1023, 1921, 3840, -1, -2}) {
+        if (width < 0)
+            shadeFromColumn0();
+        if (width == -2)  // one pixel of band 3's darkest afterimage is its own
+            sheet[size_t(firstBandRow + 3 * cellHeight + 50) * sheetWidth + 3 * cellWidth + 80] ^= 0x40;
         useSheet();
+        int32_t fromColumn0 = 0;
+        for (const CellShape& shape : shapes)
+            fromColumn0 += shape.fromColumn0;
+        EXPECT_EQ(fromColumn0, width == -1 ? 45 : width == -2 ? 44 : 0) << "width " << width;
+        if (width < 0)
+            width = width == -1 ? 1921 : 640;
         build(width, 600, 0);
         std::vector<uint8_t> expected(size_t(canvas.pitch) * canvas.height);
         for (uint8_t& pixel : expected)

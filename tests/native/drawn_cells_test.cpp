@@ -182,6 +182,16 @@ TEST_F(ChangedRectsOfTheEngine, ACellCountsAsTheBoxAroundWhatItDrew)
         }
 }
 
+// The shipped art's afterimages are their pictures one ramp step darker a column, so
+// every afterimage blit reads its picture's rows, which the picture's blit reads too.
+TEST_F(ChangedRectsOfTheEngine, EveryAfterimageOfTheSheetIsMadeFromItsPicture)
+{
+    for (int32_t band = 0; band < bandCount; ++band)
+        for (int32_t column = 0; column < cellColumns; ++column)
+            EXPECT_EQ(sheet.shapes[band * cellColumns + column].fromColumn0, column > 0 ? 1 : 0)
+                << "band " << band << " column " << column;
+}
+
 // Each shape keeps its answer in storage of its own: asking for one leaves the other's
 // answer of the same frame as it was.
 TEST_F(ChangedRectsOfTheEngine, EachShapeKeepsItsOwnAnswer)
