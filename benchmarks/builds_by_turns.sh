@@ -4,8 +4,10 @@
 # sway, and the saver (/s) under Wine on Xvfb. Each counts the whole processes: the
 # client and its server (Xvfb; sway; the saver, the wineserver and Xvfb), the client
 # pinned to a core and the servers to another. Every round measures both builds, the
-# first of them alternating, and gives one ratio. Prints one tab-separated row per
-# figure: what, old, new (cores, medians of the rounds), new/old (median with its range).
+# first of them alternating, and gives one ratio; the X11 and Wayland programs take the
+# round's number as their seed, so both draw the same motion (the Windows saver seeds
+# itself from the clock). Prints one tab-separated row per figure: what, old, new
+# (cores, medians of the rounds), new/old (median with its range).
 # Usage: builds_by_turns.sh OLD_BUILD NEW_BUILD
 set -u
 old=$(cd "${1:?usage: builds_by_turns.sh OLD_BUILD NEW_BUILD}" && pwd) || exit 2
@@ -35,6 +37,7 @@ echo "builds_by_turns.sh: servers on core ${server_core:-any}, clients on core $
 by_turns() {
   local what=$1 round ratios=() olds=() news=()
   for round in $(seq "$rounds"); do
+    seed=$round
     measure_pair "$round" run_old run_new || { printf '%s\tfailed to run (see the log)\t\t\n' "$what"; return; }
     olds+=("$first_ticks") news+=("$second_ticks")
     ratios+=($(awk -v o="$first_ticks" -v n="$second_ticks" 'BEGIN { printf "%.4f", n / o }'))
@@ -50,8 +53,8 @@ by_turns() {
 start_xvfb -screen 0 "${size}x24"
 xvfb=${xvfb_pids[-1]}
 pin_servers "$xvfb"
-run_old() { measured "old zintra" "$xvfb" "$old/x11/zintra" --root "${settings[@]}"; }
-run_new() { measured "new zintra" "$xvfb" "$new/x11/zintra" --root "${settings[@]}"; }
+run_old() { measured "old zintra" "$xvfb" "$old/x11/zintra" --root "${settings[@]}" --seed "$seed"; }
+run_new() { measured "new zintra" "$xvfb" "$new/x11/zintra" --root "${settings[@]}" --seed "$seed"; }
 by_turns "zintra --root + Xvfb"
 stop_xvfbs
 
@@ -60,8 +63,8 @@ wait_compositor "$work/sway"
 sway=$(cat "$work/sway/compositor.pid")
 pin_servers "$sway"
 wayland_env=(env XDG_RUNTIME_DIR="$work/sway/run" WAYLAND_DISPLAY="$(cat "$work/sway/socket")")
-run_old() { measured "old zintra-wayland" "$sway" "${wayland_env[@]}" "$old/wayland/zintra-wayland" "${settings[@]}"; }
-run_new() { measured "new zintra-wayland" "$sway" "${wayland_env[@]}" "$new/wayland/zintra-wayland" "${settings[@]}"; }
+run_old() { measured "old zintra-wayland" "$sway" "${wayland_env[@]}" "$old/wayland/zintra-wayland" "${settings[@]}" --seed "$seed"; }
+run_new() { measured "new zintra-wayland" "$sway" "${wayland_env[@]}" "$new/wayland/zintra-wayland" "${settings[@]}" --seed "$seed"; }
 by_turns "zintra-wayland + headless sway (pixman)"
 kill "$sway"
 
