@@ -18,8 +18,9 @@ pick_cores() {
   fi
 }
 
-# measure_run NAME SERVER_PID PROGRAM ARGS...: runs the program (pinned) and prints the
-# ticks it and the server spent during the measured window, "client server".
+# measure_run NAME SERVER_PIDS PROGRAM ARGS...: runs the program (pinned) and prints the
+# ticks it and the servers (one or more ids in one word) spent during the measured
+# window, "client server".
 measure_run() {
   local name=$1 server=$2 pid
   shift 2
@@ -28,16 +29,16 @@ measure_run() {
   sleep "$warmup"
   kill -0 "$pid" 2>/dev/null || { echo "$bench_name: $name ended before it was measured" >&2; return 1; }
   local -a before after
-  before=($(cpu_ticks "$pid") $(cpu_ticks "$server"))
+  before=($(cpu_ticks "$pid") $(cpu_ticks $server))
   sleep "$window"
-  after=($(cpu_ticks "$pid") $(cpu_ticks "$server"))
+  after=($(cpu_ticks "$pid") $(cpu_ticks $server))
   kill "$pid" 2>/dev/null || { echo "$bench_name: $name ended while it was measured" >&2; return 1; }
   wait "$pid" 2>/dev/null
   sleep 0.5  # the server's last work for this client is not the next one's
   echo "$((after[0] - before[0])) $((after[1] - before[1]))"
 }
 
-# measured NAME SERVER_PID PROGRAM ARGS...: measure_run, logged, leaving the client's
+# measured NAME SERVER_PIDS PROGRAM ARGS...: measure_run, logged, leaving the client's
 # and the server's ticks together in $ticks.
 measured() {
   local name=$1 result
