@@ -127,16 +127,21 @@ TEST_F(SaverWindow, EachWindowRunsItsOwnRecord)
     EXPECT_EQ(other.record().session.instances[0].saver.internals.canvas.width, 640);
     EXPECT_EQ(runningSaver.session.instances[0].saver.internals.canvas.width, 800);
 
+    // A step moves a picture or, where a bounce keeps it on an edge, turns it.
+    const auto stepped = [](const Actor& a, const Actor& b) {
+        return a.x != b.x || a.y != b.y || a.vx != b.vx || a.vy != b.vy;
+    };
     const Actor mine = runningSaver.session.instances[0].saver.internals.actors[0];
     const Actor theirs = other.record().session.instances[0].saver.internals.actors[0];
     SendMessageW(second, WM_TIMER, frameTimerId, 0);
-    EXPECT_EQ(runningSaver.session.instances[0].saver.internals.actors[0].x, mine.x) << "the other's tick moved this one";
-    EXPECT_NE(other.record().session.instances[0].saver.internals.actors[0].x, theirs.x);
+    EXPECT_FALSE(stepped(runningSaver.session.instances[0].saver.internals.actors[0], mine))
+        << "the other's tick moved this one";
+    EXPECT_TRUE(stepped(other.record().session.instances[0].saver.internals.actors[0], theirs));
     DestroyWindow(second);
     EXPECT_EQ(other.record().session.sheet.pixels, nullptr) << "its record was released";
     ASSERT_NE(runningSaver.session.sheet.pixels, nullptr) << "this one's went with the other's";
     SendMessageW(window, WM_TIMER, frameTimerId, 0);
-    EXPECT_NE(runningSaver.session.instances[0].saver.internals.actors[0].x, mine.x);
+    EXPECT_TRUE(stepped(runningSaver.session.instances[0].saver.internals.actors[0], mine));
 }
 
 TEST_F(SaverWindow, DestructionStopsTheTimerDropsTheHeapAndPostsQuitZero)
