@@ -16,6 +16,37 @@ bool sameColumns(const ChangedRect* a, const ChangedRect* b, int32_t count)
 
 }  // namespace
 
+bool addToBand(BandWriter& writer, int32_t start, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    ChangedRect* out = writer.out;
+    if (writer.count > start && left <= out[writer.count - 1].right) {
+        out[writer.count - 1].right = std::max(out[writer.count - 1].right, right);
+        return true;
+    }
+    if (writer.count == writer.capacity)
+        return false;
+    out[writer.count++] = ChangedRect{left, top, right, bottom};
+    return true;
+}
+
+void endBand(BandWriter& writer, int32_t start)
+{
+    ChangedRect* out = writer.out;
+    const int32_t bandCount = writer.count - start;
+    if (bandCount == 0)
+        return;
+    const int32_t top = out[start].top, bottom = out[start].bottom;
+    if (bandCount == writer.aboveCount && out[writer.aboveStart].bottom == top &&
+        sameColumns(out + writer.aboveStart, out + start, bandCount)) {
+        for (int32_t k = 0; k < bandCount; ++k)
+            out[writer.aboveStart + k].bottom = bottom;
+        writer.count = start;
+    } else {
+        writer.aboveStart = start;
+        writer.aboveCount = bandCount;
+    }
+}
+
 int32_t unionOfBoxes(const ChangedRect* boxes, int32_t count, BoxUnionScratch& scratch, ChangedRect* out,
                      int32_t capacity)
 {
@@ -34,8 +65,8 @@ int32_t unionOfBoxes(const ChangedRect* boxes, int32_t count, BoxUnionScratch& s
     const int32_t edgeCount = int32_t(std::unique(edges, edges + 2 * n) - edges);
 
     int32_t* active = scratch.active;
-    int32_t activeCount = 0, next = 0, outCount = 0;
-    int32_t aboveStart = 0, aboveCount = 0;  // the band just above, in out
+    int32_t activeCount = 0, next = 0;
+    BandWriter writer = {out, capacity, 0, 0, 0};
     for (int32_t e = 0; e + 1 < edgeCount; ++e) {
         const int32_t top = edges[e], bottom = edges[e + 1];
         // Boxes that ended leave; those that start here join, kept in order of left edge.
@@ -50,29 +81,13 @@ int32_t unionOfBoxes(const ChangedRect* boxes, int32_t count, BoxUnionScratch& s
                 active[at] = active[at - 1];
             active[at] = next;
         }
-        const int32_t start = outCount;
+        const int32_t start = writer.count;
         for (int32_t k = 0; k < activeCount; ++k) {
             const ChangedRect& box = byTop[active[k]];
-            if (outCount > start && box.left <= out[outCount - 1].right) {
-                out[outCount - 1].right = std::max(out[outCount - 1].right, box.right);
-                continue;
-            }
-            if (outCount == capacity)
+            if (!addToBand(writer, start, box.left, box.right, top, bottom))
                 return -1;
-            out[outCount++] = ChangedRect{box.left, top, box.right, bottom};
         }
-        const int32_t bandCount = outCount - start;
-        if (bandCount == 0)
-            continue;
-        if (bandCount == aboveCount && out[aboveStart].bottom == top &&
-            sameColumns(out + aboveStart, out + start, bandCount)) {
-            for (int32_t k = 0; k < bandCount; ++k)
-                out[aboveStart + k].bottom = bottom;
-            outCount = start;
-        } else {
-            aboveStart = start;
-            aboveCount = bandCount;
-        }
+        endBand(writer, start);
     }
-    return outCount;
+    return writer.count;
 }

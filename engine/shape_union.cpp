@@ -3,18 +3,12 @@
 
 #include <algorithm>
 
+#include "engine/box_union.h"
+
 namespace {
 
 // The group that frame row y lies in, rows above the frame included.
 int32_t groupOfRow(int32_t y) { return (y >= 0 ? y : y - shapeGroupRows + 1) / shapeGroupRows; }
-
-bool sameColumns(const ChangedRect* a, const ChangedRect* b, int32_t count)
-{
-    for (int32_t k = 0; k < count; ++k)
-        if (a[k].left != b[k].left || a[k].right != b[k].right)
-            return false;
-    return true;
-}
 
 // What shape drew in the group of rows [top, top + shapeGroupRows); false when nothing.
 bool shapeInGroup(const DrawnShape& shape, int32_t group, ChangedRect& span)
@@ -63,8 +57,8 @@ int32_t unionOfShapes(const DrawnShape* shapes, int32_t count, ShapeUnionScratch
 
     int32_t* active = scratch.active;
     ChangedRect* spans = scratch.spans;
-    int32_t activeCount = 0, next = 0, outCount = 0;
-    int32_t aboveStart = 0, aboveCount = 0;  // the band just above, in out
+    int32_t activeCount = 0, next = 0;
+    BandWriter writer = {out, capacity, 0, 0, 0};
     int32_t group = INT32_MIN;
     while (next < n || activeCount > 0) {
         if (activeCount == 0)
@@ -96,28 +90,11 @@ int32_t unionOfShapes(const DrawnShape* shapes, int32_t count, ShapeUnionScratch
             spans[at] = span;
         }
         ++group;
-        const int32_t start = outCount;
-        for (int32_t k = 0; k < spanCount; ++k) {
-            if (outCount > start && spans[k].left <= out[outCount - 1].right) {
-                out[outCount - 1].right = std::max(out[outCount - 1].right, spans[k].right);
-                continue;
-            }
-            if (outCount == capacity)
+        const int32_t start = writer.count;
+        for (int32_t k = 0; k < spanCount; ++k)
+            if (!addToBand(writer, start, spans[k].left, spans[k].right, bandTop, bandBottom))
                 return -1;
-            out[outCount++] = ChangedRect{spans[k].left, bandTop, spans[k].right, bandBottom};
-        }
-        const int32_t bandCount = outCount - start;
-        if (bandCount == 0)
-            continue;
-        if (bandCount == aboveCount && out[aboveStart].bottom == bandTop &&
-            sameColumns(out + aboveStart, out + start, bandCount)) {
-            for (int32_t k = 0; k < bandCount; ++k)
-                out[aboveStart + k].bottom = bandBottom;
-            outCount = start;
-        } else {
-            aboveStart = start;
-            aboveCount = bandCount;
-        }
+        endBand(writer, start);
     }
-    return outCount;
+    return writer.count;
 }
