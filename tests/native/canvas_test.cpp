@@ -166,25 +166,29 @@ TEST_F(CanvasFixture, BlitMatchesThePlainBlitOnRandomCells)
         if (roll % 17 == 0)
             pixel = 255;
     }
-    const auto shadeFromColumn0 = [this]() {
-        for (int32_t y = firstBandRow; y < sheetHeight; ++y)
-            for (int32_t column = 1; column < cellColumns; ++column)
-                for (int32_t x = 0; x < cellWidth; ++x)
-                    sheet[size_t(y) * sheetWidth + column * cellWidth + x] =
-                        afterimagePixel(sheet[size_t(y) * sheetWidth + x], column);
-    };
-    for (int32_t width : {640, 1023, 1921, 3840, -1, -2}) {
-        if (width < 0)
-            shadeFromColumn0();
-        if (width == -2)  // one pixel of band 3's darkest afterimage is its own
+    enum class Afterimages { ownPixels, fromColumn0, onePixelOwn };
+    const struct {
+        Afterimages afterimages;
+        int32_t width;
+        int32_t fromColumn0;  // cells the sheet then blits from column 0
+    } cases[] = {{Afterimages::ownPixels, 640, 0},     {Afterimages::ownPixels, 1023, 0},
+                 {Afterimages::ownPixels, 1921, 0},    {Afterimages::ownPixels, 3840, 0},
+                 {Afterimages::fromColumn0, 1921, 45}, {Afterimages::onePixelOwn, 640, 44}};
+    for (const auto& c : cases) {
+        const int32_t width = c.width;
+        if (c.afterimages != Afterimages::ownPixels)
+            for (int32_t y = firstBandRow; y < sheetHeight; ++y)
+                for (int32_t column = 1; column < cellColumns; ++column)
+                    for (int32_t x = 0; x < cellWidth; ++x)
+                        sheet[size_t(y) * sheetWidth + column * cellWidth + x] =
+                            afterimagePixel(sheet[size_t(y) * sheetWidth + x], column);
+        if (c.afterimages == Afterimages::onePixelOwn)  // in band 3's darkest afterimage
             sheet[size_t(firstBandRow + 3 * cellHeight + 50) * sheetWidth + 3 * cellWidth + 80] ^= 0x40;
         useSheet();
         int32_t fromColumn0 = 0;
         for (const CellShape& shape : shapes)
             fromColumn0 += shape.fromColumn0;
-        EXPECT_EQ(fromColumn0, width == -1 ? 45 : width == -2 ? 44 : 0) << "width " << width;
-        if (width < 0)
-            width = width == -1 ? 1921 : 640;
+        EXPECT_EQ(fromColumn0, c.fromColumn0) << "width " << width;
         build(width, 600, 0);
         std::vector<uint8_t> expected(size_t(canvas.pitch) * canvas.height);
         for (uint8_t& pixel : expected)
